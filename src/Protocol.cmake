@@ -1,0 +1,13 @@
+# The game-server protocol (value types, framing, both message sets) is plain
+# C++ with no engine dependency, so the fuzz build can compile it alone.
+set(VELMORAN_PROTOCOL_DIRS
+  ${CMAKE_CURRENT_LIST_DIR}/network/messages)
+set(VELMORAN_PROTOCOL_FILES
+  ${CMAKE_CURRENT_LIST_DIR}/map/position.cpp)
+velmoran_glob(_protocol_sources ${VELMORAN_PROTOCOL_DIRS})
+foreach(f IN LISTS VELMORAN_PROTOCOL_FILES)
+  if(EXISTS ${f})
+    list(APPEND _protocol_sources ${f})
+  endif()
+endforeach()
+velmoran_library(velmoran_protocol SOURCES ${_protocol_sources} DEPS spdlog::spdlog fmt::fmt)

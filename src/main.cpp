@@ -1,0 +1,2 @@
+// Program entry. The application is assembled here once the engine core lands.
+int main() { return 0; }
