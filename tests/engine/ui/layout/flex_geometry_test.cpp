@@ -1,0 +1,277 @@
+// Small trees with the boxes a browser gives for the same flexbox markup
+// (box-sizing: border-box), laid out at scale factor 1.
+#include "tests/engine/ui/layout/tree_builder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace engine::ui::layout::test {
+namespace {
+
+struct GeometryCase {
+    std::string name;
+    Tree tree;
+    std::vector<Box> expected;  // pre-order, root first
+    Size window{1000.0f, 1000.0f};
+};
+
+std::vector<Box> lay_out(const Tree& t, Size window, LayoutTree* keep = nullptr) {
+    LayoutTree local;
+    LayoutTree& tree = keep ? *keep : local;
+    const std::vector<NodeId> ids = build(tree, t);
+    tree.compute_layout(ids.front(), window, 1.0f);
+    std::vector<Box> out;
+    for (NodeId id : ids) out.push_back(box_of(tree.layout(id)));
+    return out;
+}
+
+void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }
+
+class FlexGeometry : public ::testing::TestWithParam<GeometryCase> {};
+
+TEST_P(FlexGeometry, MatchesBrowserBoxes) {
+    const GeometryCase& c = GetParam();
+    EXPECT_EQ(lay_out(c.tree, c.window), c.expected);
+}
+
+const Sides no_sides{};
+Sides left_right(float l, float r) { return {px(l), px(r), px(0), px(0)}; }
+
+std::vector<GeometryCase> geometry_cases() {
+    const auto item40 = node(S().size(40, 40));
+    const auto item60x20 = node(S().size(60, 20));
+    return {
+        {"grow_shares_free_space_by_factor",
+         node(S().size(300, 100), {node(S().basis(px(0)).grow(1)), node(S().basis(px(0)).grow(2))}),
+         {{0, 0, 300, 100}, {0, 0, 100, 100}, {100, 0, 200, 100}}},
+        {"grow_freezes_item_at_its_max",
+         node(S().size(300, 50), {node(S().basis(px(0)).grow(1).max_w(px(50))), node(S().basis(px(0)).grow(1))}),
+         {{0, 0, 300, 50}, {0, 0, 50, 50}, {50, 0, 250, 50}}},
+        {"grow_freezes_item_at_its_min",
+         node(S().size(300, 50), {node(S().basis(px(0)).grow(1).min_w(px(200))), node(S().basis(px(0)).grow(1))}),
+         {{0, 0, 300, 50}, {0, 0, 200, 50}, {200, 0, 100, 50}}},
+        {"max_width_in_percent",
+         node(S().size(200, 100), {node(S().grow(1).max_w(pct(25)))}),
+         {{0, 0, 200, 100}, {0, 0, 50, 100}}},
+        {"shrink_weighted_by_base_size",
+         node(S().size(200, 50), {node(S().w(px(300))), node(S().w(px(100)))}),
+         {{0, 0, 200, 50}, {0, 0, 150, 50}, {150, 0, 50, 50}}},
+        {"shrink_stops_at_min_and_passes_the_rest_on",
+         node(S().size(200, 50), {node(S().w(px(300)).min_w(px(250))), node(S().w(px(100)))}),
+         {{0, 0, 200, 50}, {0, 0, 250, 50}, {250, 0, 0, 50}}},
+        {"shrink_zero_keeps_its_size",
+         node(S().size(200, 50), {node(S().w(px(150)).shrink(0)), node(S().w(px(150)))}),
+         {{0, 0, 200, 50}, {0, 0, 150, 50}, {150, 0, 50, 50}}},
+        {"shrink_weighs_content_box_not_padding",
+         node(S().size(200, 50), {node(S().w(px(200)).padding(left_right(40, 40))), node(S().w(px(200)))}),
+         {{0, 0, 200, 50}, {0, 0, 125, 50}, {125, 0, 75, 50}}},
+        {"basis_overrides_width",
+         node(S().size(400, 50), {node(S().w(px(100)).basis(px(200))), node(S().basis(px(100)))}),
+         {{0, 0, 400, 50}, {0, 0, 200, 50}, {200, 0, 100, 50}}},
+        {"percent_sizes_of_a_definite_container",
+         node(S().size(400, 100), {node(S().w(pct(25))), node(S().w(pct(50)).h(pct(50)))}),
+         {{0, 0, 400, 100}, {0, 0, 100, 100}, {100, 0, 200, 50}}},
+        {"percent_of_an_indefinite_height_behaves_as_auto",
+         node(S().column().w(px(300)), {node(S().w(px(100)).h(pct(50))), node(S().h(px(40)))}),
+         {{0, 0, 300, 40}, {0, 0, 100, 0}, {0, 0, 300, 40}}},
+        {"stretched_item_gives_its_children_a_definite_height",
+         node(S().w(px(200)), {node(S().w(px(50)), {node(S().w(px(10)).h(pct(100)))}), node(S().size(50, 50))}),
+         {{0, 0, 200, 50}, {0, 0, 50, 50}, {0, 0, 10, 50}, {50, 0, 50, 50}}},
+        {"flexed_item_of_a_definite_column_gives_its_children_a_definite_height",
+         node(S().column().size(100, 100),
+              {node(S().basis(px(0)).grow(1).min_h(px(0)), {node(S().w(px(10)).h(pct(50)))})}),
+         {{0, 0, 100, 100}, {0, 0, 100, 100}, {0, 0, 10, 50}}},
+        {"wrap_into_lines_with_gaps",
+         node(S().w(px(250)).wrap().gaps(10, 20).content(AlignContent::Start),
+              {node(S().size(100, 30)), node(S().size(100, 30)), node(S().size(100, 30))}),
+         {{0, 0, 250, 80}, {0, 0, 100, 30}, {110, 0, 100, 30}, {0, 50, 100, 30}}},
+        {"wrap_reverse_stacks_lines_from_the_bottom",
+         node(S().size(100, 100).wrap(FlexWrap::WrapReverse).content(AlignContent::Start), {item60x20, item60x20}),
+         {{0, 0, 100, 100}, {0, 80, 60, 20}, {0, 60, 60, 20}}},
+        {"row_reverse_starts_at_the_right",
+         node(S().size(360, 40).dir(FlexDirection::RowReverse), {item40, item40, item40}),
+         {{0, 0, 360, 40}, {320, 0, 40, 40}, {280, 0, 40, 40}, {240, 0, 40, 40}}},
+        {"column_reverse_starts_at_the_bottom",
+         node(S().size(40, 360).dir(FlexDirection::ColumnReverse), {item40, item40}),
+         {{0, 0, 40, 360}, {0, 320, 40, 40}, {0, 280, 40, 40}}},
+        {"column_justify_end",
+         node(S().size(40, 360).column().justify(JustifyContent::End), {item40, item40}),
+         {{0, 0, 40, 360}, {0, 280, 40, 40}, {0, 320, 40, 40}}},
+        {"negative_margins_pull_and_stretch",
+         node(S().size(300, 50),
+              {node(S().w(px(100)).margin({px(0), px(-10), px(0), px(0)})),
+               node(S().w(px(100)).margin({px(-20), px(0), px(-5), px(0)}))}),
+         {{0, 0, 300, 50}, {0, 0, 100, 50}, {70, -5, 100, 55}}},
+        {"padding_and_border_inset_the_content",
+         node(S().size(200, 100).padding(Sides::all(px(10))).border(Sides::all(px(5))), {node(S().grow(1))}),
+         {{0, 0, 200, 100}, {15, 15, 170, 70}}},
+        {"auto_margins_centre_an_item",
+         node(S().size(300, 100), {node(S().size(50, 50).margin(Sides::all(Val::automatic())))}),
+         {{0, 0, 300, 100}, {125, 25, 50, 50}}},
+        {"auto_margin_pushes_items_to_the_end",
+         node(S().size(300, 100),
+              {node(S().size(50, 50).margin({Val::automatic(), px(0), px(0), px(0)})), node(S().size(50, 50))}),
+         {{0, 0, 300, 100}, {200, 0, 50, 50}, {250, 0, 50, 50}}},
+        {"display_none_takes_no_space_and_hides_its_children",
+         node(S().size(300, 50),
+              {node(S().w(px(100))), node(S().w(px(100)).hidden(), {node(S().size(10, 10))}), node(S().w(px(100)))}),
+         {{0, 0, 300, 50}, {0, 0, 100, 50}, {0, 0, 0, 0}, {0, 0, 0, 0}, {100, 0, 100, 50}}},
+        {"absolute_children_against_the_padding_box",
+         node(S().size(200, 100)
+                  .padding(Sides::all(px(10)))
+                  .border(Sides::all(px(5)))
+                  .justify(JustifyContent::Center)
+                  .items(AlignItems::Center),
+              {node(S().absolute().inset(px(10), px(5), px(20), Val::automatic()).h(px(30))),
+               node(S().absolute().inset(Val::automatic(), Val::automatic(), px(0), px(0)).size(50, 20)),
+               node(S().absolute().size(20, 20)),
+               node(S().absolute().inset(px(0), px(0), Val::automatic(), Val::automatic()).w(pct(50)).h(px(10)))}),
+         {{0, 0, 200, 100}, {15, 10, 160, 30}, {145, 75, 50, 20}, {90, 40, 20, 20}, {5, 5, 95, 10}}},
+        {"nested_column_inside_row",
+         node(S().size(300, 200),
+              {node(S().column().w(px(100)), {node(S().h(px(50))), node(S().grow(1))}), node(S().grow(1))}),
+         {{0, 0, 300, 200}, {0, 0, 100, 200}, {0, 0, 100, 50}, {0, 50, 100, 150}, {100, 0, 200, 200}}},
+        {"automatic_minimum_keeps_content_whole",
+         node(S().size(100, 50), {node(S(), {node(S().w(px(100)).shrink(0))}), node(S().w(px(100)))}),
+         {{0, 0, 100, 50}, {0, 0, 100, 50}, {0, 0, 100, 50}, {100, 0, 0, 50}}},
+        {"clipping_item_may_shrink_below_its_content",
+         node(S().size(100, 50),
+              {node(S().overflow(Overflow::both(OverflowAxis::Clip)), {node(S().w(px(100)).shrink(0))}),
+               node(S().w(px(100)))}),
+         {{0, 0, 100, 50}, {0, 0, 50, 50}, {0, 0, 100, 50}, {50, 0, 50, 50}}},
+        {"zero_basis_grow_item_without_min_height_keeps_its_content_height",
+         node(S().column().size(100, 100),
+              {node(S().h(px(30)).shrink(0)), node(S().basis(px(0)).grow(1), {node(S().h(px(200)).shrink(0))})}),
+         {{0, 0, 100, 100}, {0, 0, 100, 30}, {0, 30, 100, 200}, {0, 0, 0, 200}}},
+        {"zero_basis_grow_item_with_min_height_zero_fills_the_rest",
+         node(S().column().size(100, 100),
+              {node(S().h(px(30)).shrink(0)),
+               node(S().basis(px(0)).grow(1).min_h(px(0)), {node(S().h(px(200)).shrink(0))})}),
+         {{0, 0, 100, 100}, {0, 0, 100, 30}, {0, 30, 100, 70}, {0, 0, 0, 200}}},
+        {"measured_text_wraps_to_the_room_it_gets",
+         node(S().w(px(100)).items(AlignItems::Start), {leaf(S(), three_words)}),
+         {{0, 0, 100, 40}, {0, 0, 100, 40}}},
+        {"measured_text_stops_shrinking_at_its_longest_word",
+         node(S().w(px(30)).items(AlignItems::Start), {leaf(S(), three_words)}),
+         {{0, 0, 30, 60}, {0, 0, 40, 60}}},
+        {"measured_text_stretched_in_a_column",
+         node(S().column().w(px(100)), {leaf(S(), three_words)}),
+         {{0, 0, 100, 40}, {0, 0, 100, 40}}},
+        {"relative_insets_shift_without_moving_siblings",
+         node(S().size(300, 50),
+              {node(S().w(px(100)).inset(px(10), px(-2), Val::automatic(), Val::automatic())), node(S().w(px(100))),
+               node(S().w(px(50)).inset(Val::automatic(), Val::automatic(), px(5), Val::automatic()))}),
+         {{0, 0, 300, 50}, {10, -2, 100, 50}, {100, 0, 100, 50}, {195, 0, 50, 50}}},
+        {"aspect_ratio_derives_the_missing_side",
+         node(S().size(300, 300).items(AlignItems::Start), {node(S().w(px(100)).ratio(2.0f))}),
+         {{0, 0, 300, 300}, {0, 0, 100, 50}}},
+        {"root_insets_place_it_in_the_window",
+         node(S().absolute().inset(Val::automatic(), Val::automatic(), px(10), px(10)).size(100, 50)),
+         {{690, 540, 100, 50}},
+         {800, 600}},
+        {"root_percentages_refer_to_the_window",
+         node(S().w(pct(50)).h(pct(100)), {node(S().w(pct(50)))}),
+         {{0, 0, 400, 600}, {0, 0, 200, 600}},
+         {800, 600}},
+        {"auto_sized_root_shrinks_to_fit",
+         node(S().absolute().inset(px(30), px(40), Val::automatic(), Val::automatic()).column().min_w(px(120)),
+              {node(S().size(60, 20)), node(S().size(200, 20))}),
+         {{30, 40, 200, 40}, {0, 0, 60, 20}, {0, 20, 200, 20}}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FlexGeometry, ::testing::ValuesIn(geometry_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// Three 40 px items in a 360 × 40 row leave 240 px to distribute.
+TEST(FlexJustify, EveryValuePlacesItemsLikeABrowser) {
+    const struct {
+        JustifyContent value;
+        std::array<float, 3> x;
+    } cases[] = {
+        {JustifyContent::Start, {0, 40, 80}},        {JustifyContent::End, {240, 280, 320}},
+        {JustifyContent::Center, {120, 160, 200}},   {JustifyContent::SpaceBetween, {0, 160, 320}},
+        {JustifyContent::SpaceAround, {40, 160, 280}}, {JustifyContent::SpaceEvenly, {60, 160, 260}},
+    };
+    for (const auto& c : cases) {
+        const auto item = node(S().size(40, 40));
+        const auto boxes = lay_out(node(S().size(360, 40).justify(c.value), {item, item, item}), {1000, 1000});
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(boxes[i + 1].x, c.x[i]) << "justify value " << int(c.value) << ", item " << i;
+        }
+    }
+}
+
+TEST(FlexJustify, SingleItemAndOverflowFallBackAsCssSays) {
+    // space-between with one item packs at the start; space-around and
+    // space-evenly centre it; overflowing space-between starts at the start.
+    EXPECT_EQ(lay_out(node(S().size(100, 10).justify(JustifyContent::SpaceBetween), {node(S().size(40, 10))}),
+                      {1000, 1000})[1].x,
+              0);
+    EXPECT_EQ(lay_out(node(S().size(100, 10).justify(JustifyContent::SpaceAround), {node(S().size(40, 10))}),
+                      {1000, 1000})[1].x,
+              30);
+    EXPECT_EQ(lay_out(node(S().size(100, 10).justify(JustifyContent::SpaceEvenly), {node(S().size(40, 10))}),
+                      {1000, 1000})[1].x,
+              30);
+    const auto wide = node(S().size(80, 10).shrink(0));
+    EXPECT_EQ(lay_out(node(S().size(100, 10).justify(JustifyContent::SpaceAround), {wide, wide}), {1000, 1000})[1].x,
+              -30);
+}
+
+// A 20 × 20 item (no height for stretch) in a 100 × 100 row.
+TEST(FlexAlign, ItemsAndSelfOnTheCrossAxis) {
+    const struct {
+        AlignItems items;
+        AlignSelf self;
+        bool fixed_height;
+        Box expected;
+    } cases[] = {
+        {AlignItems::Start, AlignSelf::Auto, true, {0, 0, 20, 20}},
+        {AlignItems::End, AlignSelf::Auto, true, {0, 80, 20, 20}},
+        {AlignItems::Center, AlignSelf::Auto, true, {0, 40, 20, 20}},
+        {AlignItems::Baseline, AlignSelf::Auto, true, {0, 0, 20, 20}},
+        {AlignItems::Stretch, AlignSelf::Auto, false, {0, 0, 20, 100}},
+        {AlignItems::Stretch, AlignSelf::Auto, true, {0, 0, 20, 20}},
+        {AlignItems::Center, AlignSelf::End, true, {0, 80, 20, 20}},
+        {AlignItems::Start, AlignSelf::Stretch, false, {0, 0, 20, 100}},
+        {AlignItems::Stretch, AlignSelf::Center, false, {0, 50, 20, 0}},
+    };
+    for (const auto& c : cases) {
+        S item = S().w(px(20)).self(c.self);
+        if (c.fixed_height) item = item.h(px(20));
+        const auto boxes = lay_out(node(S().size(100, 100).items(c.items), {node(item)}), {1000, 1000});
+        EXPECT_EQ(boxes[1], c.expected) << "align-items " << int(c.items) << ", align-self " << int(c.self);
+    }
+}
+
+// Two 60 × 20 items wrap into two lines of a 100 × 100 row, leaving 60 px.
+TEST(FlexAlign, ContentDistributesLines) {
+    const struct {
+        AlignContent value;
+        float first, second;
+    } cases[] = {
+        {AlignContent::Start, 0, 20},        {AlignContent::End, 60, 80},
+        {AlignContent::Center, 30, 50},      {AlignContent::SpaceBetween, 0, 80},
+        {AlignContent::SpaceAround, 15, 65}, {AlignContent::SpaceEvenly, 20, 60},
+        {AlignContent::Stretch, 0, 50},
+    };
+    for (const auto& c : cases) {
+        const auto item = node(S().size(60, 20));
+        const auto boxes = lay_out(node(S().size(100, 100).wrap().content(c.value), {item, item}), {1000, 1000});
+        EXPECT_EQ(boxes[1].y, c.first) << "align-content " << int(c.value);
+        EXPECT_EQ(boxes[2].y, c.second) << "align-content " << int(c.value);
+    }
+}
+
+TEST(FlexAlign, StretchedLinesStretchTheirItems) {
+    const auto item = node(S().w(px(60)));
+    const auto boxes = lay_out(node(S().size(100, 100).wrap(), {item, item}), {1000, 1000});
+    EXPECT_EQ(boxes[1], (Box{0, 0, 60, 50}));
+    EXPECT_EQ(boxes[2], (Box{0, 50, 60, 50}));
+}
+
+}  // namespace
+}  // namespace engine::ui::layout::test
