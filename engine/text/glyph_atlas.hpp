@@ -66,6 +66,7 @@ public:
 
     std::uint32_t page_size() const { return page_size_; }
     std::size_t page_count() const { return pages_.size(); }
+    // References to a page are invalidated by `add` (pages are held by value).
     const AtlasPage& page(std::size_t index) const { return pages_[index]; }
     AtlasPage& page(std::size_t index) { return pages_[index]; }
 

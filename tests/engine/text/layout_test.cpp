@@ -314,6 +314,35 @@ TEST_F(Layout, OptionalFeaturesOffDropsKerning) {
     EXPECT_FLOAT_EQ(lay(plain).size.x, 2 * (width_of("A") + width_of("V")));
 }
 
+TEST(LayoutAtlasGrowth, EarlierLayoutsStayValidWhenTheAtlasAddsPages) {
+    ASSERT_TRUE(text_test::regular_font());
+    GlyphCache small(64);
+    const TextLayout first = layout_text(block("Rat"), small);
+    ASSERT_EQ(small.atlas().page_count(), 1u);
+    const auto pixels_of = [&](const engine::text::PositionedGlyph& g) {
+        std::vector<std::uint8_t> out;
+        const auto& page = small.atlas().page(g.atlas_page);
+        for (std::uint32_t y = 0; y < g.atlas_rect.height; ++y)
+            for (std::uint32_t x = 0; x < g.atlas_rect.width; ++x)
+                out.push_back(page.alpha_at(g.atlas_rect.x + x, g.atlas_rect.y + y));
+        return out;
+    };
+    std::vector<std::vector<std::uint8_t>> before;
+    for (const auto& g : first.glyphs) before.push_back(pixels_of(g));
+
+    const TextLayout many = layout_text(block("ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789"), small);
+    ASSERT_GE(small.atlas().page_count(), 2u);
+    EXPECT_TRUE(std::any_of(many.glyphs.begin(), many.glyphs.end(), [](const auto& g) { return g.atlas_page == 1; }));
+
+    const TextLayout again = layout_text(block("Rat"), small);
+    ASSERT_EQ(again.glyphs.size(), first.glyphs.size());
+    for (std::size_t i = 0; i < first.glyphs.size(); ++i) {
+        EXPECT_EQ(again.glyphs[i].atlas_page, first.glyphs[i].atlas_page);
+        EXPECT_EQ(again.glyphs[i].atlas_rect, first.glyphs[i].atlas_rect);
+        EXPECT_EQ(pixels_of(first.glyphs[i]), before[i]);
+    }
+}
+
 // ---- bad input ------------------------------------------------------------
 TEST_F(Layout, RejectsInputItCannotLayOut) {
     auto no_font = block("a");
