@@ -56,8 +56,9 @@ void validate(const TextBlock& block) {
     for (std::size_t i = 0; i < block.sections.size(); ++i) {
         const TextSection& s = block.sections[i];
         if (!s.font) throw std::invalid_argument(fmt::format("text section {} has no font", i));
-        if (!positive_finite(s.size)) {
-            throw std::invalid_argument(fmt::format("text section {} has font size {}", i, s.size));
+        if (!positive_finite(s.size) || s.size * block.scale_factor > max_pixel_size) {
+            throw std::invalid_argument(fmt::format("text section {} has font size {} at scale factor {}", i, s.size,
+                                                    block.scale_factor));
         }
         if (!positive_finite(s.line_height.value)) {
             throw std::invalid_argument(fmt::format("text section {} has line height {}", i, s.line_height.value));
@@ -178,7 +179,8 @@ TextLayout layout_text(const TextBlock& block, GlyphCache& glyph_cache) {
     std::optional<float> box_width;
     if (block.max_width && !std::isnan(*block.max_width) && *block.max_width < std::numeric_limits<float>::infinity()) {
         box_width = std::max(0.0f, *block.max_width) * scale;
-        max_width = static_cast<std::int64_t>(std::floor(*box_width * 64.0f + 0.5f));
+        // Beyond 2^40 px every line fits; the cap keeps the conversion defined.
+        max_width = static_cast<std::int64_t>(std::floor(std::min(*box_width, 0x1p40f) * 64.0f + 0.5f));
     }
 
     std::vector<Glyph> glyphs;

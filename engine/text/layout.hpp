@@ -94,9 +94,15 @@ struct TextLayout {
     std::vector<LineBox> lines;
 };
 
+// Largest font size × scale factor accepted, in pixels per em; far beyond
+// any page of the atlas, it keeps sizes within what FreeType and HarfBuzz
+// can represent.
+inline constexpr float max_pixel_size = 16384.0f;
+
 // Lays out `block`, rasterising any glyph not yet in `glyphs`. Throws
 // std::invalid_argument for a section without a font, a font size or line
-// height that is not a positive finite number, or a scale factor that is not.
+// height that is not a positive finite number (or a size above
+// max_pixel_size), or a scale factor that is not a positive finite number.
 TextLayout layout_text(const TextBlock& block, GlyphCache& glyphs);
 
 }  // namespace engine::text

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -83,9 +84,11 @@ TEST_F(Layout, ZeroWidthBoxPutsEachCharacterOnItsOwnLine) {
     EXPECT_EQ(out.lines[1].glyph_count, 1u);
 }
 
-TEST_F(Layout, InfiniteBoxDoesNotWrap) {
-    const TextLayout out = lay(block("one two three", std::numeric_limits<float>::infinity()));
-    EXPECT_EQ(out.lines.size(), 1u);
+TEST_F(Layout, InfiniteOrHugeBoxDoesNotWrap) {
+    for (float box : {std::numeric_limits<float>::infinity(), 1e30f, std::numeric_limits<float>::max()}) {
+        const TextLayout out = lay(block("one two three", box));
+        EXPECT_EQ(out.lines.size(), 1u) << box;
+    }
 }
 
 TEST_F(Layout, LeadingSpacesCountTowardsTheWidth) {
@@ -343,6 +346,35 @@ TEST(LayoutAtlasGrowth, EarlierLayoutsStayValidWhenTheAtlasAddsPages) {
     }
 }
 
+// Chat and names come from the network: arbitrary bytes must lay out without
+// reading out of bounds (the sanitizer build checks that) and keep the
+// layout's invariants.
+TEST_F(Layout, ArbitraryBytesKeepTheLayoutsInvariants) {
+    std::mt19937 random(20261216);
+    const std::string pieces[] = {"a", "W", " ", "  ", "\n", "\r", "\xe2", "\x80", "\x94", "\xc3\x97",
+                                  "\xf0\x9f", "\xff", "\u00b7", "\u2014", std::string(1, '\0'), "fi"};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int length = std::uniform_int_distribution<int>(0, 40)(random);
+        for (int i = 0; i < length; ++i) text += pieces[random() % std::size(pieces)];
+        const float box = std::uniform_real_distribution<float>(0.0f, 80.0f)(random);
+        const TextLayout out = lay(block(text, box, static_cast<Justify>(round % 3)));
+
+        SCOPED_TRACE(::testing::PrintToString(text) + " in " + std::to_string(box));
+        std::uint32_t glyphs = 0;
+        float height = 0.0f;
+        for (const auto& line : out.lines) {
+            EXPECT_EQ(line.first_glyph, glyphs);
+            glyphs += line.glyph_count;
+            height += line.height;
+            EXPECT_TRUE(line.width <= box + 1.0f / 64 || line.glyph_count <= 1) << line.width;
+        }
+        EXPECT_EQ(glyphs, out.glyphs.size());
+        EXPECT_FLOAT_EQ(out.physical_size.y, height);
+        EXPECT_LE(out.glyphs.size(), engine::text::count_code_points(text));
+    }
+}
+
 // ---- bad input ------------------------------------------------------------
 TEST_F(Layout, RejectsInputItCannotLayOut) {
     auto no_font = block("a");
@@ -352,6 +384,10 @@ TEST_F(Layout, RejectsInputItCannotLayOut) {
     auto zero_size = block("a");
     zero_size.sections[0].size = 0.0f;
     EXPECT_THROW(lay(zero_size), std::invalid_argument);
+
+    auto huge_size = block("a");
+    huge_size.sections[0].size = 1e30f;
+    EXPECT_THROW(lay(huge_size), std::invalid_argument);
 
     auto bad_line = block("a");
     bad_line.sections[0].line_height = LineHeight::absolute(-1.0f);
