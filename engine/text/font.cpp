@@ -65,6 +65,10 @@ Font::Font(std::unique_ptr<Impl> impl, std::string name)
 Font::~Font() = default;
 
 FontLoadResult Font::from_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        return {nullptr, fmt::format("could not open font file {}: it is a directory", path)};
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return {nullptr, fmt::format("could not open font file {}: {}", path, std::strerror(errno))};

@@ -19,6 +19,13 @@ TEST(FontLoading, MissingFileGivesAnErrorNamingThePath) {
     EXPECT_NE(result.error.find("/nonexistent/fonts/Nothing.ttf"), std::string::npos) << result.error;
 }
 
+TEST(FontLoading, DirectoryGivesAnErrorNamingThePath) {
+    const auto result = Font::from_file(std::string(VELMORAN_SOURCE_DIR) + "/assets/fonts");
+    EXPECT_FALSE(result);
+    EXPECT_NE(result.error.find("assets/fonts"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("it is a directory"), std::string::npos) << result.error;
+}
+
 TEST(FontLoading, BytesThatAreNoFontGiveAnErrorNamingTheSource) {
     const auto garbage = Font::from_bytes({'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'}, "ui/readme.txt");
     EXPECT_FALSE(garbage);
