@@ -3,6 +3,9 @@
 // glyph) and kept in a shared GlyphAtlas. Sharing one atlas across fonts and
 // sizes keeps the number of textures, and so of draw batches, small.
 //
+// Glyphs are never evicted: the game uses two faces at a handful of sizes, so
+// the atlas stays small, and every rect handed out stays valid.
+//
 // Like Font, not synchronised: use it from the thread that lays out text.
 #include "engine/text/font.hpp"
 #include "engine/text/glyph_atlas.hpp"
