@@ -39,14 +39,19 @@ public:
 template <class T>
 class OptRes {
 public:
-    explicit OptRes(const T* value) : value_(value) {}
+    explicit OptRes(const T* value, Tick changed = 0, Tick last_run = 0)
+        : value_(value), changed_(changed), last_run_(last_run) {}
     explicit operator bool() const { return value_ != nullptr; }
     const T* get() const { return value_; }
     const T& operator*() const { return *value_; }
     const T* operator->() const { return value_; }
+    // Present and changed (or inserted) since this system last ran.
+    bool is_changed() const { return value_ && changed_ > last_run_; }
 
 private:
     const T* value_;
+    Tick changed_;
+    Tick last_run_;
 };
 
 template <class T>
@@ -111,7 +116,11 @@ struct Param<OptRes<T>> {
     using State = detail::NoState;
     static State init(World&, SystemMeta&) { return {}; }
     static bool ready(State&, RunContext&) { return true; }
-    static OptRes<T> fetch(State&, RunContext& ctx) { return OptRes<T>(ctx.world.resource<T>()); }
+    static OptRes<T> fetch(State&, RunContext& ctx) {
+        auto* slot = detail::resource_slot_of<T>(ctx.world);
+        if (!slot) return OptRes<T>(nullptr);
+        return OptRes<T>(static_cast<const T*>(slot->ptr), slot->changed, ctx.last_run);
+    }
 };
 
 template <class T>
