@@ -11,3 +11,8 @@ foreach(f IN LISTS VELMORAN_PROTOCOL_FILES)
   endif()
 endforeach()
 velmoran_library(velmoran_protocol SOURCES ${_protocol_sources} DEPS spdlog::spdlog fmt::fmt)
+if(VELMORAN_FUZZ)
+  # libFuzzer steers by the coverage of the code under test, so the library is
+  # instrumented (and sanitised) like the fuzz targets that link it.
+  target_compile_options(velmoran_protocol PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+endif()
