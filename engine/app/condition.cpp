@@ -25,22 +25,21 @@ Condition operator&&(Condition a, Condition b) {
         0);
 }
 
-Condition on_timer(Seconds period) {
+namespace {
+// Completes with a repeating timer fed by the delta of the clock resource.
+template <class Clock>
+Condition timer_on(Seconds period, const char* name) {
     return named(
-        [timer = Timer(period, TimerMode::Repeating)](Res<Time> time) mutable {
-            timer.tick(time->delta);
+        [timer = Timer(period, TimerMode::Repeating)](Res<Clock> clock) mutable {
+            timer.tick(clock->delta);
             return timer.just_finished();
         },
-        "on_timer");
+        name);
 }
+}  // namespace
 
-Condition on_real_timer(Seconds period) {
-    return named(
-        [timer = Timer(period, TimerMode::Repeating)](Res<RealTime> time) mutable {
-            timer.tick(time->delta);
-            return timer.just_finished();
-        },
-        "on_real_timer");
-}
+Condition on_timer(Seconds period) { return timer_on<Time>(period, "on_timer"); }
+
+Condition on_real_timer(Seconds period) { return timer_on<RealTime>(period, "on_real_timer"); }
 
 }  // namespace engine

@@ -86,32 +86,27 @@ void Schedule::configure(SetConfig config) {
     for (auto& c : config.conditions_) sets_[idx].conditions.push_back(c.instantiate());
 }
 
-SystemConfig& SystemConfig::in_set(SetKey set) {
-    std::size_t idx = schedule_->set_index(set, false);
+SystemConfig& SystemConfig::link(SetKey set, Link kind) {
+    std::size_t idx = schedule_->set_index(set, kind != Link::InSet);
+    auto pick = [kind](auto& holder) -> std::vector<std::size_t>& {
+        if (kind == Link::InSet) {
+            if constexpr (requires { holder.parents; })
+                return holder.parents;
+            else
+                return holder.sets;
+        }
+        return kind == Link::Before ? holder.before : holder.after;
+    };
     if (group_ >= 0)
-        schedule_->sets_[group_].parents.push_back(idx);
+        pick(schedule_->sets_[group_]).push_back(idx);
     else
-        for (auto n : nodes_) schedule_->nodes_[n].sets.push_back(idx);
+        for (auto n : nodes_) pick(schedule_->nodes_[n]).push_back(idx);
     return *this;
 }
 
-SystemConfig& SystemConfig::before(SetKey set) {
-    std::size_t idx = schedule_->set_index(set, true);
-    if (group_ >= 0)
-        schedule_->sets_[group_].before.push_back(idx);
-    else
-        for (auto n : nodes_) schedule_->nodes_[n].before.push_back(idx);
-    return *this;
-}
-
-SystemConfig& SystemConfig::after(SetKey set) {
-    std::size_t idx = schedule_->set_index(set, true);
-    if (group_ >= 0)
-        schedule_->sets_[group_].after.push_back(idx);
-    else
-        for (auto n : nodes_) schedule_->nodes_[n].after.push_back(idx);
-    return *this;
-}
+SystemConfig& SystemConfig::in_set(SetKey set) { return link(std::move(set), Link::InSet); }
+SystemConfig& SystemConfig::before(SetKey set) { return link(std::move(set), Link::Before); }
+SystemConfig& SystemConfig::after(SetKey set) { return link(std::move(set), Link::After); }
 
 SystemConfig& SystemConfig::run_if(Condition condition) {
     if (group_ >= 0)

@@ -74,6 +74,8 @@ public:
     SystemConfig& named(std::string name);
 
 private:
+    enum class Link { InSet, Before, After };
+    SystemConfig& link(SetKey set, Link kind);
     Schedule* schedule_;
     std::vector<std::size_t> nodes_;
     std::int64_t group_;  // -1: no group
