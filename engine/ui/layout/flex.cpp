@@ -52,6 +52,19 @@ bool clips(const Style& s, int ax) {
     return (ax == 0 ? s.overflow.x : s.overflow.y) != OverflowAxis::Visible;
 }
 
+bool is_percent(Val v) { return v.kind == Val::Kind::Percent; }
+bool any_percent(const Sides& s) {
+    return is_percent(s.left) || is_percent(s.right) || is_percent(s.top) || is_percent(s.bottom);
+}
+
+// Whether a style refers to its containing block at all.
+bool refers_to_parent(const Style& s) {
+    return is_percent(s.flex_basis) || any_percent(s.padding) || any_percent(s.margin) || any_percent(s.border) ||
+           is_percent(s.left) || is_percent(s.right) || is_percent(s.top) || is_percent(s.bottom) ||
+           is_percent(s.width) || is_percent(s.height) || is_percent(s.min_width) || is_percent(s.min_height) ||
+           is_percent(s.max_width) || is_percent(s.max_height);
+}
+
 struct BoxEdges {
     F2 start{}, end{};
     float sum(int ax) const { return start[ax] + end[ax]; }
@@ -193,6 +206,11 @@ struct Item {
     AlignItems align = AlignItems::Stretch;
     F2 relative_offset{};
 
+    // The automatic minimum is measured only when something depends on it:
+    // until then this holds the query that measures it.
+    std::optional<SizingKey> auto_min;
+    bool base_from_content = false;
+
     float base = 0.0f;
     float hypothetical = 0.0f;
     float target = 0.0f;
@@ -220,8 +238,10 @@ private:
     NodeData& at(NodeId id) { return nodes_[id.index]; }
 
     F2 compute_leaf(NodeId id, const SizingKey& key, bool perform_layout);
+    Size measure(NodeId id, const MeasureInput& in);
     F2 compute_flex(NodeId id, const SizingKey& key, bool perform_layout);
     void resolve_flexible_lengths(std::span<Item> items, float inner_main, float gap, int main);
+    void settle_min(Item& it, int main);
     void layout_absolute(NodeId id, const F2& size, const OwnBox& own, const F2& inner);
     // Sizes and lays out an absolutely placed box inside `area` (its
     // containing block) whose origin is at `origin`; returns its location.
@@ -261,8 +281,27 @@ void Solver::hide(NodeId id) {
     for (NodeId c : n.children) hide(c);
 }
 
-F2 Solver::compute(NodeId id, const SizingKey& key, bool perform_layout) {
+// Drops from a query what cannot change the answer, so that equal answers
+// share one cache entry: the parent's size when nothing refers to it, the
+// definiteness of sizes nothing takes percentages of, and the available
+// space once both sizes are known.
+SizingKey normalized(const std::vector<NodeData>& nodes, const NodeData& n, SizingKey key) {
+    if (!refers_to_parent(n.style)) key.parent = {};
+    bool percent_inside = is_percent(n.style.row_gap) || is_percent(n.style.column_gap);
+    for (std::size_t i = 0; i < n.children.size() && !percent_inside; ++i) {
+        percent_inside = refers_to_parent(nodes[n.children[i].index].style);
+    }
+    if (!percent_inside) key.definite = {true, true};
+    if (key.content_axis >= 0 && key.known[static_cast<std::size_t>(key.content_axis)]) key.content_axis = -1;
+    if (key.known[0] && key.known[1]) key.available = {};
+    // Heights have no narrowest form: content is as tall as its width makes it.
+    if (key.available[1].kind == AvailableSpace::Kind::MinContent) key.available[1] = AvailableSpace::max_content();
+    return key;
+}
+
+F2 Solver::compute(NodeId id, const SizingKey& raw_key, bool perform_layout) {
     NodeData& n = at(id);
+    const SizingKey key = normalized(nodes_, n, raw_key);
     if (perform_layout) {
         if (n.laid_out_with == key && !n.hidden) return n.size;
     } else {
@@ -295,6 +334,18 @@ F2 Solver::compute(NodeId id, const SizingKey& key, bool perform_layout) {
     return size;
 }
 
+Size Solver::measure(NodeId id, const MeasureInput& in) {
+    NodeData& n = at(id);
+    for (const auto& slot : n.measure_cache) {
+        if (slot && slot->first == in) return slot->second;
+    }
+    ++stats_.measure_calls;
+    const Size m = n.measure(in);
+    n.measure_cache[n.next_measure_slot] = std::pair{in, m};
+    n.next_measure_slot = static_cast<std::uint8_t>((n.next_measure_slot + 1) % n.measure_cache.size());
+    return m;
+}
+
 F2 Solver::compute_leaf(NodeId id, const SizingKey& key, bool perform_layout) {
     const Style& s = at(id).style;
     const OwnBox own = resolve_own(s, key);
@@ -310,8 +361,7 @@ F2 Solver::compute_leaf(NodeId id, const SizingKey& key, bool perform_layout) {
                                             : shrink_space(key.available[0], own.pb[0]);
         in.available_height = in.known_height ? AvailableSpace::definite(*in.known_height)
                                               : shrink_space(key.available[1], own.pb[1]);
-        ++stats_.measure_calls;
-        const Size m = at(id).measure(in);
+        const Size m = measure(id, in);
         measured = F2{m.width + own.pb[0], m.height + own.pb[1]};
         for (int ax = 0; ax < 2; ++ax) {
             size[ax] = own.size[ax] ? *own.size[ax] : clamp_size((*measured)[ax], own.min[ax], own.max[ax]);
@@ -455,16 +505,17 @@ F2 Solver::compute_flex(NodeId id, const SizingKey& key, bool perform_layout) {
             it.base = *it.size[main];
         } else {
             it.base = compute(it.id, SizingKey{known, basis, avail, -1, definite}, false)[main];
+            it.base_from_content = true;
         }
         // The automatic minimum: a flex item does not shrink below its
         // min-content size unless it clips (scrolls) along the main axis.
+        // A base size taken from the item's size or content is never below
+        // it, so it matters then only when the line shrinks.
         if (min_of(cs, main).is_auto() && !clips(cs, main)) {
             Avail2 min_avail = avail;
             min_avail[main] = AvailableSpace::min_content();
-            const SizingKey content_key{known, basis, min_avail, static_cast<std::int8_t>(main), definite};
-            float content_min = compute(it.id, content_key, false)[main];
-            if (it.size[main]) content_min = std::min(content_min, *it.size[main]);
-            it.min[main] = std::max(std::min(content_min, it.max[main]), it.pb[main]);
+            it.auto_min = SizingKey{known, basis, min_avail, static_cast<std::int8_t>(main), definite};
+            if (!it.base_from_content && !(it.size[main] && it.base == *it.size[main])) settle_min(it, main);
         }
         it.base = std::max(it.base, it.pb[main]);
         it.hypothetical = clamp_size(it.base, it.min[main], it.max[main]);
@@ -477,7 +528,7 @@ F2 Solver::compute_flex(NodeId id, const SizingKey& key, bool perform_layout) {
         inner_main = *inner[main];
     } else {
         const AvailableSpace am = avail_inner[main];
-        float line = 0.0f, widest = 0.0f, floor_sum = 0.0f;
+        float line = 0.0f, widest = 0.0f;
         std::size_t in_line = 0;
         for (const Item& it : items) {
             const float outer = it.outer(main, it.hypothetical);
@@ -491,12 +542,18 @@ F2 Solver::compute_flex(NodeId id, const SizingKey& key, bool perform_layout) {
             }
             line += (in_line > 0 ? gap[main] : 0.0f) + outer;
             ++in_line;
-            floor_sum += it.outer(main, it.shrink > 0.0f ? it.min[main] : it.hypothetical);
         }
         widest = std::max(widest, line);
-        if (!items.empty() && !wrap) floor_sum += gap[main] * static_cast<float>(items.size() - 1);
         inner_main = widest;
-        if (!wrap && am.is_definite()) inner_main = std::max(std::min(widest, am.value), floor_sum);
+        if (!wrap && am.is_definite() && widest > am.value) {
+            // Too wide for the space: shrink into it, down to the items' minimums.
+            float floor_sum = gap[main] * static_cast<float>(items.size() - 1);
+            for (Item& it : items) {
+                if (it.shrink > 0.0f) settle_min(it, main);
+                floor_sum += it.outer(main, it.shrink > 0.0f ? it.min[main] : it.hypothetical);
+            }
+            inner_main = std::max(am.value, floor_sum);
+        }
         inner_main = clamp_size(inner_main + own.pb[main], own.min[main], own.max[main]) - own.pb[main];
         inner_main = std::max(0.0f, inner_main);
     }
@@ -654,10 +711,23 @@ F2 Solver::compute_flex(NodeId id, const SizingKey& key, bool perform_layout) {
     return size;
 }
 
+void Solver::settle_min(Item& it, int main) {
+    if (!it.auto_min) return;
+    float content_min = compute(it.id, *it.auto_min, false)[main];
+    it.auto_min.reset();
+    if (it.size[main]) content_min = std::min(content_min, *it.size[main]);
+    it.min[main] = std::max(std::min(content_min, it.max[main]), it.pb[main]);
+}
+
 void Solver::resolve_flexible_lengths(std::span<Item> items, float inner_main, float gap, int main) {
     float hypothetical_sum = gap * static_cast<float>(items.size() - 1);
     for (const Item& it : items) hypothetical_sum += it.outer(main, it.hypothetical);
     const bool growing = hypothetical_sum < inner_main;
+    if (hypothetical_sum > inner_main) {
+        for (Item& it : items) {
+            if (it.shrink > 0.0f) settle_min(it, main);
+        }
+    }
 
     for (Item& it : items) {
         it.target = it.hypothetical;

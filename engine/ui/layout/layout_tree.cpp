@@ -103,6 +103,7 @@ void LayoutTree::invalidate(NodeId id) {
     for (std::optional<NodeId> at = id; at; at = nodes_[at->index].parent) {
         NodeData& n = nodes_[at->index];
         n.size_cache = {};
+        n.measure_cache = {};
         n.laid_out_with.reset();
         n.needs_pass = true;
     }
@@ -126,10 +127,7 @@ void LayoutTree::set_children(NodeId parent, std::span<const NodeId> children) {
     node(parent);
     for (std::size_t i = 0; i < children.size(); ++i) {
         const NodeId c = children[i];
-        node(c);
-        for (std::optional<NodeId> at = parent; at; at = nodes_[at->index].parent) {
-            if (*at == c) throw std::invalid_argument(describe(c) + " cannot become a descendant of itself");
-        }
+        check_can_adopt(parent, c);
         if (std::find(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(i), c) !=
             children.begin() + static_cast<std::ptrdiff_t>(i)) {
             throw std::invalid_argument(describe(c) + " is listed twice as a child");
@@ -137,21 +135,30 @@ void LayoutTree::set_children(NodeId parent, std::span<const NodeId> children) {
     }
     const std::vector<NodeId> old = nodes_[parent.index].children;
     for (NodeId c : old) detach(c);
-    for (NodeId c : children) {
-        detach(c);
-        nodes_[c.index].parent = parent;
-        nodes_[c.index].needs_pass = true;
-        nodes_[parent.index].children.push_back(c);
-        std::erase_if(roots_, [&](const RootInputs& r) { return r.root == c; });
-    }
+    for (NodeId c : children) append(parent, c);
     invalidate(parent);
 }
 
 void LayoutTree::add_child(NodeId parent, NodeId child) {
-    std::vector<NodeId> list = node(parent).children;
-    std::erase(list, child);
-    list.push_back(child);
-    set_children(parent, list);
+    check_can_adopt(parent, child);
+    append(parent, child);
+    invalidate(parent);
+}
+
+void LayoutTree::check_can_adopt(NodeId parent, NodeId child) const {
+    node(parent);
+    node(child);
+    for (std::optional<NodeId> at = parent; at; at = nodes_[at->index].parent) {
+        if (*at == child) throw std::invalid_argument(describe(child) + " cannot become a descendant of itself");
+    }
+}
+
+void LayoutTree::append(NodeId parent, NodeId child) {
+    detach(child);
+    nodes_[child.index].parent = parent;
+    nodes_[child.index].needs_pass = true;
+    nodes_[parent.index].children.push_back(child);
+    std::erase_if(roots_, [&](const RootInputs& r) { return r.root == child; });
 }
 
 void LayoutTree::remove_child(NodeId parent, NodeId child) {

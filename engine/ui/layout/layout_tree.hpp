@@ -60,6 +60,7 @@ struct AvailableSpace {
 struct MeasureInput {
     std::optional<float> known_width, known_height;
     AvailableSpace available_width, available_height;
+    friend bool operator==(const MeasureInput&, const MeasureInput&) = default;
 };
 using MeasureFunc = std::function<Size(const MeasureInput&)>;
 
@@ -135,10 +136,13 @@ struct NodeData {
     bool alive = false;
 
     // Cached sizings; cleared whenever the node or a descendant changes.
-    static constexpr std::size_t cache_slots = 4;
+    static constexpr std::size_t cache_slots = 8;
     std::array<std::optional<std::pair<SizingKey, F2>>, cache_slots> size_cache;
     std::uint8_t next_slot = 0;
     std::optional<SizingKey> laid_out_with;  // the last full layout's inputs
+    // Measurements of a measured leaf, by their input.
+    std::array<std::optional<std::pair<MeasureInput, Size>>, 4> measure_cache;
+    std::uint8_t next_measure_slot = 0;
 
     // Unrounded layout in logical pixels, relative to the parent.
     F2 location{};
@@ -211,6 +215,8 @@ private:
     detail::NodeData& node(NodeId id);
     const detail::NodeData& node(NodeId id) const;
     void detach(NodeId child);
+    void check_can_adopt(NodeId parent, NodeId child) const;
+    void append(NodeId parent, NodeId child);  // unchecked; the caller invalidates
     void invalidate(NodeId id);   // caches of the node and its ancestors
     void request_pass(NodeId id);  // positions only: node and ancestors
     void round_subtree(NodeId id, const detail::F2& parent_absolute, const Point& parent_scroll,
