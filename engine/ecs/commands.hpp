@@ -121,6 +121,11 @@ public:
         commands_.push("set_parent", [e = entity_, parent](World& w) { engine::add_child(w, parent, e); });
         return *this;
     }
+    // Detaches `child` from this entity (it stays alive).
+    EntityCommands& remove_child(Entity child) {
+        commands_.push("remove_child", [e = entity_, child](World& w) { engine::remove_child(w, e, child); });
+        return *this;
+    }
     // Detaches this entity from its parent.
     EntityCommands& remove_parent() {
         commands_.push("remove_parent", [e = entity_](World& w) { engine::remove_parent(w, e); });

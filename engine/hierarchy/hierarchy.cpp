@@ -72,4 +72,13 @@ bool remove_parent(World& world, Entity child) {
     return true;
 }
 
+bool remove_child(World& world, Entity parent, Entity child) {
+    const Parent* p = world.get<Parent>(child);
+    if (!p || p->entity != parent) {
+        hierarchy_log()->warn("cannot detach {} from {}: not its child", child, parent);
+        return false;
+    }
+    return remove_parent(world, child);
+}
+
 }  // namespace engine

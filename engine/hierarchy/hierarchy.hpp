@@ -18,6 +18,8 @@ bool add_child(World& world, Entity parent, Entity child);
 bool insert_child(World& world, Entity parent, std::size_t index, Entity child);
 // Detaches `child` from its parent; the child stays alive as a root.
 bool remove_parent(World& world, Entity child);
+// Detaches `child` if `parent` is its parent; the child stays alive as a root.
+bool remove_child(World& world, Entity parent, Entity child);
 // Same as add_child, from the child's side.
 inline bool set_parent(World& world, Entity child, Entity parent) { return add_child(world, parent, child); }
 

@@ -1,6 +1,11 @@
 #include "engine/ecs/ecs.hpp"
 
+#include "engine/log/log.hpp"
+
 #include <gtest/gtest.h>
+#include <spdlog/sinks/base_sink.h>
+
+#include <mutex>
 
 #include <string>
 #include <vector>
@@ -31,6 +36,30 @@ void run(World& w, System& s) {
 struct Log {
     std::vector<std::string> lines;
 };
+
+// Collects the log lines of every target.
+class Capture : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    static Capture& instance() {
+        static auto sink = [] {
+            auto s = std::make_shared<Capture>();
+            engine::log::add_sink(s);
+            return s;
+        }();
+        return *sink;
+    }
+    std::vector<std::string> take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(lines_, {});
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override { lines_.emplace_back(msg.payload.begin(), msg.payload.end()); }
+    void flush_() override {}
+
+private:
+    std::vector<std::string> lines_;
+};
 }  // namespace
 
 TEST(Commands, SpawnReturnsAnIdAtOnceAndAppliesInOrder) {
@@ -59,8 +88,13 @@ TEST(Commands, VanishedEntityIsSkippedWithoutStoppingTheQueue) {
         c.despawn(gone);
         c.insert_resource(Ping{3});
     });
+    Capture::instance().take();
     run(w, *s);
     EXPECT_EQ(errors, 0);
+    auto lines = Capture::instance().take();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("command insert skipped"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("command despawn skipped"), std::string::npos) << lines[1];
     ASSERT_TRUE(w.has_resource<Ping>());
     EXPECT_EQ(w.resource<Ping>()->n, 3);
 }
