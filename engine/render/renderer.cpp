@@ -1,0 +1,734 @@
+#include "engine/render/renderer.hpp"
+
+#include "engine/log/log.hpp"
+#include "engine/render/gl/buffer.hpp"
+#include "engine/render/gl/program.hpp"
+#include "engine/render/gl/texture.hpp"
+#include "engine/render/phase.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <numeric>
+#include <optional>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace engine::render {
+
+namespace {
+
+// The view block every shader of the renderer declares.
+constexpr std::string_view kViewBlock = R"(layout(std140, binding = 0) uniform View {
+    mat4 clip_from_world;
+    vec4 target;
+} view;
+)";
+
+constexpr std::string_view kMeshInputs = R"(#ifdef VERTEX
+layout(location = 0) in vec2 vertex_position;
+layout(location = 1) in vec2 vertex_uv;
+layout(location = 2) in vec4 instance_linear;
+layout(location = 3) in vec2 instance_translation;
+layout(location = 4) in uint instance_mesh_tag;
+vec2 mesh_to_camera(vec2 local) {
+    return mat2(instance_linear.xy, instance_linear.zw) * local + instance_translation;
+}
+vec4 camera_to_clip(vec2 p) { return view.clip_from_world * vec4(p, 0.0, 1.0); }
+#endif
+)";
+
+}  // namespace
+
+std::string_view mesh_shader_prelude() {
+    static const std::string prelude = std::string(kViewBlock) + std::string(kMeshInputs);
+    return prelude;
+}
+
+namespace {
+
+std::shared_ptr<spdlog::logger> logger() {
+    static auto l = log::target("engine::render");
+    return l;
+}
+
+// Built with kViewBlock as its prelude.
+constexpr std::string_view kSpriteShader = R"(#ifdef VERTEX
+layout(location = 0) in vec4 instance_linear;
+layout(location = 1) in vec2 instance_translation;
+layout(location = 2) in vec4 instance_color;
+out vec2 uv;
+out vec4 tint;
+void main() {
+    const vec2 corners[4] = vec2[4](vec2(-0.5, -0.5), vec2(0.5, -0.5), vec2(-0.5, 0.5), vec2(0.5, 0.5));
+    vec2 c = corners[gl_VertexID];
+    vec2 p = mat2(instance_linear.xy, instance_linear.zw) * c + instance_translation;
+    gl_Position = view.clip_from_world * vec4(p, 0.0, 1.0);
+    uv = vec2(c.x + 0.5, 0.5 - c.y);
+    tint = instance_color;
+}
+#endif
+#ifdef FRAGMENT
+in vec2 uv;
+in vec4 tint;
+layout(binding = 0) uniform sampler2D image;
+out vec4 color;
+void main() { color = texture(image, uv) * tint; }
+#endif
+)";
+
+struct SpriteInstance {
+    float linear[4];
+    float translation[2];
+    float color[4];
+};
+static_assert(sizeof(SpriteInstance) == 40);
+
+struct MeshInstance {
+    float linear[4];
+    float translation[2];
+    std::uint32_t tag;
+    std::uint32_t pad;
+};
+static_assert(sizeof(MeshInstance) == 32);
+
+struct ViewBlock {
+    float clip_from_world[16];
+    float target[4];
+};
+
+struct ImageSlot {
+    std::optional<Image> cpu;  // none: reserved, no content yet
+    bool dirty = false;
+    std::optional<gl::Texture2D> texture;
+    std::optional<gl::Framebuffer> framebuffer;
+};
+
+struct MeshSlot {
+    gl::Buffer vertices;
+    gl::Buffer indices;
+    gl::VertexArray vao;
+    GLsizei index_count = 0;
+};
+
+struct ShaderSlot {
+    std::optional<gl::Program> program;
+    std::string error;
+};
+
+struct StorageSlot {
+    std::optional<std::vector<std::byte>> pending;  // bytes not uploaded yet
+    bool uploaded = false;
+    gl::Buffer buffer;
+};
+
+struct MaterialSlot {
+    MaterialDesc desc;
+    bool modified = true;
+    std::vector<std::pair<std::uint32_t, gl::Buffer>> uniforms;
+    std::uint64_t checked_frame = 0;
+    bool ready = false;
+    bool reported_invalid = false;
+};
+
+// One camera's work in the frame.
+struct Pass {
+    const CameraDraw* camera;
+    TransparentPhase* phase;
+    std::uint32_t sprite_base;
+    std::uint32_t mesh_base;
+    std::size_t view_offset;
+};
+
+// Vertex attribute `index` reads `components` floats at `offset` of the
+// vertex array's buffer binding `binding`.
+void float_attribute(GLuint index, GLint components, GLuint offset, GLuint binding) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribFormat(index, components, GL_FLOAT, GL_FALSE, offset);
+    glVertexAttribBinding(index, binding);
+}
+
+std::span<const std::byte> as_bytes_of(const void* data, std::size_t size) {
+    return {static_cast<const std::byte*>(data), size};
+}
+
+}  // namespace
+
+struct Renderer::State {
+    platform::Window* window = nullptr;
+    std::uint32_t next_id = 1;
+    std::uint64_t frame = 0;
+    std::size_t draw_calls = 0;
+
+    std::unordered_map<ImageId, ImageSlot> images;
+    std::unordered_map<MeshId, MeshSlot> meshes;
+    std::unordered_map<ShaderId, ShaderSlot> shaders;
+    std::unordered_map<StorageBufferId, StorageSlot> storage;
+    std::unordered_map<MaterialId, MaterialSlot> materials;
+
+    gl::SamplerDesc default_sampler;
+    std::vector<gl::Sampler> samplers;
+    std::unordered_set<std::uint32_t> warned;  // images warned about as feedback targets
+
+    gl::Program sprite_program;
+    gl::VertexArray sprite_vao;
+    gl::Buffer sprite_instances;
+    gl::Buffer mesh_instances;
+    gl::Buffer view_blocks;
+    GLint ubo_alignment = 256;
+    gl::Texture2D white;
+
+    gl::Texture2D window_texture;
+    std::optional<gl::Framebuffer> window_framebuffer;
+
+    // Reused every frame.
+    std::vector<std::unique_ptr<TransparentPhase>> phases;
+    std::vector<SpriteInstance> sprite_data;
+    std::vector<MeshInstance> mesh_data;
+    std::vector<std::byte> view_data;
+    std::vector<Pass> passes;
+
+    std::uint32_t take_id() { return next_id++; }
+
+    GLuint sampler_for(const std::optional<gl::SamplerDesc>& wanted) {
+        const gl::SamplerDesc& desc = wanted ? *wanted : default_sampler;
+        for (const gl::Sampler& s : samplers) {
+            if (s.desc() == desc) return s.get();
+        }
+        samplers.emplace_back(desc);
+        return samplers.back().get();
+    }
+
+    const ImageSlot* drawable_image(std::uint32_t id) const {
+        auto it = images.find(ImageId{id});
+        if (it == images.end() || !it->second.texture) return nullptr;
+        return &it->second;
+    }
+
+    void upload_image(ImageSlot& slot) {
+        Image& cpu = *slot.cpu;
+        bool has_pixels = cpu.pixels().size() == static_cast<std::size_t>(cpu.width()) * cpu.height() * 4;
+        std::span<const std::uint8_t> pixels = has_pixels ? cpu.pixels() : std::span<const std::uint8_t>{};
+        if (!slot.texture) {
+            slot.texture.emplace(cpu.width(), cpu.height(), pixels);
+        } else if (slot.texture->width() != cpu.width() || slot.texture->height() != cpu.height()) {
+            slot.texture->resize(cpu.width(), cpu.height(), pixels);
+            if (slot.framebuffer) slot.framebuffer->attach(*slot.texture);
+        } else if (has_pixels) {
+            slot.texture->upload(pixels);
+        }
+        cpu.release_pixels();
+        slot.dirty = false;
+    }
+
+    void upload_changes() {
+        for (auto& [id, slot] : images) {
+            if (slot.dirty && slot.cpu) upload_image(slot);
+        }
+        for (auto& [id, slot] : storage) {
+            if (!slot.pending) continue;
+            slot.buffer.replace(*slot.pending);
+            slot.pending.reset();
+            slot.uploaded = true;
+        }
+    }
+
+    bool material_ready(std::uint32_t id) {
+        auto it = materials.find(MaterialId{id});
+        if (it == materials.end()) return false;
+        MaterialSlot& m = it->second;
+        if (m.checked_frame == frame) return m.ready;
+        m.checked_frame = frame;
+        m.ready = false;
+        auto shader = shaders.find(m.desc.shader);
+        if (shader == shaders.end() || !shader->second.program) return false;
+        for (const TextureBinding& t : m.desc.textures) {
+            if (!drawable_image(t.image.value)) return false;
+        }
+        for (const StorageBinding& b : m.desc.storage) {
+            auto s = storage.find(b.buffer);
+            if (s == storage.end() || !s->second.uploaded) return false;
+        }
+        for (const UniformBinding& u : m.desc.uniforms) {
+            if (u.binding == kViewBinding) {
+                if (!m.reported_invalid) {
+                    logger()->error("material {}: uniform binding {} is the view block's", id, kViewBinding);
+                    m.reported_invalid = true;
+                }
+                return false;
+            }
+        }
+        if (m.modified) {
+            m.uniforms.clear();
+            for (const UniformBinding& u : m.desc.uniforms) {
+                gl::Buffer buffer;
+                buffer.replace(u.bytes, GL_STATIC_DRAW);
+                m.uniforms.emplace_back(u.binding, std::move(buffer));
+            }
+            m.modified = false;
+        }
+        m.ready = true;
+        return true;
+    }
+
+    // The framebuffer of a target, or 0 with nothing to draw into.
+    GLuint target_framebuffer(const RenderTarget& target) {
+        if (target.is_window()) return window_framebuffer ? window_framebuffer->get() : 0;
+        auto it = images.find(target.image);
+        if (it == images.end() || !it->second.texture) return 0;
+        ImageSlot& slot = it->second;
+        if (!slot.framebuffer) slot.framebuffer.emplace(*slot.texture);
+        return slot.framebuffer->get();
+    }
+
+    platform::Size target_size(const RenderTarget& target) const {
+        if (target.is_window()) return {window_texture.width(), window_texture.height()};
+        auto it = images.find(target.image);
+        if (it == images.end() || !it->second.texture) return {};
+        return {it->second.texture->width(), it->second.texture->height()};
+    }
+
+    void ensure_window_target() {
+        platform::Size size = window->drawable_size();
+        size.width = std::max(size.width, 1);
+        size.height = std::max(size.height, 1);
+        if (window_framebuffer && window_texture.width() == size.width && window_texture.height() == size.height) {
+            return;
+        }
+        if (!window_framebuffer) {
+            window_texture = gl::Texture2D(size.width, size.height, {});
+            window_framebuffer.emplace(window_texture);
+        } else {
+            window_texture.resize(size.width, size.height);
+            window_framebuffer->attach(window_texture);
+        }
+    }
+
+    void append_sprites(const CameraDraw& camera, const TransparentPhase& phase);
+    void append_meshes(const CameraDraw& camera, const TransparentPhase& phase);
+    void draw_pass(const Pass& pass);
+    void draw_mesh_batch(const Batch& batch, std::uint32_t base, GLuint target_image, GLuint& bound_program);
+};
+
+namespace {
+
+// Column-major matrix mapping camera-relative world units to clip space.
+// Targets keep their top row first, so y is flipped.
+ViewBlock make_view_block(const CameraView& view, platform::Size target, float scale_factor) {
+    const OrthographicProjection& p = view.projection;
+    double w = static_cast<double>(p.width) * p.scale;
+    double h = static_cast<double>(p.height) * p.scale;
+    double left = -w * p.viewport_origin.x;
+    double bottom = -h * p.viewport_origin.y;
+    ViewBlock block{};
+    block.clip_from_world[0] = static_cast<float>(2.0 / w);
+    block.clip_from_world[5] = static_cast<float>(-2.0 / h);
+    block.clip_from_world[12] = static_cast<float>(-2.0 * left / w - 1.0);
+    block.clip_from_world[13] = static_cast<float>(2.0 * bottom / h + 1.0);
+    block.clip_from_world[15] = 1.0f;
+    block.target[0] = static_cast<float>(target.width);
+    block.target[1] = static_cast<float>(target.height);
+    block.target[2] = scale_factor;
+    return block;
+}
+
+void fill_linear(float out[4], const Affine2& m, float sx, float sy) {
+    out[0] = m.a * sx;
+    out[1] = m.b * sx;
+    out[2] = m.c * sy;
+    out[3] = m.d * sy;
+}
+
+}  // namespace
+
+void Renderer::State::append_sprites(const CameraDraw& camera, const TransparentPhase& phase) {
+    const double cx = camera.view.position.x, cy = camera.view.position.y;
+    const auto& order = phase.sprite_order();
+    for (const Batch& batch : phase.batches()) {
+        if (batch.kind != ItemKind::Sprite) continue;
+        Vec2 image_size{1, 1};
+        if (const ImageSlot* img = drawable_image(batch.key)) {
+            image_size = {static_cast<float>(img->texture->width()), static_cast<float>(img->texture->height())};
+        }
+        for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
+            const SpriteItem& s = camera.sprites[order[i]];
+            Vec2 size = s.custom_size ? *s.custom_size : image_size;
+            SpriteInstance& out = sprite_data.emplace_back();
+            fill_linear(out.linear, s.transform, size.x, size.y);
+            Vec2 shift = s.transform.apply_linear({s.anchor.x * size.x, s.anchor.y * size.y});
+            out.translation[0] = static_cast<float>(static_cast<double>(s.transform.tx) - shift.x - cx);
+            out.translation[1] = static_cast<float>(static_cast<double>(s.transform.ty) - shift.y - cy);
+            out.color[0] = s.color.r;
+            out.color[1] = s.color.g;
+            out.color[2] = s.color.b;
+            out.color[3] = s.color.a;
+        }
+    }
+}
+
+void Renderer::State::append_meshes(const CameraDraw& camera, const TransparentPhase& phase) {
+    const double cx = camera.view.position.x, cy = camera.view.position.y;
+    for (std::uint32_t index : phase.mesh_order()) {
+        const MeshItem& m = camera.meshes[index];
+        MeshInstance& out = mesh_data.emplace_back();
+        fill_linear(out.linear, m.transform, 1, 1);
+        out.translation[0] = static_cast<float>(static_cast<double>(m.transform.tx) - cx);
+        out.translation[1] = static_cast<float>(static_cast<double>(m.transform.ty) - cy);
+        out.tag = m.tag;
+        out.pad = 0;
+    }
+}
+
+void Renderer::State::draw_mesh_batch(const Batch& batch, std::uint32_t base, GLuint target_image,
+                                      GLuint& bound_program) {
+    auto mesh = meshes.find(MeshId{batch.mesh});
+    if (mesh == meshes.end()) return;
+    MaterialSlot& m = materials.find(MaterialId{batch.key})->second;
+    for (const TextureBinding& t : m.desc.textures) {
+        const ImageSlot* img = drawable_image(t.image.value);
+        if (img->texture->get() == target_image) {
+            if (warned.insert(t.image.value).second) {
+                logger()->warn("material {} samples image {}, the target it draws into; not drawn", batch.key,
+                               t.image.value);
+            }
+            return;
+        }
+    }
+    GLuint program = shaders.find(m.desc.shader)->second.program->get();
+    if (program != bound_program) {
+        glUseProgram(program);
+        bound_program = program;
+    }
+    for (const TextureBinding& t : m.desc.textures) {
+        const ImageSlot* img = drawable_image(t.image.value);
+        glActiveTexture(GL_TEXTURE0 + t.unit);
+        glBindTexture(GL_TEXTURE_2D, img->texture->get());
+        glBindSampler(t.unit, sampler_for(t.sampler ? t.sampler : img->cpu->sampler));
+    }
+    for (const auto& [binding, buffer] : m.uniforms) glBindBufferBase(GL_UNIFORM_BUFFER, binding, buffer.get());
+    for (const StorageBinding& b : m.desc.storage) {
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, b.binding, storage.find(b.buffer)->second.buffer.get());
+    }
+    glBindVertexArray(mesh->second.vao.get());
+    glDrawElementsInstancedBaseInstance(GL_TRIANGLES, mesh->second.index_count, GL_UNSIGNED_INT, nullptr,
+                                        static_cast<GLsizei>(batch.count), base + batch.first);
+    ++draw_calls;
+}
+
+void Renderer::State::draw_pass(const Pass& pass) {
+    const CameraView& view = pass.camera->view;
+    GLuint framebuffer = target_framebuffer(view.target);
+    if (framebuffer == 0) return;  // an image target without content yet
+    platform::Size size = target_size(view.target);
+    GLuint target_image = view.target.is_window() ? window_texture.get()
+                                                  : images.find(view.target.image)->second.texture->get();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    Viewport vp = view.viewport.value_or(Viewport{0, 0, size.width, size.height});
+    glViewport(vp.x, vp.y, vp.width, vp.height);
+    if (view.clear != ClearMode::None) {
+        Color c = view.clear == ClearMode::Color ? view.clear_color : Color::transparent();
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vp.x, vp.y, vp.width, vp.height);
+        glClearColor(c.r, c.g, c.b, c.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glBindBufferRange(GL_UNIFORM_BUFFER, kViewBinding, view_blocks.get(), static_cast<GLintptr>(pass.view_offset),
+                      sizeof(ViewBlock));
+
+    GLuint bound_program = 0;
+    for (const Batch& batch : pass.phase->batches()) {
+        if (batch.kind == ItemKind::Mesh) {
+            draw_mesh_batch(batch, pass.mesh_base, target_image, bound_program);
+            continue;
+        }
+        const ImageSlot* img = batch.key ? drawable_image(batch.key) : nullptr;
+        if (img && img->texture->get() == target_image) {
+            if (warned.insert(batch.key).second) {
+                logger()->warn("a sprite shows image {}, the target it is drawn into; not drawn", batch.key);
+            }
+            continue;
+        }
+        if (bound_program != sprite_program.get()) {
+            glUseProgram(sprite_program.get());
+            bound_program = sprite_program.get();
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, img ? img->texture->get() : white.get());
+        glBindSampler(0, sampler_for(img ? img->cpu->sampler : std::nullopt));
+        glBindVertexArray(sprite_vao.get());
+        glDrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.count),
+                                          pass.sprite_base + batch.first);
+        ++draw_calls;
+    }
+}
+
+Renderer::Renderer(platform::Window& window) : s_(std::make_unique<State>()) { s_->window = &window; }
+
+Renderer::~Renderer() = default;
+
+Result<std::unique_ptr<Renderer>> Renderer::create(platform::Window& window) {
+    using R = Result<std::unique_ptr<Renderer>>;
+    window.make_current();
+    int version = epoxy_gl_version();
+    if (version < 43) {
+        return R::fail(fmt::format("OpenGL 4.3 is needed, the context offers {}.{}", version / 10, version % 10));
+    }
+    gl::install_debug_output();
+    std::unique_ptr<Renderer> renderer(new Renderer(window));
+    State& s = *renderer->s_;
+
+    auto sprite = gl::Program::build("sprite", kSpriteShader, kViewBlock);
+    if (!sprite) return R::fail(sprite.error());
+    s.sprite_program = std::move(sprite.value());
+
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &s.ubo_alignment);
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    s.white = gl::Texture2D(1, 1, white);
+
+    glBindVertexArray(s.sprite_vao.get());
+    glBindVertexBuffer(0, s.sprite_instances.get(), 0, sizeof(SpriteInstance));
+    glVertexBindingDivisor(0, 1);
+    float_attribute(0, 4, offsetof(SpriteInstance, linear), 0);
+    float_attribute(1, 2, offsetof(SpriteInstance, translation), 0);
+    float_attribute(2, 4, offsetof(SpriteInstance, color), 0);
+    glBindVertexArray(0);
+    s.ensure_window_target();
+    return renderer;
+}
+
+ImageId Renderer::add_image(Image image) {
+    ImageId id{s_->take_id()};
+    ImageSlot& slot = s_->images[id];
+    slot.cpu = std::move(image);
+    slot.dirty = true;
+    return id;
+}
+
+ImageId Renderer::reserve_image() {
+    ImageId id{s_->take_id()};
+    s_->images[id];
+    return id;
+}
+
+void Renderer::set_image(ImageId id, Image image) {
+    auto it = s_->images.find(id);
+    if (it == s_->images.end()) return;
+    it->second.cpu = std::move(image);
+    it->second.dirty = true;
+}
+
+const Image* Renderer::image(ImageId id) const {
+    auto it = s_->images.find(id);
+    if (it == s_->images.end() || !it->second.cpu) return nullptr;
+    return &*it->second.cpu;
+}
+
+Image* Renderer::edit_image(ImageId id) {
+    auto it = s_->images.find(id);
+    if (it == s_->images.end() || !it->second.cpu) return nullptr;
+    it->second.dirty = true;
+    return &*it->second.cpu;
+}
+
+void Renderer::resize_image(ImageId id, int width, int height) {
+    if (Image* image = edit_image(id)) image->resize(width, height);
+}
+
+void Renderer::remove_image(ImageId id) { s_->images.erase(id); }
+
+void Renderer::set_default_sampler(const gl::SamplerDesc& desc) { s_->default_sampler = desc; }
+
+MeshId Renderer::add_mesh(Mesh mesh) {
+    MeshId id{s_->take_id()};
+    MeshSlot& slot = s_->meshes[id];
+    slot.vertices.replace(std::as_bytes(std::span(mesh.vertices)), GL_STATIC_DRAW);
+    slot.indices.replace(std::as_bytes(std::span(mesh.indices)), GL_STATIC_DRAW);
+    slot.index_count = static_cast<GLsizei>(mesh.indices.size());
+
+    glBindVertexArray(slot.vao.get());
+    glBindVertexBuffer(0, slot.vertices.get(), 0, sizeof(MeshVertex));
+    float_attribute(0, 2, offsetof(MeshVertex, position), 0);
+    float_attribute(1, 2, offsetof(MeshVertex, uv), 0);
+
+    glBindVertexBuffer(1, s_->mesh_instances.get(), 0, sizeof(MeshInstance));
+    glVertexBindingDivisor(1, 1);
+    float_attribute(2, 4, offsetof(MeshInstance, linear), 1);
+    float_attribute(3, 2, offsetof(MeshInstance, translation), 1);
+    glEnableVertexAttribArray(4);
+    glVertexAttribIFormat(4, 1, GL_UNSIGNED_INT, offsetof(MeshInstance, tag));
+    glVertexAttribBinding(4, 1);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot.indices.get());
+    glBindVertexArray(0);
+    return id;
+}
+
+void Renderer::remove_mesh(MeshId id) { s_->meshes.erase(id); }
+
+ShaderId Renderer::add_shader(std::string_view name, std::string_view source) {
+    ShaderId id{s_->take_id()};
+    ShaderSlot& slot = s_->shaders[id];
+    auto program = gl::Program::build(name, source, mesh_shader_prelude());
+    if (program) {
+        slot.program = std::move(program.value());
+    } else {
+        slot.error = program.error();
+        logger()->error("{}", slot.error);
+    }
+    return id;
+}
+
+ShaderId Renderer::load_shader(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ShaderId id{s_->take_id()};
+        ShaderSlot& slot = s_->shaders[id];
+        slot.error = fmt::format("shader \"{}\": cannot read the file", path.string());
+        logger()->error("{}", slot.error);
+        return id;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return add_shader(path.string(), text.str());
+}
+
+const std::string& Renderer::shader_error(ShaderId id) const {
+    static const std::string unknown = "unknown shader";
+    auto it = s_->shaders.find(id);
+    return it == s_->shaders.end() ? unknown : it->second.error;
+}
+
+StorageBufferId Renderer::add_storage_buffer(std::span<const std::byte> bytes) {
+    StorageBufferId id = reserve_storage_buffer();
+    replace_storage_buffer(id, bytes);
+    return id;
+}
+
+StorageBufferId Renderer::reserve_storage_buffer() {
+    StorageBufferId id{s_->take_id()};
+    s_->storage[id];
+    return id;
+}
+
+void Renderer::replace_storage_buffer(StorageBufferId id, std::span<const std::byte> bytes) {
+    auto it = s_->storage.find(id);
+    if (it == s_->storage.end()) return;
+    it->second.pending.emplace(bytes.begin(), bytes.end());
+}
+
+void Renderer::remove_storage_buffer(StorageBufferId id) { s_->storage.erase(id); }
+
+MaterialId Renderer::add_material(MaterialDesc desc) {
+    MaterialId id{s_->take_id()};
+    s_->materials[id].desc = std::move(desc);
+    return id;
+}
+
+MaterialDesc* Renderer::edit_material(MaterialId id) {
+    auto it = s_->materials.find(id);
+    if (it == s_->materials.end()) return nullptr;
+    it->second.modified = true;
+    it->second.reported_invalid = false;
+    it->second.checked_frame = 0;
+    return &it->second.desc;
+}
+
+void Renderer::mark_material_modified(MaterialId id) { (void)edit_material(id); }
+
+void Renderer::remove_material(MaterialId id) { s_->materials.erase(id); }
+
+void Renderer::render(std::span<const CameraDraw> cameras) {
+    State& s = *s_;
+    ++s.frame;
+    s.draw_calls = 0;
+    s.upload_changes();
+    s.ensure_window_target();
+
+    std::vector<std::size_t> order(cameras.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return cameras[a].view.order < cameras[b].view.order; });
+    while (s.phases.size() < cameras.size()) s.phases.push_back(std::make_unique<TransparentPhase>());
+
+    s.sprite_data.clear();
+    s.mesh_data.clear();
+    s.view_data.clear();
+    s.passes.clear();
+    const std::size_t view_stride =
+        (sizeof(ViewBlock) + static_cast<std::size_t>(s.ubo_alignment) - 1) / s.ubo_alignment * s.ubo_alignment;
+    const ReadyFn ready = [&s](ItemKind kind, std::uint32_t key) {
+        if (kind == ItemKind::Sprite) return key == 0 || s.drawable_image(key) != nullptr;
+        return s.material_ready(key);
+    };
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const CameraDraw& camera = cameras[order[k]];
+        TransparentPhase& phase = *s.phases[k];
+        phase.build(camera.view, camera.sprites, camera.meshes, ready);
+        Pass pass{&camera, &phase, static_cast<std::uint32_t>(s.sprite_data.size()),
+                  static_cast<std::uint32_t>(s.mesh_data.size()), s.view_data.size()};
+        s.append_sprites(camera, phase);
+        s.append_meshes(camera, phase);
+        float scale = camera.view.target.is_window() ? s.window->scale_factor() : camera.view.target_scale_factor;
+        ViewBlock block = make_view_block(camera.view, s.target_size(camera.view.target), scale);
+        s.view_data.resize(s.view_data.size() + view_stride);
+        std::memcpy(s.view_data.data() + pass.view_offset, &block, sizeof(block));
+        s.passes.push_back(pass);
+    }
+    s.sprite_instances.replace(as_bytes_of(s.sprite_data.data(), s.sprite_data.size() * sizeof(SpriteInstance)),
+                               GL_STREAM_DRAW);
+    s.mesh_instances.replace(as_bytes_of(s.mesh_data.data(), s.mesh_data.size() * sizeof(MeshInstance)),
+                             GL_STREAM_DRAW);
+    s.view_blocks.replace(s.view_data, GL_STREAM_DRAW);
+
+    // The whole pipeline state, set once per frame: no depth, no culling (the
+    // flipped projection turns triangles around), blending of straight alpha,
+    // and sRGB encoding on write.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    for (const Pass& pass : s.passes) s.draw_pass(pass);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::present() {
+    State& s = *s_;
+    platform::Size size = s.window->drawable_size();
+    if (s.window_framebuffer) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.window_framebuffer->get());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        // The bytes are sRGB already; copy them without conversion, and turn
+        // the image over since the screen counts rows from the bottom.
+        glDisable(GL_FRAMEBUFFER_SRGB);
+        glBlitFramebuffer(0, 0, s.window_texture.width(), s.window_texture.height(), 0, size.height, size.width, 0,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glEnable(GL_FRAMEBUFFER_SRGB);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    s.window->swap_buffers();
+}
+
+std::vector<std::uint8_t> Renderer::read_pixels(const RenderTarget& target) {
+    State& s = *s_;
+    GLuint framebuffer = s.target_framebuffer(target);
+    platform::Size size = s.target_size(target);
+    std::vector<std::uint8_t> pixels;
+    if (framebuffer == 0 || size.width == 0 || size.height == 0) return pixels;
+    pixels.resize(static_cast<std::size_t>(size.width) * size.height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return pixels;
+}
+
+platform::Size Renderer::target_size(const RenderTarget& target) const { return s_->target_size(target); }
+
+std::size_t Renderer::last_draw_calls() const { return s_->draw_calls; }
+
+}  // namespace engine::render

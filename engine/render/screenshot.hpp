@@ -1,0 +1,14 @@
+#pragma once
+// Writing read-back pixels to a PNG file (screenshots, test pictures).
+#include "engine/platform/status.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace engine::render {
+
+// `pixels`: RGBA8, top row first, width × height × 4 bytes.
+Status write_png(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> pixels);
+
+}  // namespace engine::render

@@ -1,0 +1,97 @@
+#include "engine/platform/platform.hpp"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace engine::platform;
+using engine::Status;
+
+std::unique_ptr<Platform> offscreen(const WindowSettings& settings = {}) {
+    auto platform = Platform::create(PlatformMode::Offscreen, settings);
+    if (!platform) return nullptr;
+    return std::move(platform.value());
+}
+
+TEST(HeadlessPlatform, HasNoWindowAndRefusesDesktopServices) {
+    auto created = Platform::create(PlatformMode::Headless);
+    ASSERT_TRUE(created) << created.error();
+    Platform& platform = *created.value();
+    EXPECT_EQ(platform.window(), nullptr);
+    std::vector<Event> events;
+    platform.poll_events(events);
+    EXPECT_TRUE(events.empty());
+    Status clip = platform.set_clipboard_text("x");
+    EXPECT_FALSE(clip);
+    EXPECT_FALSE(clip.error().empty());
+    Status url = platform.open_url("https://example.invalid/");
+    EXPECT_FALSE(url);
+    EXPECT_FALSE(url.error().empty());
+}
+
+TEST(OffscreenPlatform, WindowHasTheSettingsSizesAndAScaleFactor) {
+    WindowSettings settings;
+    settings.title = "test";
+    settings.width = 320;
+    settings.height = 200;
+    settings.min_width = 160;
+    settings.min_height = 100;
+    auto platform = offscreen(settings);
+    if (!platform) GTEST_SKIP() << "no offscreen window system here";
+    Window& window = *platform->window();
+    EXPECT_EQ(window.size(), (Size{320, 200}));
+    EXPECT_EQ(window.minimum_size(), (Size{160, 100}));
+    EXPECT_EQ(window.scale_factor(),
+              static_cast<float>(window.drawable_size().width) / static_cast<float>(window.size().width));
+}
+
+TEST(OffscreenPlatform, PresentModeSwitchesAtRunTime) {
+    auto platform = offscreen();
+    if (!platform) GTEST_SKIP() << "no offscreen window system here";
+    Window& window = *platform->window();
+    EXPECT_EQ(window.present_mode(), PresentMode::AutoNoVsync);
+    ASSERT_TRUE(window.set_present_mode(PresentMode::AutoVsync));
+    EXPECT_EQ(window.present_mode(), PresentMode::AutoVsync);
+    EXPECT_NE(SDL_GL_GetSwapInterval(), 0);
+    ASSERT_TRUE(window.set_present_mode(PresentMode::AutoNoVsync));
+    EXPECT_EQ(SDL_GL_GetSwapInterval(), 0);
+}
+
+TEST(OffscreenPlatform, CloseRequestEndsTheLoopAndIsReportedAsAnEvent) {
+    auto platform = offscreen();
+    if (!platform) GTEST_SKIP() << "no offscreen window system here";
+    EXPECT_FALSE(platform->close_requested());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    std::vector<Event> events;
+    platform->poll_events(events);
+    EXPECT_TRUE(platform->close_requested());
+    ASSERT_FALSE(events.empty());
+    EXPECT_TRUE(std::holds_alternative<CloseRequested>(events.back()));
+}
+
+TEST(OffscreenPlatform, ClipboardWriteSucceedsWithAWindowSystem) {
+    auto platform = offscreen();
+    if (!platform) GTEST_SKIP() << "no offscreen window system here";
+    Status written = platform->set_clipboard_text("pos 100 200 7");
+    ASSERT_TRUE(written) << written.error();
+    char* text = SDL_GetClipboardText();
+    EXPECT_STREQ(text, "pos 100 200 7");
+    SDL_free(text);
+}
+
+TEST(OffscreenPlatform, PlatformsCanComeAndGoInOneProcess) {
+    for (int round = 0; round < 3; ++round) {
+        auto platform = offscreen();
+        if (!platform) GTEST_SKIP() << "no offscreen window system here";
+        EXPECT_NE(platform->window(), nullptr);
+        platform->set_cursor_icon(CursorIcon::RowResize);
+        EXPECT_EQ(platform->cursor_icon(), CursorIcon::RowResize);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,466 @@
+#include "engine/platform/platform.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/screenshot.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using namespace engine::render;
+using engine::platform::Platform;
+using engine::platform::PlatformMode;
+using engine::platform::Size;
+using engine::platform::WindowSettings;
+using Rgba = std::array<int, 4>;
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+const std::filesystem::path kData = VELMORAN_TEST_DATA_DIR;
+
+// A 64 × 48 offscreen window whose camera shows 64 × 48 world units, so one
+// unit is one pixel and the world origin is the centre pixel corner (32, 24).
+class RendererTest : public testing::Test {
+protected:
+    void SetUp() override {
+        WindowSettings settings;
+        settings.width = kWidth;
+        settings.height = kHeight;
+        auto platform = Platform::create(PlatformMode::Offscreen, settings);
+        if (!platform) GTEST_SKIP() << "no GL context can be created here: " << platform.error();
+        platform_ = std::move(platform.value());
+        auto renderer = Renderer::create(*platform_->window());
+        if (!renderer) GTEST_SKIP() << "no OpenGL 4.3 renderer here: " << renderer.error();
+        renderer_ = std::move(renderer.value());
+    }
+    void TearDown() override {
+        renderer_.reset();
+        platform_.reset();
+    }
+
+    static CameraDraw window_camera(int order = 0) {
+        CameraDraw camera;
+        camera.view.order = order;
+        camera.view.clear = ClearMode::Color;
+        camera.view.clear_color = Color::linear(0, 0, 0, 1);
+        camera.view.projection.width = kWidth;
+        camera.view.projection.height = kHeight;
+        return camera;
+    }
+
+    // A camera with order -1 that clears `image` to `clear` and shows a
+    // `width` × `height` world area.
+    static CameraDraw image_camera(ImageId image, Color clear, float width, float height) {
+        CameraDraw camera;
+        camera.view.order = -1;
+        camera.view.target = RenderTarget::to_image(image);
+        camera.view.clear = ClearMode::Color;
+        camera.view.clear_color = clear;
+        camera.view.projection.width = width;
+        camera.view.projection.height = height;
+        return camera;
+    }
+
+    static SpriteItem coloured(Color color, float x, float y, float size, float z = 0) {
+        SpriteItem s;
+        s.color = color;
+        s.custom_size = Vec2{size, size};
+        s.transform = Affine2::translation(x, y);
+        s.z = z;
+        return s;
+    }
+
+    static SpriteItem image_sprite(ImageId image, std::optional<Vec2> size) {
+        SpriteItem s;
+        s.image = image;
+        s.custom_size = size;
+        return s;
+    }
+
+    // The window camera with one 8 × 8 square of `material` at the centre.
+    CameraDraw camera_with_square(MaterialId material) {
+        MeshItem m;
+        m.material = material;
+        m.mesh = renderer_->add_mesh(Mesh::rectangle(8, 8));
+        CameraDraw camera = window_camera();
+        camera.meshes.push_back(m);
+        return camera;
+    }
+
+    Rgba pixel(const std::vector<std::uint8_t>& pixels, int width, int x, int y) {
+        std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+    }
+    Rgba window_pixel(int x, int y) { return pixel(renderer_->read_pixels(RenderTarget::window()), kWidth, x, y); }
+
+    // The window shows `inside` on the pixel rectangle from (left, top) to
+    // (right, bottom), inclusive, and `outside` just beyond each edge.
+    void expect_rectangle(int left, int top, int right, int bottom, Rgba inside, Rgba outside) {
+        auto pixels = renderer_->read_pixels(RenderTarget::window());
+        int mx = (left + right) / 2, my = (top + bottom) / 2;
+        for (auto [x, y] : {std::pair{left, top}, std::pair{right, top}, std::pair{left, bottom}, std::pair{right, bottom}}) {
+            EXPECT_EQ(pixel(pixels, kWidth, x, y), inside) << "inside at " << x << "," << y;
+        }
+        for (auto [x, y] : {std::pair{left - 1, my}, std::pair{right + 1, my}, std::pair{mx, top - 1}, std::pair{mx, bottom + 1}}) {
+            EXPECT_EQ(pixel(pixels, kWidth, x, y), outside) << "outside at " << x << "," << y;
+        }
+    }
+
+    MaterialId flat_material(Color c) {
+        ShaderId shader = renderer_->load_shader(kData / "flat.glsl");
+        EXPECT_EQ(renderer_->shader_error(shader), "");
+        MaterialDesc desc;
+        desc.shader = shader;
+        desc.uniforms.push_back(UniformBinding::of(1, std::array<float, 4>{c.r, c.g, c.b, c.a}));
+        return renderer_->add_material(desc);
+    }
+
+    std::unique_ptr<Platform> platform_;
+    std::unique_ptr<Renderer> renderer_;
+};
+
+const Rgba kBlack{0, 0, 0, 255};
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kGreen{0, 255, 0, 255};
+const Rgba kBlue{0, 0, 255, 255};
+const Rgba kWhite{255, 255, 255, 255};
+
+TEST_F(RendererTest, PlainSpriteCoversExactlyItsRectangle) {
+    CameraDraw camera = window_camera();
+    camera.sprites.push_back(coloured(Color::srgb(1, 0, 0), 10, 5, 10));
+    renderer_->render({&camera, 1});
+    // Centre (10, 5) is pixel corner (42, 19); the 10 × 10 square covers
+    // columns 37..46 and rows 14..23 (rows counted from the top).
+    expect_rectangle(37, 14, 46, 23, kRed, kBlack);
+}
+
+TEST_F(RendererTest, AnchorAndScalePlaceTheSprite) {
+    CameraDraw camera = window_camera();
+    SpriteItem s = coloured(Color::srgb(0, 1, 0), 0, 0, 4);
+    s.anchor = {-0.5f, -0.5f};  // bottom-left corner at the origin
+    s.transform = Affine2::from_scale_rotation_translation({2, 3}, 0, {0, 0});
+    camera.sprites.push_back(s);
+    renderer_->render({&camera, 1});
+    // 8 wide, 12 high, from pixel corner (32, 24) right and up.
+    expect_rectangle(32, 12, 39, 23, kGreen, kBlack);
+}
+
+TEST_F(RendererTest, ClearColourAndAlphaBlendingRoundTripThroughSrgb) {
+    CameraDraw camera = window_camera();
+    camera.view.clear_color = Color::srgb_u8(10, 120, 200);
+    SpriteItem half = coloured(Color::srgb(1, 1, 1, 0.5f), 0, 0, 4);
+    camera.sprites.push_back(half);
+    renderer_->render({&camera, 1});
+    Rgba background = window_pixel(2, 2);
+    EXPECT_NEAR(background[0], 10, 1);
+    EXPECT_NEAR(background[1], 120, 1);
+    EXPECT_NEAR(background[2], 200, 1);
+    // Half white over black blends in linear light: 0.5 linear is 188 in sRGB.
+    camera.view.clear_color = Color::linear(0, 0, 0, 1);
+    renderer_->render({&camera, 1});
+    EXPECT_NEAR(window_pixel(32, 24)[0], 188, 1);
+}
+
+TEST_F(RendererTest, NearestSamplingOfATwoByTwoImageHasNoBlur) {
+    Image image(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
+    ImageId id = renderer_->add_image(std::move(image));
+    CameraDraw camera = window_camera();
+    camera.sprites.push_back(image_sprite(id, Vec2{32, 32}));
+    renderer_->render({&camera, 1});
+    // Quadrants from the top-left: red, green / blue, white, with the
+    // pixels next to the seams as pure as the centres.
+    const std::pair<std::array<int, 2>, Rgba> expected[] = {
+        {{16, 8}, kRed},   {{31, 23}, kRed},  {{32, 8}, kGreen}, {{47, 23}, kGreen},
+        {{16, 24}, kBlue}, {{31, 39}, kBlue}, {{32, 24}, kWhite}, {{47, 39}, kWhite},
+    };
+    for (const auto& [at, colour] : expected) EXPECT_EQ(window_pixel(at[0], at[1]), colour) << at[0] << "," << at[1];
+}
+
+TEST_F(RendererTest, OneCameraDrawsIntoAnImageThatAnotherShows) {
+    Image target(16, 16);
+    ImageId image = renderer_->add_image(std::move(target));
+
+    CameraDraw into_image = image_camera(image, Color::srgb(0, 1, 0), 16, 16);
+    SpriteItem left = coloured(Color::srgb(0, 0, 1), -4, 0, 8);
+    left.custom_size = Vec2{8, 16};
+    into_image.sprites.push_back(left);
+
+    CameraDraw on_screen = window_camera(1);
+    on_screen.sprites.push_back(image_sprite(image, Vec2{32, 32}));
+
+    // Listed in the wrong order on purpose: the camera order decides.
+    std::vector<CameraDraw> cameras{on_screen, into_image};
+    renderer_->render(cameras);
+    EXPECT_EQ(window_pixel(20, 24), kBlue);
+    EXPECT_EQ(window_pixel(44, 24), kGreen);
+    EXPECT_EQ(window_pixel(4, 4), kBlack);
+
+    auto pixels = renderer_->read_pixels(RenderTarget::to_image(image));
+    ASSERT_EQ(pixels.size(), 16u * 16 * 4);
+    EXPECT_EQ(pixel(pixels, 16, 0, 0), kBlue);
+    EXPECT_EQ(pixel(pixels, 16, 15, 15), kGreen);
+}
+
+struct OrderCase {
+    const char* name;
+    float sprite_z, mesh_z, top_z;
+    Rgba expected;
+};
+
+class DrawOrder : public RendererTest, public testing::WithParamInterface<OrderCase> {};
+
+TEST_P(DrawOrder, HigherZIsDrawnOverAcrossSpritesAndMeshes) {
+    const OrderCase& c = GetParam();
+    MeshId quad = renderer_->add_mesh(Mesh::rectangle(10, 10));
+    MaterialId green = flat_material(Color::srgb(0, 1, 0));
+    CameraDraw camera = window_camera();
+    camera.view.projection.near = -4866048;
+    camera.view.projection.far = 4866048;
+    MeshItem mesh;
+    mesh.material = green;
+    mesh.mesh = quad;
+    mesh.z = c.mesh_z;
+    camera.meshes.push_back(mesh);
+    camera.sprites.push_back(coloured(Color::srgb(1, 0, 0), 0, 0, 10, c.sprite_z));
+    // A blue sprite listed first but drawn last when its z is highest.
+    camera.sprites.insert(camera.sprites.begin(), coloured(Color::srgb(0, 0, 1), 0, 0, 10, c.top_z));
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(window_pixel(32, 24), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DrawOrder,
+                         testing::Values(OrderCase{"mesh_over_sprite", 1, 2, -5, kGreen},
+                                         OrderCase{"sprite_over_mesh", 2, 1, -5, kRed},
+                                         OrderCase{"top_sprite_over_all", 1, 2, 3, kBlue},
+                                         OrderCase{"one_unit_apart_near_far_plane", 4866046, 4866047, -1, kGreen},
+                                         OrderCase{"one_unit_apart_sprite_wins", 4866047, 4866046, -1, kRed}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Record {
+    float color[4];
+    float offset[2];
+    float unused[2];
+};
+static_assert(sizeof(Record) == 32);
+
+std::vector<std::byte> record_bytes(const std::vector<Record>& records) {
+    auto bytes = std::as_bytes(std::span(records));
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(RendererTest, MaterialReadsItsRecordByMeshTag) {
+    StorageBufferId records = renderer_->add_storage_buffer(record_bytes({
+        {{1, 0, 0, 1}, {0, 0}, {}},
+        {{0, 1, 0, 1}, {0, 0}, {}},
+        {{0, 0, 1, 1}, {0, 10}, {}},  // also moved 10 units up
+    }));
+    ShaderId shader = renderer_->load_shader(kData / "records.glsl");
+    ASSERT_EQ(renderer_->shader_error(shader), "");
+    MaterialDesc desc;
+    desc.shader = shader;
+    desc.storage.push_back({3, records});
+    MaterialId material = renderer_->add_material(desc);
+    MeshId quad = renderer_->add_mesh(Mesh::rectangle(6, 6));
+
+    CameraDraw camera = window_camera();
+    for (auto [tag, x] : {std::pair{2u, -15.f}, std::pair{0u, 0.f}, std::pair{1u, 15.f}}) {
+        MeshItem m;
+        m.material = material;
+        m.mesh = quad;
+        m.tag = tag;
+        m.transform = Affine2::translation(x, 0);
+        camera.meshes.push_back(m);
+    }
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(window_pixel(17, 14), kBlue);  // tag 2, x −15, 10 units up
+    EXPECT_EQ(window_pixel(17, 24), kBlack);
+    EXPECT_EQ(window_pixel(32, 24), kRed);    // tag 0
+    EXPECT_EQ(window_pixel(47, 24), kGreen);  // tag 1
+    EXPECT_EQ(renderer_->last_draw_calls(), 1u);  // one instanced draw
+
+    // The buffer replaced whole, with more records, is what the next frame reads.
+    renderer_->replace_storage_buffer(records, record_bytes({
+                                                   {{0, 1, 0, 1}, {0, 0}, {}},
+                                                   {{0, 1, 0, 1}, {0, 0}, {}},
+                                                   {{0, 1, 0, 1}, {0, 0}, {}},
+                                                   {{1, 0, 0, 1}, {0, 0}, {}},
+                                               }));
+    renderer_->mark_material_modified(material);
+    camera.meshes[1].tag = 3;
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(window_pixel(32, 24), kRed);
+    EXPECT_EQ(window_pixel(17, 24), kGreen);
+}
+
+TEST_F(RendererTest, MaterialIsSkippedUntilItsTextureAndBufferArriveThenDrawn) {
+    ImageId sheet = renderer_->reserve_image();
+    StorageBufferId buffer = renderer_->reserve_storage_buffer();
+    ShaderId shader = renderer_->load_shader(kData / "textured.glsl");
+    ASSERT_EQ(renderer_->shader_error(shader), "");
+    MaterialDesc desc;
+    desc.shader = shader;
+    desc.textures.push_back({0, sheet, std::nullopt});
+    desc.storage.push_back({3, buffer});
+    MaterialId material = renderer_->add_material(desc);
+    CameraDraw camera = camera_with_square(material);
+
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(window_pixel(32, 24), kBlack);
+    renderer_->set_image(sheet, Image::filled(1, 1, {255, 0, 0, 255}));
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(window_pixel(32, 24), kBlack);  // the buffer is still missing
+    renderer_->replace_storage_buffer(buffer, std::vector<std::byte>(32));
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(window_pixel(32, 24), kRed);
+}
+
+TEST_F(RendererTest, ModifiedMaterialUsesItsNewUniforms) {
+    MaterialId material = flat_material(Color::srgb(1, 0, 0));
+    CameraDraw camera = camera_with_square(material);
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(window_pixel(32, 24), kRed);
+    renderer_->edit_material(material)->uniforms[0] = UniformBinding::of(1, std::array<float, 4>{0, 0, 1, 1});
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(window_pixel(32, 24), kBlue);
+}
+
+TEST_F(RendererTest, ShaderThatDoesNotCompileReportsTheStageAndLineAndDrawsNothing) {
+    ShaderId shader = renderer_->load_shader(kData / "broken.glsl");
+    const std::string& error = renderer_->shader_error(shader);
+    EXPECT_NE(error.find("broken.glsl"), std::string::npos) << error;
+    EXPECT_NE(error.find("fragment"), std::string::npos) << error;
+    EXPECT_NE(error.find("7"), std::string::npos) << error;  // the file's line
+    MaterialDesc desc;
+    desc.shader = shader;
+    CameraDraw camera = camera_with_square(renderer_->add_material(desc));
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(window_pixel(32, 24), kBlack);
+
+    EXPECT_NE(renderer_->shader_error(renderer_->load_shader(kData / "missing.glsl")), "");
+}
+
+TEST_F(RendererTest, RenderTargetImageResizedAtRunTime) {
+    ImageId image = renderer_->add_image(Image(8, 8));
+    // A white square over the left half, whatever the pixel size.
+    CameraDraw into_image = image_camera(image, Color::srgb(1, 0, 0), 2, 2);
+    SpriteItem left = coloured(Color::white(), -0.5f, 0, 1);
+    left.custom_size = Vec2{1, 2};
+    into_image.sprites.push_back(left);
+    renderer_->render({&into_image, 1});
+    EXPECT_EQ(renderer_->target_size(into_image.view.target), (Size{8, 8}));
+
+    renderer_->resize_image(image, 20, 10);
+    EXPECT_EQ(renderer_->image(image)->width(), 20);
+    renderer_->render({&into_image, 1});
+    EXPECT_EQ(renderer_->target_size(into_image.view.target), (Size{20, 10}));
+    auto pixels = renderer_->read_pixels(into_image.view.target);
+    ASSERT_EQ(pixels.size(), 20u * 10 * 4);
+    EXPECT_EQ(pixel(pixels, 20, 0, 0), kWhite);
+    EXPECT_EQ(pixel(pixels, 20, 9, 9), kWhite);
+    EXPECT_EQ(pixel(pixels, 20, 10, 0), kRed);
+    EXPECT_EQ(pixel(pixels, 20, 19, 9), kRed);
+
+    // A sprite without a size shows the image at its new pixel size.
+    CameraDraw on_screen = window_camera(1);
+    on_screen.sprites.push_back(image_sprite(image, std::nullopt));
+    std::vector<CameraDraw> cameras{into_image, on_screen};
+    renderer_->render(cameras);
+    // 20 × 10 pixels around the centre: white left half, red right half.
+    EXPECT_EQ(window_pixel(22, 19), kWhite);
+    EXPECT_EQ(window_pixel(31, 28), kWhite);
+    EXPECT_EQ(window_pixel(32, 19), kRed);
+    EXPECT_EQ(window_pixel(41, 28), kRed);
+    EXPECT_EQ(window_pixel(21, 24), kBlack);
+    EXPECT_EQ(window_pixel(42, 24), kBlack);
+    EXPECT_EQ(window_pixel(32, 18), kBlack);
+    EXPECT_EQ(window_pixel(32, 29), kBlack);
+}
+
+TEST_F(RendererTest, EditedPixelsAreUploadedAgain) {
+    ImageId id = renderer_->add_image(Image::filled(2, 1, {255, 0, 0, 255}));
+    CameraDraw camera = window_camera();
+    camera.sprites.push_back(image_sprite(id, Vec2{20, 10}));
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(window_pixel(40, 24), kRed);
+    auto px = renderer_->edit_image(id)->pixel_mut(1, 0);
+    px[0] = 0;
+    px[2] = 255;
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(window_pixel(24, 24), kRed);
+    EXPECT_EQ(window_pixel(40, 24), kBlue);
+}
+
+TEST_F(RendererTest, ClearModesNoneKeepsAndTransparentEmptiesTheTarget) {
+    ImageId image = renderer_->add_image(Image(4, 4));
+    CameraDraw camera = image_camera(image, Color::srgb(0, 1, 0), 4, 4);
+    renderer_->render({&camera, 1});
+    camera.view.clear = ClearMode::None;
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(pixel(renderer_->read_pixels(camera.view.target), 4, 1, 1), kGreen);
+    camera.view.clear = ClearMode::Transparent;
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(pixel(renderer_->read_pixels(camera.view.target), 4, 1, 1), (Rgba{0, 0, 0, 0}));
+}
+
+TEST_F(RendererTest, ConsecutiveSpritesOfOneImageAreOneDrawCall) {
+    ImageId a = renderer_->add_image(Image::filled(1, 1, {255, 255, 255, 255}));
+    ImageId b = renderer_->add_image(Image::filled(1, 1, {255, 255, 255, 255}));
+    CameraDraw camera = window_camera();
+    for (int i = 0; i < 5; ++i) {
+        SpriteItem s = coloured(Color::white(), static_cast<float>(i), 0, 1, static_cast<float>(i));
+        s.image = a;
+        camera.sprites.push_back(s);
+    }
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(renderer_->last_draw_calls(), 1u);
+    camera.sprites[2].image = b;
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(renderer_->last_draw_calls(), 3u);
+}
+
+TEST_F(RendererTest, ASpriteShowingItsOwnTargetIsNotDrawn) {
+    ImageId image = renderer_->add_image(Image(4, 4));
+    CameraDraw camera = image_camera(image, Color::srgb(0, 1, 0), 4, 4);
+    camera.sprites.push_back(image_sprite(image, Vec2{1000, 1000}));
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(renderer_->last_draw_calls(), 0u);
+    EXPECT_EQ(pixel(renderer_->read_pixels(camera.view.target), 4, 1, 1), kGreen);
+}
+
+// A scene with every kind of item, written as a PNG when
+// VELMORAN_SCREENSHOT_DIR names a folder (for looking at it).
+TEST_F(RendererTest, SceneCanBeSavedAsAScreenshot) {
+    ImageId checker = renderer_->add_image(Image(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}));
+    MaterialId flat = flat_material(Color::srgb(1, 0.8f, 0, 0.75f));
+    MeshId quad = renderer_->add_mesh(Mesh::rectangle(20, 20));
+    CameraDraw camera = window_camera();
+    camera.view.clear_color = Color::srgb_u8(30, 30, 40);
+    SpriteItem s;
+    s.image = checker;
+    s.custom_size = Vec2{24, 24};
+    s.transform = Affine2::translation(-12, 4);
+    camera.sprites.push_back(s);
+    MeshItem m;
+    m.material = flat;
+    m.mesh = quad;
+    m.transform = Affine2::from_scale_rotation_translation({1, 1}, 0.5f, {6, -4});
+    m.z = 1;
+    camera.meshes.push_back(m);
+    camera.sprites.push_back(coloured(Color::srgb(0.2f, 0.6f, 1.0f, 0.6f), 18, 10, 12, 2));
+    renderer_->render({&camera, 1});
+    renderer_->present();
+    auto pixels = renderer_->read_pixels(RenderTarget::window());
+    ASSERT_EQ(pixels.size(), std::size_t{kWidth} * kHeight * 4);
+    if (const char* dir = std::getenv("VELMORAN_SCREENSHOT_DIR")) {
+        auto path = std::filesystem::path(dir) / "render_scene.png";
+        auto written = write_png(path, kWidth, kHeight, pixels);
+        EXPECT_TRUE(written) << written.error();
+    }
+}
+
+}  // namespace
