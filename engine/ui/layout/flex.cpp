@@ -18,7 +18,11 @@ namespace {
 
 constexpr float inf = std::numeric_limits<float>::infinity();
 
+// A length in logical pixels, or none for automatic. A value that is not a
+// number (a division by zero upstream) counts as automatic rather than
+// spreading NaN through the whole tree.
 std::optional<float> resolve(Val v, std::optional<float> basis) {
+    if (!std::isfinite(v.value)) return std::nullopt;
     switch (v.kind) {
     case Val::Kind::Px:
         return v.value;
@@ -254,6 +258,9 @@ private:
 
     std::vector<NodeData>& nodes_;
     LayoutStats& stats_;
+    // Item lists reused across containers, one per nesting depth.
+    std::vector<std::vector<Item>> item_pool_;
+    std::size_t depth_ = 0;
 };
 
 void Solver::flag(NodeId id) {
@@ -285,13 +292,17 @@ void Solver::hide(NodeId id) {
 // share one cache entry: the parent's size when nothing refers to it, the
 // definiteness of sizes nothing takes percentages of, and the available
 // space once both sizes are known.
-SizingKey normalized(const std::vector<NodeData>& nodes, const NodeData& n, SizingKey key) {
-    if (!refers_to_parent(n.style)) key.parent = {};
-    bool percent_inside = is_percent(n.style.row_gap) || is_percent(n.style.column_gap);
-    for (std::size_t i = 0; i < n.children.size() && !percent_inside; ++i) {
-        percent_inside = refers_to_parent(nodes[n.children[i].index].style);
+SizingKey normalized(const std::vector<NodeData>& nodes, NodeData& n, SizingKey key) {
+    if (n.percent_inside < 0) {
+        bool inside = is_percent(n.style.row_gap) || is_percent(n.style.column_gap);
+        for (std::size_t i = 0; i < n.children.size() && !inside; ++i) {
+            inside = refers_to_parent(nodes[n.children[i].index].style);
+        }
+        n.percent_inside = inside ? 1 : 0;
+        n.percent_outside = refers_to_parent(n.style) ? 1 : 0;
     }
-    if (!percent_inside) key.definite = {true, true};
+    if (n.percent_outside == 0) key.parent = {};
+    if (n.percent_inside == 0) key.definite = {true, true};
     if (key.content_axis >= 0 && key.known[static_cast<std::size_t>(key.content_axis)]) key.content_axis = -1;
     if (key.known[0] && key.known[1]) key.available = {};
     // Heights have no narrowest form: content is as tall as its width makes it.
@@ -436,7 +447,18 @@ F2 Solver::compute_flex(NodeId id, const SizingKey& key, bool perform_layout) {
     for (int ax = 0; ax < 2; ++ax) gap[ax] = resolve(gap_along(s, ax), basis[ax]).value_or(0.0f);
 
     // Items, with their margins, limits and flex base sizes.
-    std::vector<Item> items;
+    if (item_pool_.size() <= depth_) item_pool_.resize(depth_ + 1);
+    std::vector<Item> items = std::move(item_pool_[depth_]);
+    items.clear();
+    ++depth_;
+    struct Release {
+        Solver& solver;
+        std::vector<Item>& items;
+        ~Release() {
+            --solver.depth_;
+            solver.item_pool_[solver.depth_] = std::move(items);
+        }
+    } release{*this, items};
     for (NodeId c : at(id).children) {
         const Style& cs = at(c).style;
         if (cs.display == Display::None || cs.position_type != PositionType::Relative) continue;

@@ -104,6 +104,7 @@ void LayoutTree::invalidate(NodeId id) {
         NodeData& n = nodes_[at->index];
         n.size_cache = {};
         n.measure_cache = {};
+        n.percent_outside = n.percent_inside = -1;
         n.laid_out_with.reset();
         n.needs_pass = true;
     }
@@ -199,7 +200,7 @@ bool LayoutTree::compute_layout(NodeId root, Size available, float scale_factor)
     }
     ++stats_.roots_computed;
     detail::solve_root(nodes_, stats_, root, available);
-    round_subtree(root, F2{}, Point{}, Point{}, scale_factor, !same_scale);
+    round_subtree(root, F2{}, Point{}, Point{}, scale_factor, !same_scale, false);
     return true;
 }
 
@@ -207,16 +208,17 @@ bool LayoutTree::compute_layout(NodeId root, Size available, float scale_factor)
 // neighbours keep touching, and records the node when its results changed.
 // Subtrees whose layout and position did not change are skipped.
 void LayoutTree::round_subtree(NodeId id, const F2& origin, const Point& parent_scroll, const Point& parent_rounded,
-                               float scale, bool force) {
+                               float scale, bool force, bool hidden_above) {
     NodeData& n = nodes_[id.index];
     const F2 absolute{origin[0] + n.location[0] - parent_scroll.x, origin[1] + n.location[1] - parent_scroll.y};
     if (!force && !n.needs_pass && absolute == n.absolute && n.reported) return;
+    const bool hidden = hidden_above || n.hidden;
     n.absolute = absolute;
     n.needs_pass = false;
 
     NodeLayout r;
     r.inverse_scale_factor = 1.0f / scale;
-    if (n.hidden) {
+    if (hidden) {
         r.visible = false;
     } else {
         const auto px = [scale](float logical) { return std::round(logical * scale); };
@@ -247,7 +249,7 @@ void LayoutTree::round_subtree(NodeId id, const F2& origin, const Point& parent_
     const Point rounded = nodes_[id.index].result.absolute_position;
     const Point scroll = nodes_[id.index].result.scroll_position;
     for (std::size_t i = 0; i < nodes_[id.index].children.size(); ++i) {
-        round_subtree(nodes_[id.index].children[i], absolute, scroll, rounded, scale, force);
+        round_subtree(nodes_[id.index].children[i], absolute, scroll, rounded, scale, force, hidden);
     }
 }
 

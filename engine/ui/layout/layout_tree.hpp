@@ -140,6 +140,10 @@ struct NodeData {
     std::array<std::optional<std::pair<SizingKey, F2>>, cache_slots> size_cache;
     std::uint8_t next_slot = 0;
     std::optional<SizingKey> laid_out_with;  // the last full layout's inputs
+    // Whether the node's own style (outside) or its children's and its gaps
+    // (inside) use percentages; -1 until worked out after a change.
+    std::int8_t percent_outside = -1;
+    std::int8_t percent_inside = -1;
     // Measurements of a measured leaf, by their input.
     std::array<std::optional<std::pair<MeasureInput, Size>>, 4> measure_cache;
     std::uint8_t next_measure_slot = 0;
@@ -220,7 +224,7 @@ private:
     void invalidate(NodeId id);   // caches of the node and its ancestors
     void request_pass(NodeId id);  // positions only: node and ancestors
     void round_subtree(NodeId id, const detail::F2& parent_absolute, const Point& parent_scroll,
-                       const Point& parent_rounded, float scale, bool force);
+                       const Point& parent_rounded, float scale, bool force, bool hidden_above);
     void record(NodeId id, const NodeLayout& result);
 
     std::vector<detail::NodeData> nodes_;

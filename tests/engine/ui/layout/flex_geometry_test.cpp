@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <string>
 
 namespace engine::ui::layout::test {
@@ -107,6 +108,14 @@ std::vector<GeometryCase> geometry_cases() {
         {"padding_and_border_inset_the_content",
          node(S().size(200, 100).padding(Sides::all(px(10))).border(Sides::all(px(5))), {node(S().grow(1))}),
          {{0, 0, 200, 100}, {15, 15, 170, 70}}},
+        {"percent_margin_and_padding_refer_to_the_width",
+         node(S().size(200, 100),
+              {node(S().grow(1).padding({px(0), px(0), pct(10), px(0)}),
+                    {node(S().w(px(50)).margin({pct(10), px(0), px(0), px(0)}))})}),
+         {{0, 0, 200, 100}, {0, 0, 200, 100}, {20, 20, 50, 80}}},
+        {"non_finite_lengths_count_as_auto",
+         node(S().size(200, 100), {node(S().w(px(std::numeric_limits<float>::quiet_NaN()))), node(S().w(px(30)))}),
+         {{0, 0, 200, 100}, {0, 0, 0, 100}, {0, 0, 30, 100}}},
         {"auto_margins_centre_an_item",
          node(S().size(300, 100), {node(S().size(50, 50).margin(Sides::all(Val::automatic())))}),
          {{0, 0, 300, 100}, {125, 25, 50, 50}}},

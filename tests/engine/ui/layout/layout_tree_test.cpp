@@ -116,10 +116,17 @@ TEST_F(TwoRoots, DisplayNoneHidesAndRestoresASubtree) {
     EXPECT_FALSE(tree.layout(a[3]).visible);
     EXPECT_EQ(tree.layout(a[3]).size, (Size{0, 0}));
 
+    // A node added under a hidden one is hidden with it.
+    const NodeId late = tree.create_node(S().size(5, 5).s);
+    tree.add_child(a[3], late);
+    tree.compute_layout(a[0], window, 1.0f);
+    EXPECT_FALSE(tree.layout(late).visible);
+
     st.display = Display::Flex;
     tree.set_style(a[2], st);
     tree.compute_layout(a[0], window, 1.0f);
     EXPECT_TRUE(tree.layout(a[3]).visible);
+    EXPECT_TRUE(tree.layout(late).visible);
     EXPECT_EQ(tree.layout(a[4]).size, (Size{60, 30}));
 }
 
