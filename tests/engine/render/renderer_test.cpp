@@ -2,6 +2,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/screenshot.hpp"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -430,6 +431,102 @@ TEST_F(RendererTest, ASpriteShowingItsOwnTargetIsNotDrawn) {
     renderer_->render({&camera, 1});
     EXPECT_EQ(renderer_->last_draw_calls(), 0u);
     EXPECT_EQ(pixel(renderer_->read_pixels(camera.view.target), 4, 1, 1), kGreen);
+}
+
+TEST_F(RendererTest, CameraFarFromTheOriginPlacesSpritesExactly) {
+    // Tile coordinates near the map's edge put the world two million units
+    // out; positions are made relative to the camera before they reach floats
+    // in the shader.
+    CameraDraw camera = window_camera();
+    camera.view.position = {2'097'120, -1'048'576};
+    camera.sprites.push_back(coloured(Color::srgb(1, 0, 0), 2'097'130, -1'048'571, 10));
+    renderer_->render({&camera, 1});
+    expect_rectangle(37, 14, 46, 23, kRed, kBlack);
+}
+
+TEST_F(RendererTest, ViewportLimitsClearingAndDrawingToItsRectangle) {
+    CameraDraw camera = window_camera();
+    renderer_->render({&camera, 1});
+    camera.view.viewport = Viewport{32, 0, 32, 24};  // the top-right quarter
+    camera.view.clear_color = Color::srgb(0, 0, 1);
+    camera.sprites.push_back(coloured(Color::srgb(1, 0, 0), 0, 0, 32));  // half the view's width
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(window_pixel(10, 10), kBlack);
+    EXPECT_EQ(window_pixel(40, 2), kBlue);
+    EXPECT_EQ(window_pixel(47, 11), kRed);   // the quarter's centre
+    EXPECT_EQ(window_pixel(40, 11), kRed);
+    EXPECT_EQ(window_pixel(39, 11), kBlue);
+    EXPECT_EQ(window_pixel(47, 30), kBlack);
+}
+
+struct SamplerCase {
+    const char* name;
+    std::optional<gl::SamplerDesc> sampler;
+    bool blurred;
+};
+
+class ImageSampler : public RendererTest, public testing::WithParamInterface<SamplerCase> {};
+
+TEST_P(ImageSampler, ImageOwnSamplerDecidesFiltering) {
+    Image image(2, 1, {0, 0, 0, 255, 255, 255, 255, 255});
+    image.sampler = GetParam().sampler;
+    CameraDraw camera = window_camera();
+    camera.sprites.push_back(image_sprite(renderer_->add_image(std::move(image)), Vec2{64, 48}));
+    renderer_->render({&camera, 1});
+    // Just left of the seam: black when sampled nearest, grey when linear.
+    Rgba left_of_seam = window_pixel(30, 24);
+    if (GetParam().blurred) {
+        EXPECT_GT(left_of_seam[0], 0);
+        EXPECT_LT(left_of_seam[0], 255);
+    } else {
+        EXPECT_EQ(left_of_seam, kBlack);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImageSampler,
+                         testing::Values(SamplerCase{"default_nearest", std::nullopt, false},
+                                         SamplerCase{"linear", gl::SamplerDesc::linear(), true},
+                                         SamplerCase{"nearest", gl::SamplerDesc::nearest(), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RendererTest, WindowTargetFollowsTheWindowSize) {
+    SDL_SetWindowSize(platform_->window()->sdl_window(), 40, 30);
+    CameraDraw camera = window_camera();
+    camera.view.clear_color = Color::srgb(0, 1, 0);
+    renderer_->render({&camera, 1});
+    Size size = platform_->window()->drawable_size();
+    EXPECT_EQ(renderer_->target_size(RenderTarget::window()), size);
+    auto pixels = renderer_->read_pixels(RenderTarget::window());
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(size.width) * size.height * 4);
+    EXPECT_EQ(pixel(pixels, size.width, size.width - 1, size.height - 1), kGreen);
+}
+
+TEST_F(RendererTest, ImageDrawnOnlyFromTheGpuDropsItsPixelsAndStillDraws) {
+    Image image = Image::filled(1, 1, {255, 0, 0, 255});
+    image.keep_pixels = false;
+    ImageId id = renderer_->add_image(std::move(image));
+    CameraDraw camera = window_camera();
+    camera.sprites.push_back(image_sprite(id, Vec2{8, 8}));
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(window_pixel(32, 24), kRed);
+    ASSERT_NE(renderer_->image(id), nullptr);
+    EXPECT_TRUE(renderer_->image(id)->pixels().empty());
+    EXPECT_EQ(renderer_->image(id)->width(), 1);
+}
+
+TEST_F(RendererTest, RemovedImageStopsWhatDrawsFromIt) {
+    ImageId sheet = renderer_->add_image(Image::filled(1, 1, {255, 0, 0, 255}));
+    MaterialDesc desc;
+    desc.shader = renderer_->load_shader(kData / "textured.glsl");
+    desc.textures.push_back({0, sheet, std::nullopt});
+    CameraDraw camera = camera_with_square(renderer_->add_material(desc));
+    camera.sprites.push_back(image_sprite(sheet, Vec2{20, 20}));
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(window_pixel(32, 24), kRed);
+    renderer_->remove_image(sheet);
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(window_pixel(32, 24), kBlack);
+    EXPECT_EQ(renderer_->last_draw_calls(), 0u);
 }
 
 // A scene with every kind of item, written as a PNG when
