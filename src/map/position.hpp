@@ -30,8 +30,8 @@ std::string tile_form(const Position& p);
 }  // namespace map::position
 
 template <>
-struct std::hash<map::position::Position> {
-    size_t operator()(const map::position::Position& p) const noexcept {
+struct std::hash<::map::position::Position> {
+    size_t operator()(const ::map::position::Position& p) const noexcept {
         // The three fields fit in 40 bits, so the packed value is unique.
         uint64_t packed = (uint64_t{p.z} << 32) | (uint64_t{p.y} << 16) | uint64_t{p.x};
         return std::hash<uint64_t>{}(packed);
@@ -40,10 +40,10 @@ struct std::hash<map::position::Position> {
 
 // Debug form: "Position { x: 1, y: 2, z: 3 }".
 template <>
-struct fmt::formatter<map::position::Position> {
+struct fmt::formatter<::map::position::Position> {
     constexpr auto parse(format_parse_context& ctx) { return ctx.begin(); }
     template <class Ctx>
-    auto format(const map::position::Position& p, Ctx& ctx) const {
+    auto format(const ::map::position::Position& p, Ctx& ctx) const {
         return fmt::format_to(ctx.out(), "Position {{ x: {}, y: {}, z: {} }}", p.x, p.y, p.z);
     }
 };
