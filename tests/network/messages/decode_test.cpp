@@ -141,6 +141,13 @@ std::vector<DecodeCase> decode_cases() {
          gives(8, PrivateChatOpened{"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"})},
         {"OverlongIsTwoReplacements", "05 00 15 02 00 C0 AF", gives(7, PrivateChatOpened{"\xEF\xBF\xBD\xEF\xBF\xBD"})},
         {"EmptyString", "03 00 15 00 00", gives(5, PrivateChatOpened{""})},
+        {"FourByteSequenceKept", "07 00 15 04 00 F0 9F 98 80", gives(9, PrivateChatOpened{"\xF0\x9F\x98\x80"})},
+        {"SequenceCutByTheStringEnd", "06 00 15 03 00 F0 9F 98", gives(8, PrivateChatOpened{"\xEF\xBF\xBD"})},
+        {"AboveU10FFFFIsFourReplacements", "07 00 15 04 00 F4 90 80 80",
+         gives(9, PrivateChatOpened{"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"})},
+
+        // Coordinates are passed on as the wire gives them, floors above 15 included.
+        {"FloorAboveFifteenKept", "06 00 05 FF FF 00 00 C8", gives(8, PlayerPosition{{65535, 0, 200}})},
 
         // Lists.
         {"ChannelList", "0C 00 14 02 00 01 00 01 00 41 02 00 00 00",
