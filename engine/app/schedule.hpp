@@ -65,6 +65,21 @@ public:
     SystemConfig& after() {
         return after(set_key<S>());
     }
+    template <class E>
+        requires std::is_enum_v<E>
+    SystemConfig& in_set(E value) {
+        return in_set(set_key(value));
+    }
+    template <class E>
+        requires std::is_enum_v<E>
+    SystemConfig& before(E value) {
+        return before(set_key(value));
+    }
+    template <class E>
+        requires std::is_enum_v<E>
+    SystemConfig& after(E value) {
+        return after(set_key(value));
+    }
     SystemConfig& in_set(SetKey set);
     SystemConfig& before(SetKey set);
     SystemConfig& after(SetKey set);

@@ -86,6 +86,15 @@ TEST(Schedule, SetsOrderSystemsAcrossPluginsRegardlessOfRegistration) {
     EXPECT_EQ(trace(app), (std::vector<std::string>{"free", "anim", "draw", "after-anim"}));
 }
 
+TEST(Schedule, EnumValuesNameSetsToo) {
+    enum class Step { Read, Apply };
+    TestApp app;
+    app.add_systems(Update, mark("apply")).in_set(Step::Apply);
+    app.add_systems(Update, mark("read")).in_set(Step::Read).before(Step::Apply);
+    app.update();
+    EXPECT_EQ(trace(app), (std::vector<std::string>{"read", "apply"}));
+}
+
 TEST(Schedule, CyclesAndUnknownSetsAreErrorsAtBuild) {
     {
         TestApp app;
@@ -219,10 +228,14 @@ TEST(App, FailingSystemsAreReportedAndTheFrameGoesOn) {
         [&](const ErrorContext& c) { reports.push_back(std::string(c.kind) + " " + std::string(c.name)); });
     app.add_systems(Update, ENGINE_SYSTEM(+[]() -> Result { return Error{"bad"}; })).named("net::poll_login");
     app.add_observer(named([](Trigger<Flag>) -> Result { throw std::runtime_error("x"); }, "ui::on_flag"));
-    app.add_systems(Update, [](Commands c) { c.trigger(Flag{}); });
+    app.add_systems(Update, [](Commands c) {
+        c.trigger(Flag{});
+        c.push("save_file", [](World&) { throw std::runtime_error("disk full"); });
+    });
     app.add_systems(Update, mark("still-runs"));
     app.update();
-    EXPECT_EQ(reports, (std::vector<std::string>{"system net::poll_login", "observer ui::on_flag"}));
+    EXPECT_EQ(reports,
+              (std::vector<std::string>{"system net::poll_login", "observer ui::on_flag", "command save_file"}));
     EXPECT_EQ(trace(app), std::vector<std::string>{"still-runs"});
 }
 

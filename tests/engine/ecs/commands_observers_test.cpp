@@ -77,6 +77,16 @@ TEST(Commands, SpawnReturnsAnIdAtOnceAndAppliesInOrder) {
     EXPECT_FALSE(w.has<Marker>(spawned));
 }
 
+TEST(Commands, ComponentsNeedOnlyBeMovable) {
+    World w;
+    Entity e;
+    auto s = make_system([&](Commands c) { e = c.spawn(std::make_unique<int>(5)).id(); });
+    run(w, *s);
+    auto* held = w.get<std::unique_ptr<int>>(e);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(**held, 5);
+}
+
 TEST(Commands, VanishedEntityIsSkippedWithoutStoppingTheQueue) {
     World w;
     Entity gone = w.spawn(Health{});

@@ -120,6 +120,20 @@ TEST(States, OnExitSystemsAllSeeTheWorldAsTheStageFoundIt) {
     EXPECT_FALSE(app.world().has_resource<Session>());
 }
 
+TEST(States, ChainInsideATransitionStageStillSyncsBetweenMembers) {
+    StateApp app;
+    std::vector<int> seen;
+    app.add_systems(OnEnter(Mode::Menu), chain([](Commands c) { c.insert_resource(Session{5}); },
+                                               [&](OptRes<Session> s) { seen.push_back(s ? s->id : -1); }));
+    app.add_systems(OnEnter(Mode::Menu), [&](OptRes<Session> s) { seen.push_back(s ? s->id : -1); });
+    app.update();
+    app.request(Mode::Menu);
+    app.update();
+    // The chain's second member sees the first one's commands; the unordered
+    // system registered after it runs later and sees them too (applied at the sync).
+    EXPECT_EQ(seen, (std::vector<int>{5, 5}));
+}
+
 TEST(States, RequestMadeInOnEnterWaitsForTheNextFrame) {
     StateApp app;
     app.add_systems(OnEnter(Mode::Menu), [](Commands c, OptRes<OpenList> open) {
