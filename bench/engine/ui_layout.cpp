@@ -218,6 +218,21 @@ void BM_LayoutUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutUnchanged)->Unit(benchmark::kMicrosecond);
 
+// Every size depends on the window: a resize lays everything out again,
+// with all caches useless but the tree's memory warm.
+void BM_LayoutWindowResized(benchmark::State& state) {
+    LaidOut ui;
+    const std::uint64_t before = ui.tree.stats().nodes_computed;
+    float width = window.width;
+    for (auto _ : state) {
+        width = width == window.width ? window.width - 1.0f : window.width;
+        ui.tree.compute_layout(ui.root, {width, window.height}, scale);
+        benchmark::DoNotOptimize(ui.tree.take_changed());
+    }
+    report(state, ui, before);
+}
+BENCHMARK(BM_LayoutWindowResized)->Unit(benchmark::kMicrosecond);
+
 void BM_LayoutOneLeafChanged(benchmark::State& state) {
     LaidOut ui;
     const std::uint64_t before = ui.tree.stats().nodes_computed;
