@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace engine::platform {
@@ -17,6 +18,13 @@ Result<std::unique_ptr<Window>> Window::create(const WindowSettings& settings, b
     // The renderer draws into its own colour images and never uses depth.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+    if (!settings.class_name.empty()) {
+        // SDL reads the class from the environment when it creates a window;
+        // a value the user set there wins.
+        setenv("SDL_VIDEO_X11_WMCLASS", settings.class_name.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", settings.class_name.c_str(), 0);
+    }
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;

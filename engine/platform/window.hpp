@@ -23,6 +23,9 @@ struct WindowSettings {
     int min_height = 0;
     bool resizable = true;
     PresentMode present_mode = PresentMode::AutoNoVsync;
+    // The identifier the desktop groups the window under (X11 / Wayland
+    // window class); empty: the window system's default.
+    std::string class_name;
 };
 
 struct Size {

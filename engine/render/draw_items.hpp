@@ -14,8 +14,11 @@ namespace engine::render {
 struct SpriteItem {
     ImageId image;  // none: a plain colour rectangle
     Color color = Color::white();  // multiplies the image
-    // Size in world units before the transform; none: the image's pixel size
-    // (1 × 1 without an image).
+    // The part of the image shown, in its pixels from the top-left corner
+    // (an atlas cell or glyph); none: the whole image.
+    std::optional<Rect> rect;
+    // Size in world units before the transform; none: the pixel size of
+    // `rect` or of the image (1 × 1 without an image).
     std::optional<Vec2> custom_size;
     // Point of the sprite placed at the transform's origin: (0, 0) centre,
     // (−0.5, −0.5) bottom-left, (0.5, 0.5) top-right.

@@ -8,10 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <numeric>
 #include <optional>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -58,6 +56,7 @@ constexpr std::string_view kSpriteShader = R"(#ifdef VERTEX
 layout(location = 0) in vec4 instance_linear;
 layout(location = 1) in vec2 instance_translation;
 layout(location = 2) in vec4 instance_color;
+layout(location = 3) in vec4 instance_uv;  // top-left and bottom-right corners
 out vec2 uv;
 out vec4 tint;
 void main() {
@@ -65,7 +64,7 @@ void main() {
     vec2 c = corners[gl_VertexID];
     vec2 p = mat2(instance_linear.xy, instance_linear.zw) * c + instance_translation;
     gl_Position = view.clip_from_world * vec4(p, 0.0, 1.0);
-    uv = vec2(c.x + 0.5, 0.5 - c.y);
+    uv = mix(instance_uv.xy, instance_uv.zw, vec2(c.x + 0.5, 0.5 - c.y));
     tint = instance_color;
 }
 #endif
@@ -82,8 +81,9 @@ struct SpriteInstance {
     float linear[4];
     float translation[2];
     float color[4];
+    float uv[4];
 };
-static_assert(sizeof(SpriteInstance) == 40);
+static_assert(sizeof(SpriteInstance) == 56);
 
 struct MeshInstance {
     float linear[4];
@@ -190,6 +190,18 @@ struct Renderer::State {
     std::vector<Pass> passes;
 
     std::uint32_t take_id() { return next_id++; }
+
+    ShaderId store_shader(Result<gl::Program> program) {
+        ShaderId id{take_id()};
+        ShaderSlot& slot = shaders[id];
+        if (program) {
+            slot.program = std::move(program.value());
+        } else {
+            slot.error = program.error();
+            logger()->error("{}", slot.error);
+        }
+        return id;
+    }
 
     GLuint sampler_for(const std::optional<gl::SamplerDesc>& wanted) {
         const gl::SamplerDesc& desc = wanted ? *wanted : default_sampler;
@@ -353,8 +365,19 @@ void Renderer::State::append_sprites(const CameraDraw& camera, const Transparent
         }
         for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
             const SpriteItem& s = camera.sprites[order[i]];
-            Vec2 size = s.custom_size ? *s.custom_size : image_size;
             SpriteInstance& out = sprite_data.emplace_back();
+            Vec2 size = image_size;
+            if (s.rect) {
+                size = {s.rect->width, s.rect->height};
+                out.uv[0] = s.rect->x / image_size.x;
+                out.uv[1] = s.rect->y / image_size.y;
+                out.uv[2] = (s.rect->x + s.rect->width) / image_size.x;
+                out.uv[3] = (s.rect->y + s.rect->height) / image_size.y;
+            } else {
+                out.uv[0] = out.uv[1] = 0;
+                out.uv[2] = out.uv[3] = 1;
+            }
+            if (s.custom_size) size = *s.custom_size;
             fill_linear(out.linear, s.transform, size.x, size.y);
             Vec2 shift = s.transform.apply_linear({s.anchor.x * size.x, s.anchor.y * size.y});
             out.translation[0] = static_cast<float>(static_cast<double>(s.transform.tx) - shift.x - cx);
@@ -494,6 +517,7 @@ Result<std::unique_ptr<Renderer>> Renderer::create(platform::Window& window) {
     float_attribute(0, 4, offsetof(SpriteInstance, linear), 0);
     float_attribute(1, 2, offsetof(SpriteInstance, translation), 0);
     float_attribute(2, 4, offsetof(SpriteInstance, color), 0);
+    float_attribute(3, 4, offsetof(SpriteInstance, uv), 0);
     glBindVertexArray(0);
     s.ensure_window_target();
     return renderer;
@@ -568,30 +592,11 @@ MeshId Renderer::add_mesh(Mesh mesh) {
 void Renderer::remove_mesh(MeshId id) { s_->meshes.erase(id); }
 
 ShaderId Renderer::add_shader(std::string_view name, std::string_view source) {
-    ShaderId id{s_->take_id()};
-    ShaderSlot& slot = s_->shaders[id];
-    auto program = gl::Program::build(name, source, mesh_shader_prelude());
-    if (program) {
-        slot.program = std::move(program.value());
-    } else {
-        slot.error = program.error();
-        logger()->error("{}", slot.error);
-    }
-    return id;
+    return s_->store_shader(gl::Program::build(name, source, mesh_shader_prelude()));
 }
 
 ShaderId Renderer::load_shader(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        ShaderId id{s_->take_id()};
-        ShaderSlot& slot = s_->shaders[id];
-        slot.error = fmt::format("shader \"{}\": cannot read the file", path.string());
-        logger()->error("{}", slot.error);
-        return id;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return add_shader(path.string(), text.str());
+    return s_->store_shader(gl::Program::load(path, mesh_shader_prelude()));
 }
 
 const std::string& Renderer::shader_error(ShaderId id) const {

@@ -86,9 +86,8 @@ public:
     // Draw calls of the last frame, for tests and diagnostics.
     std::size_t last_draw_calls() const;
 
-    struct State;
-
 private:
+    struct State;
     explicit Renderer(platform::Window& window);
     std::unique_ptr<State> s_;
 };

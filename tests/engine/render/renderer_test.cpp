@@ -182,6 +182,29 @@ TEST_F(RendererTest, NearestSamplingOfATwoByTwoImageHasNoBlur) {
     for (const auto& [at, colour] : expected) EXPECT_EQ(window_pixel(at[0], at[1]), colour) << at[0] << "," << at[1];
 }
 
+TEST_F(RendererTest, SpriteShowsOneCellOfAnAtlasAtTheCellsPixelSize) {
+    // Four 2 × 2 cells in a row: red, green, blue, white.
+    Image atlas(8, 2);
+    const Rgba cells[] = {kRed, kGreen, kBlue, kWhite};
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            auto px = atlas.pixel_mut(x, y);
+            for (int c = 0; c < 4; ++c) px[c] = static_cast<std::uint8_t>(cells[x / 2][c]);
+        }
+    }
+    CameraDraw camera = window_camera();
+    SpriteItem s = image_sprite(renderer_->add_image(std::move(atlas)), std::nullopt);
+    s.rect = Rect{4, 0, 2, 2};
+    camera.sprites.push_back(s);
+    s.custom_size = Vec2{8, 8};
+    s.rect = Rect{2, 0, 2, 2};
+    s.transform = Affine2::translation(-12, 0);
+    camera.sprites.push_back(s);
+    renderer_->render({&camera, 1});
+    expect_rectangle(31, 23, 32, 24, kBlue, kBlack);
+    expect_rectangle(16, 20, 23, 27, kGreen, kBlack);
+}
+
 TEST_F(RendererTest, OneCameraDrawsIntoAnImageThatAnotherShows) {
     Image target(16, 16);
     ImageId image = renderer_->add_image(std::move(target));
