@@ -228,6 +228,19 @@ TEST(Systems, MissingResourceOrNotExactlyOneMatchSkipsTheRun) {
     EXPECT_EQ(w.get<Position>(e)->x, 42);
 }
 
+TEST(Systems, SingleGivesTheItemDirectly) {
+    World w;
+    w.spawn(Position{3}, Speed{2});
+    int read = 0;
+    auto s = make_system([&](Single<const Position&> pos, Single<Mut<Speed>> speed) {
+        read = pos->x;
+        (*speed).edit().v = pos->x + speed->v;
+    });
+    EXPECT_EQ(s->run(w), RunStatus::Ran);
+    EXPECT_EQ(read, 3);
+    EXPECT_EQ(w.get<Speed>(Entity{0, 0})->v, 5);
+}
+
 TEST(Systems, LocalStateIsPerSystem) {
     World w;
     auto counter = [](Local<int> n) { return ++*n == 2; };
