@@ -1,0 +1,98 @@
+#pragma once
+// Strict decoding of the account site's JSON answers into fixed records: one
+// JSON value with nothing but whitespace after it, every member of the record
+// present exactly once with the right type and range, other members ignored.
+// The generic JSON reader would silently keep one of two equal keys, so the
+// text is first checked for repeated record members.
+//
+// Error texts end with ", expected <expectation>" ("struct AuthResponse") and
+// never quote string values, which may be secrets.
+#include <nlohmann/json.hpp>
+
+#include <concepts>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace network::http {
+
+struct DecodeError {
+    std::string message;
+};
+
+template <class T>
+using Decoded = std::variant<T, DecodeError>;
+
+// Parses `text` as one JSON value. A name of `members` may appear only once in
+// each object `member_depth` levels down (1: the top-level object, 2: the
+// objects inside a top-level array).
+Decoded<nlohmann::json> parse_json_strict(std::string_view text, const std::vector<std::string_view>& members,
+                                          int member_depth, std::string_view expectation);
+
+// Reads the members of one decoded JSON value as the fields of a record; the
+// first failure is kept and later reads do nothing.
+class RecordReader {
+public:
+    // `context` prefixes error texts ("at index 2: ") and may be empty.
+    RecordReader(const nlohmann::json& value, std::string_view expectation, std::string context = {});
+
+    RecordReader& string(std::string_view name, std::string& out);
+
+    template <std::unsigned_integral T>
+    RecordReader& unsigned_integer(std::string_view name, T& out) {
+        const nlohmann::json* v = member(name);
+        if (!v) return *this;
+        if (v->is_number_unsigned()) {
+            auto n = v->get<std::uint64_t>();
+            if (n <= std::numeric_limits<T>::max()) {
+                out = static_cast<T>(n);
+                return *this;
+            }
+            fail("member `" + std::string(name) + "` out of range: " + std::to_string(n));
+        } else if (v->is_number_integer()) {
+            fail("member `" + std::string(name) + "` out of range: " + std::to_string(v->get<std::int64_t>()));
+        } else {
+            wrong_type(name, *v, "an unsigned integer");
+        }
+        return *this;
+    }
+
+    bool ok() const { return error_.empty(); }
+    DecodeError error() const { return DecodeError{error_}; }
+
+private:
+    const nlohmann::json* member(std::string_view name);
+    void wrong_type(std::string_view name, const nlohmann::json& v, std::string_view wanted);
+    void fail(const std::string& problem);
+
+    const nlohmann::json& value_;
+    std::string expectation_;
+    std::string context_;
+    std::string error_;
+};
+
+// Decodes a JSON object into a record whose fields are all strings, given as
+// pairs of member name and field.
+template <class T>
+Decoded<T> decode_string_record(std::string_view text, std::string_view expectation,
+                                std::initializer_list<std::pair<std::string_view, std::string T::*>> fields) {
+    std::vector<std::string_view> names;
+    for (const auto& f : fields) names.push_back(f.first);
+    auto parsed = parse_json_strict(text, names, 1, expectation);
+    if (auto* e = std::get_if<DecodeError>(&parsed)) return *e;
+    T out{};
+    RecordReader reader(std::get<nlohmann::json>(parsed), expectation);
+    for (const auto& [name, field] : fields) reader.string(name, out.*field);
+    if (!reader.ok()) return reader.error();
+    return out;
+}
+
+// "invalid type: array, expected struct AuthResponse".
+DecodeError invalid_type(const nlohmann::json& value, std::string_view expectation);
+
+}  // namespace network::http

@@ -1,0 +1,106 @@
+#include "tests/support/tls_cert.hpp"
+
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace test_support {
+
+namespace {
+
+template <class T, void (*Free)(T*)>
+struct Deleter {
+    void operator()(T* p) const { Free(p); }
+};
+using Key = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
+using Cert = std::unique_ptr<X509, Deleter<X509, X509_free>>;
+using Ext = std::unique_ptr<X509_EXTENSION, Deleter<X509_EXTENSION, X509_EXTENSION_free>>;
+using Bio = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
+
+[[noreturn]] void fail(const std::string& what) {
+    unsigned long code = ERR_get_error();
+    char text[256] = {};
+    if (code) ERR_error_string_n(code, text, sizeof text);
+    throw std::runtime_error("test certificates: " + what + (code ? std::string(": ") + text : std::string()));
+}
+
+Key new_key() {
+    Key key(EVP_EC_gen("P-256"));
+    if (!key) fail("key generation");
+    return key;
+}
+
+void set_name(X509_NAME* name, const char* common_name) {
+    if (!X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1,
+                                    -1, 0))
+        fail("subject name");
+}
+
+void add_extension(X509* cert, X509* issuer, int nid, const char* value) {
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+    Ext ext(X509V3_EXT_conf_nid(nullptr, &ctx, nid, value));
+    if (!ext || !X509_add_ext(cert, ext.get(), -1)) fail(std::string("extension ") + OBJ_nid2sn(nid));
+}
+
+// A certificate for `key` named `common_name`, valid from a minute ago for a
+// day; the issuer fields are filled in by sign().
+Cert new_cert(EVP_PKEY* key, const char* common_name, long serial) {
+    Cert cert(X509_new());
+    if (!cert) fail("certificate allocation");
+    X509_set_version(cert.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -60);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24L * 3600);
+    set_name(X509_get_subject_name(cert.get()), common_name);
+    if (!X509_set_pubkey(cert.get(), key)) fail("public key");
+    return cert;
+}
+
+void sign(X509* cert, X509* issuer, EVP_PKEY* issuer_key) {
+    if (!X509_set_issuer_name(cert, X509_get_subject_name(issuer))) fail("issuer name");
+    if (!X509_sign(cert, issuer_key, EVP_sha256())) fail("signing");
+}
+
+void write_pem(const std::filesystem::path& path, auto write) {
+    Bio bio(BIO_new_file(path.c_str(), "w"));
+    if (!bio || !write(bio.get())) fail("writing " + path.string());
+}
+
+}  // namespace
+
+TlsFiles write_test_certificates(const std::filesystem::path& folder) {
+    Key ca_key = new_key();
+    Cert ca = new_cert(ca_key.get(), "Velmoran test CA", 1);
+    add_extension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE");
+    add_extension(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
+    add_extension(ca.get(), ca.get(), NID_subject_key_identifier, "hash");
+    sign(ca.get(), ca.get(), ca_key.get());
+
+    Key server_key = new_key();
+    Cert server = new_cert(server_key.get(), "localhost", 2);
+    add_extension(server.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE");
+    add_extension(server.get(), ca.get(), NID_key_usage, "critical,digitalSignature");
+    add_extension(server.get(), ca.get(), NID_ext_key_usage, "serverAuth");
+    add_extension(server.get(), ca.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1,IP:::1");
+    add_extension(server.get(), ca.get(), NID_authority_key_identifier, "keyid:always");
+    sign(server.get(), ca.get(), ca_key.get());
+
+    TlsFiles files{folder / "ca.pem", folder / "server.pem", folder / "server.key"};
+    write_pem(files.ca_cert, [&](BIO* b) { return PEM_write_bio_X509(b, ca.get()); });
+    write_pem(files.server_cert, [&](BIO* b) { return PEM_write_bio_X509(b, server.get()); });
+    write_pem(files.server_key, [&](BIO* b) {
+        return PEM_write_bio_PrivateKey(b, server_key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+    });
+    return files;
+}
+
+}  // namespace test_support
