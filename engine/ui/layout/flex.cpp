@@ -303,7 +303,13 @@ SizingKey normalized(const std::vector<NodeData>& nodes, NodeData& n, SizingKey 
     }
     if (n.percent_outside == 0) key.parent = {};
     if (n.percent_inside == 0) key.definite = {true, true};
-    if (key.content_axis >= 0 && key.known[static_cast<std::size_t>(key.content_axis)]) key.content_axis = -1;
+    if (key.content_axis >= 0) {
+        // Ignoring a size the node does not set changes nothing.
+        const auto axis = static_cast<std::size_t>(key.content_axis);
+        if (key.known[axis] || (size_of(n.style, key.content_axis).is_auto() && !n.style.aspect_ratio)) {
+            key.content_axis = -1;
+        }
+    }
     if (key.known[0] && key.known[1]) key.available = {};
     // Heights have no narrowest form: content is as tall as its width makes it.
     if (key.available[1].kind == AvailableSpace::Kind::MinContent) key.available[1] = AvailableSpace::max_content();
