@@ -72,8 +72,14 @@ void main() {
 in vec2 uv;
 in vec4 tint;
 layout(binding = 0) uniform sampler2D image;
+// The image was drawn into by a camera: its colours are multiplied by alpha.
+layout(location = 0) uniform bool premultiplied;
 out vec4 color;
-void main() { color = texture(image, uv) * tint; }
+void main() {
+    vec4 texel = texture(image, uv);
+    if (premultiplied && texel.a > 0.0) texel.rgb /= texel.a;
+    color = texel * tint;
+}
 #endif
 )";
 
@@ -101,6 +107,11 @@ struct ViewBlock {
 struct ImageSlot {
     std::optional<Image> cpu;  // none: reserved, no content yet
     bool dirty = false;
+    // Drawing with straight alpha into an image leaves its colours multiplied
+    // by alpha (over a transparent clear, a half-covered pixel holds half its
+    // colour); showing such an image must divide that out again, or soft
+    // edges of what was drawn into it turn dark.
+    bool premultiplied = false;
     std::optional<gl::Texture2D> texture;
     std::optional<gl::Framebuffer> framebuffer;
 };
@@ -230,6 +241,7 @@ struct Renderer::State {
         } else if (has_pixels) {
             slot.texture->upload(pixels);
         }
+        if (has_pixels) slot.premultiplied = false;
         cpu.release_pixels();
         slot.dirty = false;
     }
@@ -447,6 +459,7 @@ void Renderer::State::draw_pass(const Pass& pass) {
     GLuint target_image = view.target.is_window() ? window_texture.get()
                                                   : images.find(view.target.image)->second.texture->get();
 
+    if (!view.target.is_window()) images.find(view.target.image)->second.premultiplied = true;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     Viewport vp = view.viewport.value_or(Viewport{0, 0, size.width, size.height});
     glViewport(vp.x, vp.y, vp.width, vp.height);
@@ -481,6 +494,7 @@ void Renderer::State::draw_pass(const Pass& pass) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, img ? img->texture->get() : white.get());
         glBindSampler(0, sampler_for(img ? img->cpu->sampler : std::nullopt));
+        glUniform1i(0, img && img->premultiplied ? 1 : 0);
         glBindVertexArray(sprite_vao.get());
         glDrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.count),
                                           pass.sprite_base + batch.first);

@@ -230,6 +230,19 @@ TEST_F(RendererTest, OneCameraDrawsIntoAnImageThatAnotherShows) {
     EXPECT_EQ(pixel(pixels, 16, 15, 15), kGreen);
 }
 
+TEST_F(RendererTest, HalfTransparentContentOfAnImageTargetKeepsItsBrightnessWhenShown) {
+    ImageId image = renderer_->add_image(Image(4, 4));
+    CameraDraw into_image = image_camera(image, Color::transparent(), 4, 4);
+    into_image.view.clear = ClearMode::Transparent;
+    into_image.sprites.push_back(coloured(Color::srgb(1, 1, 1, 0.5f), 0, 0, 4));
+    CameraDraw on_screen = window_camera(1);
+    on_screen.sprites.push_back(image_sprite(image, Vec2{16, 16}));
+    std::vector<CameraDraw> cameras{into_image, on_screen};
+    renderer_->render(cameras);
+    // As bright as the same half-white drawn straight onto black: 0.5 linear.
+    EXPECT_NEAR(window_pixel(32, 24)[0], 188, 2);
+}
+
 struct OrderCase {
     const char* name;
     float sprite_z, mesh_z, top_z;
