@@ -201,6 +201,19 @@ TEST(Lifecycle, AddInsertRemoveAndDespawnWithTheValueReadable) {
     EXPECT_EQ(w.entity_count(), 2u);  // the two markers
 }
 
+TEST(Lifecycle, AnEntitysOwnObserverHearsItsDespawn) {
+    World w;
+    w.insert_resource(Log{});
+    Entity e = w.spawn(Health{4});
+    w.observe_entity(e, [](Trigger<OnRemove<Health>> t, Query<const Health&> q, ResMut<Log> log) {
+        log.edit().lines.push_back("own " + std::to_string(q.get(t.target())->hp));
+    });
+    Entity other = w.spawn(Health{9});
+    w.despawn(other);  // not watched
+    w.despawn(e);
+    EXPECT_EQ(w.resource<Log>()->lines, std::vector<std::string>{"own 4"});
+}
+
 TEST(Lifecycle, DespawnTakesTheDescendantsAndFiresForEach) {
     World w;
     int removed = 0;
