@@ -1,14 +1,22 @@
 #pragma once
 // Leveled logging with a per-record target naming the module that wrote it
-// ("velmoran_client::config"). Every target is its own spdlog logger sharing
-// one list of sinks (console plus any extra layer such as the log file), so a
-// sink added later reaches every target, old and new.
+// ("velmoran_client::config"). Every target is its own spdlog logger; all of
+// them write into one shared distributing sink that holds the output layers
+// (console plus any extra layer such as the log file). So a layer added
+// later reaches every target, old and new, and adding one while other
+// threads log is safe.
+//
+// Which records pass is decided per target: the level set for the longest
+// matching target prefix (see set_target_level), else the default level.
 //
 // Header-only on purpose: code with no other engine dependency (the protocol)
 // can log through it.
-#include <spdlog/spdlog.h>
+#include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 
+#include <cstddef>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,51 +28,113 @@ namespace engine::log {
 namespace detail {
 struct Registry {
     std::mutex mutex;
-    std::vector<spdlog::sink_ptr> sinks;
+    std::shared_ptr<spdlog::sinks::dist_sink_mt> sinks;  // every target's only sink
+    std::map<std::string, std::shared_ptr<spdlog::logger>, std::less<>> loggers;
     spdlog::level::level_enum level = spdlog::level::info;
-    bool initialised = false;
+    std::vector<std::pair<std::string, spdlog::level::level_enum>> target_levels;
 };
+
 inline Registry& registry() {
     static Registry r;
     return r;
 }
-inline void ensure_console_locked(Registry& r) {
-    if (!r.initialised) {
-        r.initialised = true;
-        r.sinks.push_back(std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+
+// The console layer is created with the first logger or sink, not at static
+// initialisation, so that a program can log from anywhere.
+inline void ensure_sinks_locked(Registry& r) {
+    if (!r.sinks) {
+        r.sinks = std::make_shared<spdlog::sinks::dist_sink_mt>();
+        r.sinks->add_sink(std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
     }
+}
+
+// `prefix` covers the target itself and its sub-modules ("a::b" covers
+// "a::b" and "a::b::c", not "a::bc"); the empty prefix covers every target.
+inline bool covers(std::string_view prefix, std::string_view target) {
+    if (prefix.empty()) return true;
+    if (!target.starts_with(prefix)) return false;
+    return target.size() == prefix.size() || target.substr(prefix.size()).starts_with("::");
+}
+
+inline spdlog::level::level_enum level_for_locked(const Registry& r, std::string_view target) {
+    auto level = r.level;
+    std::size_t longest = 0;
+    bool matched = false;
+    for (const auto& [prefix, prefix_level] : r.target_levels) {
+        if (covers(prefix, target) && (!matched || prefix.size() > longest)) {
+            level = prefix_level;
+            longest = prefix.size();
+            matched = true;
+        }
+    }
+    return level;
+}
+
+inline void apply_levels_locked(Registry& r) {
+    for (auto& [name, logger] : r.loggers) logger->set_level(level_for_locked(r, name));
 }
 }  // namespace detail
 
-// The logger of a target, created on first use with the shared sinks and level.
+// The logger of a target, created on first use with the shared sinks and the
+// target's level.
 inline std::shared_ptr<spdlog::logger> target(std::string_view name) {
-    std::string key(name);
-    if (auto existing = spdlog::get(key)) return existing;
     auto& r = detail::registry();
     std::lock_guard lock(r.mutex);
-    if (auto existing = spdlog::get(key)) return existing;
-    detail::ensure_console_locked(r);
-    auto logger = std::make_shared<spdlog::logger>(key, r.sinks.begin(), r.sinks.end());
-    logger->set_level(r.level);
-    spdlog::register_logger(logger);
+    if (auto it = r.loggers.find(name); it != r.loggers.end()) return it->second;
+    detail::ensure_sinks_locked(r);
+    auto logger = std::make_shared<spdlog::logger>(std::string(name), r.sinks);
+    logger->set_level(detail::level_for_locked(r, name));
+    r.loggers.emplace(std::string(name), logger);
     return logger;
 }
 
-// Adds an output layer to every target, present and future.
+// Adds an output layer to every target, present and future. A layer may
+// decline records by its own level and formats them with its own formatter.
 inline void add_sink(spdlog::sink_ptr sink) {
     auto& r = detail::registry();
     std::lock_guard lock(r.mutex);
-    detail::ensure_console_locked(r);
-    r.sinks.push_back(sink);
-    spdlog::apply_all([&](const std::shared_ptr<spdlog::logger>& l) { l->sinks().push_back(sink); });
+    detail::ensure_sinks_locked(r);
+    r.sinks->add_sink(std::move(sink));
 }
 
-// Records below this level are dropped, for every target.
+// Removes an output layer added with add_sink.
+inline void remove_sink(const spdlog::sink_ptr& sink) {
+    auto& r = detail::registry();
+    std::lock_guard lock(r.mutex);
+    if (r.sinks) r.sinks->remove_sink(sink);
+}
+
+// The default level: records below it are dropped for every target that no
+// target level covers.
 inline void set_level(spdlog::level::level_enum level) {
     auto& r = detail::registry();
     std::lock_guard lock(r.mutex);
     r.level = level;
-    spdlog::apply_all([&](const std::shared_ptr<spdlog::logger>& l) { l->set_level(level); });
+    detail::apply_levels_locked(r);
+}
+
+// Sets the minimum level of the targets under `prefix` (the target itself and
+// its sub-modules), for example to quiet a noisy library. The longest prefix
+// covering a target decides; setting a prefix again replaces its level.
+inline void set_target_level(std::string_view prefix, spdlog::level::level_enum level) {
+    auto& r = detail::registry();
+    std::lock_guard lock(r.mutex);
+    bool replaced = false;
+    for (auto& [existing, existing_level] : r.target_levels) {
+        if (existing == prefix) {
+            existing_level = level;
+            replaced = true;
+        }
+    }
+    if (!replaced) r.target_levels.emplace_back(std::string(prefix), level);
+    detail::apply_levels_locked(r);
+}
+
+// The level in force for `name`, whether or not its logger exists yet.
+inline spdlog::level::level_enum level_for(std::string_view name) {
+    auto& r = detail::registry();
+    std::lock_guard lock(r.mutex);
+    return detail::level_for_locked(r, name);
 }
 
 }  // namespace engine::log
