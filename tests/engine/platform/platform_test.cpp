@@ -74,6 +74,31 @@ TEST(OffscreenPlatform, CloseRequestEndsTheLoopAndIsReportedAsAnEvent) {
     EXPECT_TRUE(std::holds_alternative<CloseRequested>(events.back()));
 }
 
+TEST(OffscreenPlatform, PointerBeyondTheWindowEdgeCountsAsLeft) {
+    WindowSettings settings;
+    settings.width = 100;
+    settings.height = 80;
+    auto platform = offscreen(settings);
+    if (!platform) GTEST_SKIP() << "no offscreen window system here";
+    std::vector<Event> events;
+    platform->poll_events(events);  // whatever creating the window queued
+    events.clear();
+    for (auto [x, y] : {std::pair{10, 20}, std::pair{-3, 20}, std::pair{99, 79}, std::pair{100, 79}}) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.windowID = platform->window()->id();
+        motion.motion.x = x;
+        motion.motion.y = y;
+        ASSERT_EQ(SDL_PushEvent(&motion), 1);
+    }
+    platform->poll_events(events);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_TRUE(std::holds_alternative<CursorMoved>(events[0]));
+    EXPECT_TRUE(std::holds_alternative<CursorLeft>(events[1]));
+    EXPECT_TRUE(std::holds_alternative<CursorMoved>(events[2]));
+    EXPECT_TRUE(std::holds_alternative<CursorLeft>(events[3]));
+}
+
 TEST(OffscreenPlatform, ClipboardWriteSucceedsWithAWindowSystem) {
     auto platform = offscreen();
     if (!platform) GTEST_SKIP() << "no offscreen window system here";
