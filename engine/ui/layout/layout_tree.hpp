@@ -15,6 +15,10 @@
 // `compute_layout` on a root with no marks and unchanged inputs does nothing,
 // and a marked tree re-measures only the marked path, reusing the cached
 // sizes of unchanged subtrees (measured leaves included).
+//
+// Misuse (a removed node's handle, a cycle, a child listed twice, layout of
+// a node that has a parent, a scale factor that is not positive) throws
+// std::invalid_argument and leaves the tree as it was.
 #include "engine/ui/layout/style.hpp"
 
 #include <array>
@@ -179,6 +183,8 @@ public:
     void set_style(NodeId id, const Style& style);
 
     // Makes the node a measured leaf (or, with an empty function, a plain one).
+    // The function sizes the node while it has no displayed in-flow
+    // children; absolutely placed children are laid out over it as usual.
     void set_measure(NodeId id, MeasureFunc measure);
     // The measured content changed (new text, new image size): forget the
     // cached measurements of the node and recompute its root.
@@ -199,8 +205,10 @@ public:
     // Lays out the tree under a parentless root inside `available` logical
     // pixels (the window) at the given scale factor. The root is placed like
     // an absolutely positioned box in that space: its insets, margins and
-    // percentages refer to it. Returns false when nothing in the tree changed
-    // since its last layout with the same inputs, in which case nothing ran.
+    // percentages refer to it; an infinite dimension lets the root take its
+    // natural size. `scale_factor` is the window's scale factor times any
+    // interface zoom. Returns false when nothing in the tree changed since
+    // its last layout with the same inputs, in which case nothing ran.
     bool compute_layout(NodeId root, Size available, float scale_factor);
 
     const NodeLayout& layout(NodeId id) const;

@@ -10,7 +10,12 @@
 namespace engine::ui::layout {
 
 // A length: automatic, logical pixels, or a percentage of the containing
-// block. A percentage of a size that is not known yet behaves as automatic.
+// block (the parent's content box; the padding box for absolute nodes; the
+// window for a root). Padding, margin and border percentages refer to its
+// width on every side. A percentage of a size that is not definite behaves
+// as automatic: a parent's automatic height stays indefinite even once
+// computed, while sizes set in pixels, stretched across a line, or flexed in
+// a container of definite length are definite.
 struct Val {
     enum class Kind : std::uint8_t { Auto, Px, Percent };
     Kind kind = Kind::Auto;
