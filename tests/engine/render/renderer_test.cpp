@@ -381,6 +381,22 @@ TEST_F(RendererTest, ShaderThatDoesNotCompileReportsTheStageAndLineAndDrawsNothi
     EXPECT_NE(renderer_->shader_error(renderer_->load_shader(kData / "missing.glsl")), "");
 }
 
+TEST_F(RendererTest, ShaderWhoseStagesDoNotMatchReportsTheLinkError) {
+    ShaderId shader = renderer_->add_shader("mismatch", R"(#version 430 core
+#ifdef VERTEX
+void main() { gl_Position = vec4(0.0); }
+#endif
+#ifdef FRAGMENT
+in vec4 never_written;
+out vec4 color;
+void main() { color = never_written; }
+#endif
+)");
+    const std::string& error = renderer_->shader_error(shader);
+    EXPECT_NE(error.find("\"mismatch\" does not link"), std::string::npos) << error;
+    EXPECT_NE(error.find("never_written"), std::string::npos) << error;
+}
+
 TEST_F(RendererTest, RenderTargetImageResizedAtRunTime) {
     ImageId image = renderer_->add_image(Image(8, 8));
     // A white square over the left half, whatever the pixel size.
