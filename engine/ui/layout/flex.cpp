@@ -69,11 +69,6 @@ bool refers_to_parent(const Style& s) {
            is_percent(s.max_width) || is_percent(s.max_height);
 }
 
-struct BoxEdges {
-    F2 start{}, end{};
-    float sum(int ax) const { return start[ax] + end[ax]; }
-};
-
 // Padding, border and margin percentages all refer to the containing
 // block's width, on every side.
 BoxEdges resolve_edges(const Sides& sides, std::optional<float> width_basis) {
@@ -84,15 +79,6 @@ BoxEdges resolve_edges(const Sides& sides, std::optional<float> width_basis) {
     }
     return e;
 }
-
-// A node's own box as far as its style and the parent's demands decide it.
-struct OwnBox {
-    Opt2 size;
-    std::array<bool, 2> definite{};  // per axis: a size children may take percentages of
-    F2 min{}, max{};
-    BoxEdges padding, border;
-    F2 pb{};  // padding + border per axis
-};
 
 OwnBox resolve_own(const Style& s, const SizingKey& key) {
     OwnBox o;
@@ -292,16 +278,20 @@ void Solver::hide(NodeId id) {
 // share one cache entry: the parent's size when nothing refers to it, the
 // definiteness of sizes nothing takes percentages of, and the available
 // space once both sizes are known.
-SizingKey normalized(const std::vector<NodeData>& nodes, NodeData& n, SizingKey key) {
+bool refers_to_parent(NodeData& n) {
+    if (n.percent_outside < 0) n.percent_outside = refers_to_parent(n.style) ? 1 : 0;
+    return n.percent_outside == 1;
+}
+
+SizingKey normalized(std::vector<NodeData>& nodes, NodeData& n, SizingKey key) {
     if (n.percent_inside < 0) {
         bool inside = is_percent(n.style.row_gap) || is_percent(n.style.column_gap);
         for (std::size_t i = 0; i < n.children.size() && !inside; ++i) {
-            inside = refers_to_parent(nodes[n.children[i].index].style);
+            inside = refers_to_parent(nodes[n.children[i].index]);
         }
         n.percent_inside = inside ? 1 : 0;
-        n.percent_outside = refers_to_parent(n.style) ? 1 : 0;
     }
-    if (n.percent_outside == 0) key.parent = {};
+    if (!refers_to_parent(n)) key.parent = {};
     if (n.percent_inside == 0) key.definite = {true, true};
     if (key.content_axis >= 0) {
         // Ignoring a size the node does not set changes nothing.
@@ -474,7 +464,9 @@ F2 Solver::compute_flex(NodeId id, const SizingKey& key, bool perform_layout) {
         it.shrink = std::max(0.0f, cs.flex_shrink);
         it.align = effective_align(s, cs);
         const SizingKey item_key{{}, basis, {}};
-        const OwnBox ib = resolve_own(cs, item_key);
+        NodeData& child = at(c);
+        if (!child.item_box && !refers_to_parent(child)) child.item_box = resolve_own(cs, item_key);
+        const OwnBox ib = child.item_box ? *child.item_box : resolve_own(cs, item_key);
         it.size = ib.size;
         it.min = ib.min;
         it.max = ib.max;

@@ -105,6 +105,7 @@ void LayoutTree::invalidate(NodeId id) {
         n.size_cache = {};
         n.measure_cache = {};
         n.percent_outside = n.percent_inside = -1;
+        n.item_box.reset();
         n.laid_out_with.reset();
         n.needs_pass = true;
     }

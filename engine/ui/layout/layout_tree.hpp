@@ -131,6 +131,20 @@ struct SizingKey {
     friend bool operator==(const SizingKey&, const SizingKey&) = default;
 };
 
+struct BoxEdges {
+    F2 start{}, end{};
+    float sum(int ax) const { return start[ax] + end[ax]; }
+};
+
+// A node's own box as far as its style and the parent's demands decide it.
+struct OwnBox {
+    Opt2 size;
+    std::array<bool, 2> definite{};  // per axis: a size children may take percentages of
+    F2 min{}, max{};
+    BoxEdges padding, border;
+    F2 pb{};  // padding + border per axis
+};
+
 struct NodeData {
     Style style;
     MeasureFunc measure;
@@ -148,6 +162,9 @@ struct NodeData {
     // (inside) use percentages; -1 until worked out after a change.
     std::int8_t percent_outside = -1;
     std::int8_t percent_inside = -1;
+    // The node's box as a flex item, when no percentage makes it depend on
+    // the container.
+    std::optional<OwnBox> item_box;
     // Measurements of a measured leaf, by their input.
     std::array<std::optional<std::pair<MeasureInput, Size>>, 4> measure_cache;
     std::uint8_t next_measure_slot = 0;

@@ -191,6 +191,10 @@ std::vector<GeometryCase> geometry_cases() {
          node(S().absolute().inset(px(30), px(40), Val::automatic(), Val::automatic()).column().min_w(px(120)),
               {node(S().size(60, 20)), node(S().size(200, 20))}),
          {{30, 40, 200, 40}, {0, 0, 60, 20}, {0, 20, 200, 20}}},
+        {"auto_width_root_fits_the_window_and_shrinks_its_row",
+         node(S().absolute(), {leaf(S(), three_words), leaf(S(), three_words)}),
+         {{0, 0, 100, 60}, {0, 0, 50, 60}, {50, 0, 50, 60}},
+         {100, 400}},
     };
 }
 
