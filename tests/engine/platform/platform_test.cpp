@@ -1,3 +1,4 @@
+#include "engine/input/input_state.hpp"
 #include "engine/platform/platform.hpp"
 
 #include <SDL2/SDL.h>
@@ -97,6 +98,26 @@ TEST(OffscreenPlatform, PointerBeyondTheWindowEdgeCountsAsLeft) {
     EXPECT_TRUE(std::holds_alternative<CursorLeft>(events[1]));
     EXPECT_TRUE(std::holds_alternative<CursorMoved>(events[2]));
     EXPECT_TRUE(std::holds_alternative<CursorLeft>(events[3]));
+}
+
+TEST(OffscreenPlatform, PumpedEventsDriveTheInputState) {
+    auto platform = offscreen();
+    if (!platform) GTEST_SKIP() << "no offscreen window system here";
+    std::vector<Event> events;
+    platform->poll_events(events);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = platform->window()->id();
+    key.key.keysym.sym = SDLK_LSHIFT;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+
+    engine::input::InputState input;
+    input.begin_frame();
+    events.clear();
+    platform->poll_events(events);
+    for (const Event& e : events) input.handle(e);
+    EXPECT_TRUE(input.keys.just_pressed(engine::input::KeyCode::ShiftLeft));
+    EXPECT_TRUE(input.shift());
 }
 
 TEST(OffscreenPlatform, ClipboardWriteSucceedsWithAWindowSystem) {
