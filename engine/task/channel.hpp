@@ -86,7 +86,9 @@ struct ChannelState {
             readable.notify_one();
         }
         if (!taken) return;
-        taken();
+        // A throwing waker would leave the count up and cancel_notify waiting
+        // for ever; it is a programming error, so it ends the program here.
+        [&]() noexcept { taken(); }();
         taken = nullptr;  // its captures go before anyone is told it finished
         lock.lock();
         if (--wakers_running == 0) wakers_idle.notify_all();
@@ -216,8 +218,9 @@ public:
     // already waiting or the channel is already closed it runs at once, on
     // this thread. A new call replaces a waker that has not run yet.
     //
-    // A waker must be quick and must not block (post to an event loop and
-    // return); it may call try_recv, but must not destroy this receiver.
+    // A waker must be quick, must not block (post to an event loop and
+    // return) and must not throw; it may call try_recv, but must not destroy
+    // this receiver or call cancel_notify.
     void notify_when_ready(std::function<void()> waker) {
         if (!state_ || !waker) return;
         std::unique_lock lock(state_->mutex);

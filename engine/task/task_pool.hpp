@@ -44,9 +44,10 @@ public:
     TaskPool& operator=(const TaskPool&) = delete;
 
     // Queues `fn`, callable as fn() or fn(std::stop_token), and returns the
-    // handle of its result. The function and its captures are destroyed on
-    // the worker when it returns, before the handle reports ready. After
-    // shutdown the handle is ready at once with a Cancelled error.
+    // handle of its result. Safe to call from any thread, tasks included.
+    // The function and its captures are destroyed on the worker when it
+    // returns, before the handle reports ready. After shutdown the handle is
+    // ready at once with a Cancelled error.
     template <class F>
     auto spawn(F&& fn) {
         using Fn = std::decay_t<F>;

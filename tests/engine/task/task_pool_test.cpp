@@ -119,15 +119,20 @@ TEST(TaskPool, ShutdownStopsALongRunningTaskAndCancelsQueuedOnes) {
     TaskPool pool(1);
     auto [tx, rx] = engine::channel<int>();
     // A loop over a move-only channel end that runs until asked to stop.
-    auto looping = pool.spawn([rx = std::move(rx)](std::stop_token stop) mutable {
+    std::counting_semaphore<> got(0);
+    auto looping = pool.spawn([&got, rx = std::move(rx)](std::stop_token stop) mutable {
         int received = 0;
-        while (rx.recv(stop)) ++received;
+        while (rx.recv(stop)) {
+            ++received;
+            got.release();
+        }
         return received;
     });
     auto queued = pool.spawn([] { return 5; });
     tx.send(1);
     tx.send(2);
-    std::this_thread::sleep_for(20ms);
+    got.acquire();
+    got.acquire();
 
     pool.shutdown();
     ASSERT_TRUE(looping.is_ready());
