@@ -37,7 +37,6 @@ TEST_P(FlexGeometry, MatchesBrowserBoxes) {
     EXPECT_EQ(lay_out(c.tree, c.window), c.expected);
 }
 
-const Sides no_sides{};
 Sides left_right(float l, float r) { return {px(l), px(r), px(0), px(0)}; }
 
 std::vector<GeometryCase> geometry_cases() {
