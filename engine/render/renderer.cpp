@@ -277,7 +277,8 @@ struct Renderer::State {
         for (const UniformBinding& u : m.desc.uniforms) {
             if (u.binding == kViewBinding) {
                 if (!m.reported_invalid) {
-                    logger()->error("material {}: uniform binding {} is the view block's", id, kViewBinding);
+                    logger()->error("material {}: uniform binding {} is reserved for the view block; not drawn", id,
+                                    kViewBinding);
                     m.reported_invalid = true;
                 }
                 return false;

@@ -397,6 +397,15 @@ void main() { color = never_written; }
     EXPECT_NE(error.find("never_written"), std::string::npos) << error;
 }
 
+TEST_F(RendererTest, MaterialUsingTheViewBlockBindingIsRefused) {
+    MaterialId material = flat_material(Color::srgb(1, 0, 0));
+    renderer_->edit_material(material)->uniforms[0].binding = kViewBinding;
+    CameraDraw camera = camera_with_square(material);
+    renderer_->render({&camera, 1});
+    EXPECT_EQ(window_pixel(32, 24), kBlack);
+    EXPECT_EQ(renderer_->last_draw_calls(), 0u);
+}
+
 TEST_F(RendererTest, RenderTargetImageResizedAtRunTime) {
     ImageId image = renderer_->add_image(Image(8, 8));
     // A white square over the left half, whatever the pixel size.
