@@ -49,6 +49,7 @@ struct AccountSite::Impl {
     asio::ssl::context tls{asio::ssl::context::tls_server};
     asio::io_context io;
     tcp::acceptor acceptor{io};
+    std::uint16_t port = 0;  // kept apart: the acceptor belongs to the server thread
     std::thread thread;
 
     mutable std::mutex mutex;
@@ -179,6 +180,7 @@ AccountSite::AccountSite(const TlsFiles& files) : impl_(std::make_unique<Impl>()
     impl_->acceptor.open(endpoint.protocol());
     impl_->acceptor.bind(endpoint);
     impl_->acceptor.listen();
+    impl_->port = impl_->acceptor.local_endpoint().port();
     impl_->accept();
     impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
 }
@@ -194,7 +196,7 @@ void AccountSite::script(Route route, Reply reply) {
     impl_->replies[route] = std::move(reply);
 }
 
-std::uint16_t AccountSite::port() const { return impl_->acceptor.local_endpoint().port(); }
+std::uint16_t AccountSite::port() const { return impl_->port; }
 
 std::string AccountSite::url() const { return "https://127.0.0.1:" + std::to_string(port()); }
 

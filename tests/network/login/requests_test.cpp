@@ -161,6 +161,17 @@ TEST_F(LoginRequestsTest, UnreachableSiteFailsWithoutAResponse) {
                                      StartsWith(error_line("auth request to " + url + "/api/auth failed: "))));
 }
 
+// JSON cannot carry bytes that are not UTF-8: nothing is sent.
+TEST_F(LoginRequestsTest, CredentialsThatAreNotUtf8AreNotSent) {
+    auto result = auth_and_get_characters(site_(), "a@b", "pass\xff");
+    ASSERT_TRUE(std::holds_alternative<ErrorText>(result));
+    EXPECT_THAT(lines(), ElementsAre(std::string("info ") + kTarget + ": auth_and_get_characters",
+                                     error_line("auth request to " + site.url() +
+                                                "/api/auth failed: the e-mail address or the password is not "
+                                                "valid UTF-8")));
+    EXPECT_TRUE(site.requests().empty());
+}
+
 TEST_F(LoginRequestsTest, GameTokenIsRequestedForTheCharacterWithTheSessionToken) {
     site.script(Route::GameToken, {.body = kTokenOk});
     for (std::string suffix : {"", "//"}) {
