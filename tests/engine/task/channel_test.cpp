@@ -81,6 +81,22 @@ TEST(Channel, MovedFromEndsAreInert) {
     EXPECT_EQ(*rx2.try_recv(), 2);
 }
 
+// Replacing an end (a new connection replacing the old one's ends) releases
+// the old end: the old channel's sender fails, or its receiver sees it closed.
+TEST(Channel, ReplacingAnEndReleasesTheOldOne) {
+    auto [old_tx, rx] = engine::channel<int>();
+    auto [tx, old_rx] = engine::channel<int>();
+    auto [fresh_tx, fresh_rx] = engine::channel<int>();
+
+    rx = std::move(fresh_rx);
+    EXPECT_FALSE(old_tx.send(1));
+    tx = fresh_tx;
+    EXPECT_TRUE(old_rx.try_recv().is_closed());
+
+    EXPECT_TRUE(tx.send(2));
+    EXPECT_EQ(*rx.try_recv(), 2);
+}
+
 TEST(Channel, BlockingRecvWakesForAMessageAndForTheClose) {
     auto [tx, rx] = engine::channel<int>();
     std::thread producer([tx = std::move(tx)]() mutable {

@@ -188,6 +188,7 @@ TEST(TaskPool, ADetachedTaskRunsOnAndOnlyItsFailureIsLogged) {
     pool.shutdown();
 
     EXPECT_TRUE(succeeded);
+    engine::log::remove_sink(sink);
     auto records = sink->records_of("engine::task");
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].level, spdlog::level::err);
@@ -201,6 +202,7 @@ TEST(TaskPool, AFailureThatEndedBeforeTheDetachIsLoggedToo) {
     auto task = pool.spawn([]() -> int { throw std::runtime_error("bad address"); });
     ASSERT_TRUE(task.wait_for(5s));
     task.detach();
+    engine::log::remove_sink(sink);
     auto records = sink->records_of("engine::task");
     ASSERT_EQ(records.size(), 1u);
     EXPECT_NE(records[0].text.find("bad address"), std::string::npos);
