@@ -331,6 +331,7 @@ public:
     const T& operator*() const { return *ptr_; }
     T* operator->() { return ptr_.get(); }
     const T* operator->() const { return ptr_.get(); }
+    const T* get() const { return ptr_.get(); }
     friend bool operator==(const Boxed& a, const Boxed& b) {
         if (!a.ptr_ || !b.ptr_) return a.ptr_ == b.ptr_;
         return *a == *b;
@@ -411,6 +412,7 @@ struct fmt::formatter<network::messages::Boxed<T>> {
     constexpr auto parse(format_parse_context& ctx) { return ctx.begin(); }
     template <class Ctx>
     auto format(const network::messages::Boxed<T>& b, Ctx& ctx) const {
+        if (b.get() == nullptr) return fmt::format_to(ctx.out(), "(moved)");
         return fmt::format_to(ctx.out(), "{}", network::messages::debug::to_string(*b));
     }
 };

@@ -64,6 +64,21 @@ TEST(DebugForm, DescribeMapDeclaresTilesFirst) {
     EXPECT_TRUE(text.ends_with("], floor: 7, center: Position { x: 1, y: 2, z: 7 } }")) << text.substr(text.size() - 80);
 }
 
+// The map block lives on the heap so that every message is not as large as a
+// map description; copies still behave like values.
+TEST(DescribeMapValue, CopiesAreDeepAndAMovedFromMessageStillPrints) {
+    DescribeMap original;
+    (*original.tiles)[5].items[0] = ItemEntry{ItemId{9}, 1};
+    DescribeMap copy = original;
+    (*copy.tiles)[5].items[0] = ItemEntry{ItemId{10}, 1};
+    EXPECT_EQ((*original.tiles)[5].items[0]->id, ItemId{9});
+    EXPECT_NE(copy, original);
+
+    DescribeMap moved = std::move(copy);
+    EXPECT_EQ((*moved.tiles)[5].items[0]->id, ItemId{10});
+    EXPECT_EQ(debug(copy), "DescribeMap { tiles: (moved), floor: 0, center: Position { x: 0, y: 0, z: 0 } }");
+}
+
 struct SummaryCase {
     ServerMessage message;
     std::string summary;
