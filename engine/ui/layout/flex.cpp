@@ -347,7 +347,11 @@ Size Solver::measure(NodeId id, const MeasureInput& in) {
         if (slot && slot->first == in) return slot->second;
     }
     ++stats_.measure_calls;
-    const Size m = n.measure(in);
+    Size m = n.measure(in);
+    // A measurer's negative or non-number answer would spread through every
+    // sibling and ancestor: it counts as empty content instead.
+    const auto sane = [](float v) { return std::isfinite(v) ? std::max(0.0f, v) : 0.0f; };
+    m = {sane(m.width), sane(m.height)};
     n.measure_cache[n.next_measure_slot] = std::pair{in, m};
     n.next_measure_slot = static_cast<std::uint8_t>((n.next_measure_slot + 1) % n.measure_cache.size());
     return m;
