@@ -1,0 +1,13 @@
+#include "src/core/systems/ping.hpp"
+
+#include "src/network/systems/systems.hpp"
+
+namespace core::systems {
+
+void send_ping(engine::Commands commands, engine::ResMut<PingTimer> timer, engine::Res<engine::Time> time) {
+    auto& t = timer.edit().timer;
+    t.tick(time->delta);
+    if (t.just_finished()) commands.trigger(network::systems::SendMessage{network::messages::Ping{}});
+}
+
+}  // namespace core::systems
