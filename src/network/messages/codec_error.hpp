@@ -38,8 +38,7 @@ std::string_view variant_name(CodecError::Kind kind);
 
 }  // namespace network::messages
 
-// "{}" gives the display text; the debug form is available as "{:?}"-free
-// variant_name() plus the carried count, for tests.
+// Formats as the display text.
 template <>
 struct fmt::formatter<network::messages::CodecError> {
     constexpr auto parse(format_parse_context& ctx) { return ctx.begin(); }

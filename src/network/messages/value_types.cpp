@@ -51,9 +51,10 @@ std::string_view variant_name(FloatingTextType v) {
 }
 
 uint8_t slot_to_wire(InventorySlot slot) {
-    for (uint8_t b = 0;; ++b) {
+    for (uint8_t b = 0; slot_from_wire(b); ++b) {
         if (slot_from_wire(b) == slot) return b;
     }
+    return 0xFF;  // not a slot: an invalid wire byte
 }
 
 }  // namespace network::messages

@@ -105,7 +105,8 @@ constexpr std::optional<InventorySlot> slot_from_wire(uint8_t b) {
     if (b >= from_wire.size()) return std::nullopt;
     return from_wire[b];
 }
-// The inverse, for whoever writes slot bytes (the test server).
+// The inverse, for whoever writes slot bytes (the test server); 0xFF for a
+// value outside the enumeration.
 uint8_t slot_to_wire(InventorySlot slot);
 
 constexpr std::optional<AgentKind> agent_kind_from_wire(uint8_t b) {

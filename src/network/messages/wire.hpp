@@ -6,6 +6,8 @@
 #include "src/network/messages/value_types.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
