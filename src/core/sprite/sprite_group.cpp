@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace core::sprite {
 
 using assets::as_unsigned;
@@ -109,9 +111,14 @@ SpriteGroup parse_sprite_group(const json& value) {
     const json& group = field(value, "group");
     if (!group.is_string()) r.fail("\"group\" is missing or not a string");
     g.group = group.get<std::string>();
-    g.pattern_x = static_cast<std::uint32_t>(r.required_unsigned(value, "pattern_x"));
-    g.pattern_y = static_cast<std::uint32_t>(r.required_unsigned(value, "pattern_y"));
-    g.pattern_z = static_cast<std::uint32_t>(r.required_unsigned(value, "pattern_z"));
+    // A pattern count of 0 would leave a group without any frame and make the
+    // pattern rules divide by zero; it counts as one variant.
+    auto pattern_count = [&](std::string_view key) {
+        return std::max<std::uint32_t>(1, static_cast<std::uint32_t>(r.required_unsigned(value, key)));
+    };
+    g.pattern_x = pattern_count("pattern_x");
+    g.pattern_y = pattern_count("pattern_y");
+    g.pattern_z = pattern_count("pattern_z");
     g.layers = static_cast<std::uint32_t>(r.required_unsigned(value, "layers"));
 
     const json& ids = field(value, "sprite_ids");

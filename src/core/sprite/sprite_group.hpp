@@ -64,9 +64,10 @@ using Box = std::array<float, 4>;
 struct SpriteGroup {
     std::uint16_t id = 0;
     std::string group;  // the sheet group whose sheet holds the frames
-    std::uint32_t pattern_x = 0;
-    std::uint32_t pattern_y = 0;
-    std::uint32_t pattern_z = 0;
+    // Pattern variant counts, at least 1 (a 0 in the catalogue counts as 1).
+    std::uint32_t pattern_x = 1;
+    std::uint32_t pattern_y = 1;
+    std::uint32_t pattern_z = 1;
     std::uint32_t layers = 0;
     std::vector<std::uint32_t> sprite_ids;  // cell indices into the sheet
     std::optional<SpriteAnimation> animation;

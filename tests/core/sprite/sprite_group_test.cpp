@@ -109,6 +109,19 @@ TEST(SpriteGroup, IntegersAreTruncatedToTheirFieldWidth) {
     EXPECT_EQ(g.sprite_ids, (std::vector<std::uint32_t>{5}));
 }
 
+TEST(SpriteGroup, PatternCountOfZeroCountsAsOne) {
+    SpriteGroup g = parse_sprite_group(with([](json& g) {
+        g["pattern_x"] = 0u;
+        g["pattern_y"] = 4294967296ull;  // 0 once truncated
+        g["pattern_z"] = 0u;
+        g["layers"] = 0u;
+    }));
+    EXPECT_EQ(g.pattern_x, 1u);
+    EXPECT_EQ(g.pattern_y, 1u);
+    EXPECT_EQ(g.pattern_z, 1u);
+    EXPECT_EQ(g.layers, 0u) << "layers is not a pattern count";
+}
+
 TEST(SpriteGroup, OptionalKeysTolerateOtherForms) {
     EXPECT_FALSE(parse_sprite_group(with([](json& g) { g["animation"] = nullptr; })).animation);
     EXPECT_FALSE(parse_sprite_group(with([](json& g) { g["animation"] = "fast"; })).animation);
