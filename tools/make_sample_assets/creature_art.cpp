@@ -68,14 +68,19 @@ Layers figure(const Style& s, Facing facing, int step) {
     l.rect(body_x, 13, body_w, 10, s.tunic, kBodyMask);
     l.rect(body_x, 13, body_w, 1, shade(s.tunic, 0.25f), kBodyMask);
     l.rect(body_x, 20, body_w, 1, rgb(70, 46, 26));
+    // Sleeves take the body colour; an armoured figure has plain metal arms
+    // and gauntlets instead.
+    const Rgba sleeve = s.helmet ? shade(s.metal, -0.1f) : shade(s.tunic, -0.15f);
+    const Rgba sleeve_mask = s.helmet ? Rgba{} : kBodyMask;
+    const Rgba hand = s.helmet ? shade(s.metal, -0.3f) : s.skin;
     if (side) {
-        l.rect(15 + swing, 14, 3, 7, shade(s.tunic, -0.2f), kBodyMask);
-        l.rect(15 + swing, 21, 3, 2, s.skin);
+        l.rect(15 + swing, 14, 3, 7, shade(sleeve, -0.05f), sleeve_mask);
+        l.rect(15 + swing, 21, 3, 2, hand);
     } else {
-        l.rect(7, 14 + (swing > 0 ? 1 : 0), 3, 7, shade(s.tunic, -0.15f), kBodyMask);
-        l.rect(22, 14 + (swing < 0 ? 1 : 0), 3, 7, shade(s.tunic, -0.15f), kBodyMask);
-        l.rect(7, 21 + (swing > 0 ? 1 : 0), 3, 2, s.skin);
-        l.rect(22, 21 + (swing < 0 ? 1 : 0), 3, 2, s.skin);
+        l.rect(7, 14 + (swing > 0 ? 1 : 0), 3, 7, sleeve, sleeve_mask);
+        l.rect(22, 14 + (swing < 0 ? 1 : 0), 3, 7, sleeve, sleeve_mask);
+        l.rect(7, 21 + (swing > 0 ? 1 : 0), 3, 2, hand);
+        l.rect(22, 21 + (swing < 0 ? 1 : 0), 3, 2, hand);
     }
 
     // Head.
