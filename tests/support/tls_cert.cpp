@@ -77,7 +77,7 @@ void write_pem(const std::filesystem::path& path, auto write) {
 
 }  // namespace
 
-TlsFiles write_test_certificates(const std::filesystem::path& folder) {
+TlsFiles write_test_certificates(const std::filesystem::path& folder, const char* alt_names) {
     Key ca_key = new_key();
     Cert ca = new_cert(ca_key.get(), "Velmoran test CA", 1);
     add_extension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE");
@@ -90,7 +90,7 @@ TlsFiles write_test_certificates(const std::filesystem::path& folder) {
     add_extension(server.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE");
     add_extension(server.get(), ca.get(), NID_key_usage, "critical,digitalSignature");
     add_extension(server.get(), ca.get(), NID_ext_key_usage, "serverAuth");
-    add_extension(server.get(), ca.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1,IP:::1");
+    add_extension(server.get(), ca.get(), NID_subject_alt_name, alt_names);
     add_extension(server.get(), ca.get(), NID_authority_key_identifier, "keyid:always");
     sign(server.get(), ca.get(), ca_key.get());
 

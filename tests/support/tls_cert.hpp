@@ -14,14 +14,19 @@ struct TlsFiles {
     std::filesystem::path server_key;   // the server's private key
 };
 
+inline constexpr const char* kLoopbackNames = "DNS:localhost,IP:127.0.0.1,IP:::1";
+
 // Makes a new CA and server certificate and writes them into `folder` as
-// ca.pem, server.pem and server.key. Throws std::runtime_error on failure.
-TlsFiles write_test_certificates(const std::filesystem::path& folder);
+// ca.pem, server.pem and server.key. The server certificate names the hosts of
+// `alt_names` (subject-alternative-name syntax). Throws std::runtime_error on
+// failure.
+TlsFiles write_test_certificates(const std::filesystem::path& folder, const char* alt_names = kLoopbackNames);
 
 // A set of test certificates in its own temporary folder, removed with it.
 class TestCertificates {
 public:
-    TestCertificates() : files_(write_test_certificates(dir_.path())) {}
+    explicit TestCertificates(const char* alt_names = kLoopbackNames)
+        : files_(write_test_certificates(dir_.path(), alt_names)) {}
     const TlsFiles& files() const { return files_; }
 
 private:

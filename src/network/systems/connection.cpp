@@ -198,7 +198,7 @@ private:
         deadline_.expires_after(settings_.connect_limit);
         deadline_.async_wait([this](std::error_code ec) {
             if (ec || connected_ || ended_) return;
-            fail_connect(fmt::format("no connection within {:g} seconds",
+            fail_connect(fmt::format("timed out after {:g} s",
                                      std::chrono::duration<double>(settings_.connect_limit).count()));
         });
         resolver_.async_resolve(target_.host, target_.port, [this](std::error_code ec, tcp::resolver::results_type found) {
