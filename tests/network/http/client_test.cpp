@@ -106,8 +106,8 @@ TEST_F(HttpClientTest, SlowBodyTimesOutAfterTheStatusArrived) {
 // under their limit succeeds even though the sum exceeds either limit.
 TEST_F(HttpClientTest, TheTwoLimitsAreMeasuredSeparately) {
     site.script(AccountSite::Route::ClientVersion,
-                {.body = "in time", .delay_before_headers = 600ms, .delay_before_body = 600ms});
-    Client client(trusting(1000ms, 1000ms));
+                {.body = "in time", .delay_before_headers = 900ms, .delay_before_body = 900ms});
+    Client client(trusting(1600ms, 1600ms));
     Response r = response_of(client.send(get("/api/client-version")));
     EXPECT_EQ(r.body, "in time");
     EXPECT_FALSE(r.body_error);

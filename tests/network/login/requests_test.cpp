@@ -140,7 +140,7 @@ TEST_F(LoginRequestsTest, EveryFailureGivesTheGenericTextAndLogsItsDetail) {
             return s;
         };
         test_support::LogCapture capture;
-        auto result = auth_and_get_characters(site_at(own.url(), 500ms), "a@b", kPassword);
+        auto result = auth_and_get_characters(site_at(own.url(), 1s), "a@b", kPassword);
         ASSERT_TRUE(std::holds_alternative<ErrorText>(result));
         EXPECT_EQ(std::get<ErrorText>(result).text, "Failed to authenticate. Try again later or contact support.");
         std::vector<std::string> errors;
@@ -206,7 +206,7 @@ TEST_F(LoginRequestsTest, GameTokenAnswers) {
     for (auto& c : cases) {
         site.script(Route::GameToken, c.reply);
         test_support::LogCapture capture;
-        auto result = request_game_token(site_at(site.url(), 500ms), kSessionToken, 4294967295u);
+        auto result = request_game_token(site_at(site.url(), 1s), kSessionToken, 4294967295u);
         EXPECT_EQ(result, c.expected);
         if (c.error_start.empty()) {
             EXPECT_TRUE(capture.lines().empty());

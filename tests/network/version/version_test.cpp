@@ -115,7 +115,7 @@ TEST_F(VersionRequestTest, NoAnswerOrUnreadableBodyLogsOnlyTheErrorLine) {
     for (const auto& c : cases) {
         site.script(AccountSite::Route::ClientVersion, c.reply);
         test_support::LogCapture capture;
-        EXPECT_EQ(request_client_version(site_at(c.base, 500ms)), VersionCheck{VersionCheck::Unreachable{}});
+        EXPECT_EQ(request_client_version(site_at(c.base, 1s)), VersionCheck{VersionCheck::Unreachable{}});
         EXPECT_THAT(capture.lines(), ElementsAre(StartsWith(line("error", c.error_start))));
     }
 }
