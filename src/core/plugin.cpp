@@ -5,6 +5,7 @@
 #include "src/core/session/session.hpp"
 #include "src/core/spells/spell_book.hpp"
 #include "src/core/status/player_statuses.hpp"
+#include "src/core/systems/ping.hpp"
 
 namespace core {
 
@@ -13,7 +14,8 @@ namespace core {
 void CorePlugin::build(engine::App& app) const {
     // TODO(effects): the instanced 2-D material of effects and missiles (EffectMaterial).
 
-    // TODO(ping): PingState and PingTimer, before the spell resources.
+    app.insert_resource(systems::PingState{});
+    app.insert_resource(systems::PingTimer{});
     app.insert_resource(spells::SpellBook{});
     app.insert_resource(spells::SpellCooldowns{});
 
@@ -30,7 +32,8 @@ void CorePlugin::build(engine::App& app) const {
     //   in Startup, no ordering between them.
     // TODO(assets): core::assets::pool_load_task (while LoadTasks exists) and
     //   core::assets::pool_all_assets_loaded (while GameAssetsLoaded exists) in FixedUpdate.
-    // TODO(ping): core::systems::send_ping in FixedUpdate while InGame.
+    app.add_systems(engine::FixedUpdate, engine::named(&systems::send_ping, "core::systems::send_ping"))
+        .run_if(engine::in_state(GameState::InGame));
     // TODO(text): core::text::despawn_text_messages in Update while InGame.
     // TODO(text): core::text::place_text_messages in PostUpdate while InGame, after
     //   UiLayoutSet, before TransformPropagateSet.

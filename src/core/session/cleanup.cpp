@@ -6,9 +6,9 @@
 
 namespace core::session {
 
-void cleanup_session(engine::Commands commands) {
-    // TODO(ping): store 0 into the shared ping value at once, and queue a
-    // fresh PingTimer first, once the ping store exists.
+void cleanup_session(engine::Commands commands, engine::OptRes<systems::PingState> ping) {
+    if (ping) ping->slot->store(0, std::memory_order_relaxed);
+    commands.insert_resource(systems::PingTimer{});
     commands.insert_resource(spells::SpellBook{});
     commands.insert_resource(spells::SpellCooldowns{});
     commands.insert_resource(status::PlayerStatuses{});
