@@ -23,7 +23,7 @@ Overloaded(F...) -> Overloaded<F...>;
 // Owns the platform session; holds events injected for the next frame and
 // whether a close was asked for.
 struct WindowBackend {
-    std::unique_ptr<Backend> backend;
+    std::shared_ptr<Backend> backend;
     std::string error;  // why there is no backend
     std::vector<platform::Event> injected;
     bool close_requested = false;
@@ -161,7 +161,7 @@ Result Desktop::open_url(std::string_view url) const {
 
 void WindowPlugin::build(App& app) const {
     std::string error;
-    std::unique_ptr<Backend> backend = Backend::create(settings, error);
+    std::shared_ptr<Backend> backend = Backend::create(settings, error);
     if (!backend) logger()->error("cannot open the window: {}", error);
 
     PrimaryWindow primary;
@@ -169,7 +169,7 @@ void WindowPlugin::build(App& app) const {
     primary.height = backend ? backend->height() : settings.height;
     primary.scale_factor = backend ? backend->scale_factor() : 1.0f;
     primary.present_mode = settings.present_mode;
-    primary.handle = backend ? backend->window() : nullptr;
+    if (backend && backend->window()) primary.handle = std::shared_ptr<platform::Window>(backend, backend->window());
 
     app.insert_resource(primary);
     app.insert_resource(Desktop{backend.get()});

@@ -55,8 +55,10 @@ struct PrimaryWindow {
     CursorIcon cursor_icon = CursorIcon::Default;
     bool focused = true;
     // The window with its GL context; null when headless. For the render
-    // plugin (make the context current, present).
-    platform::Window* handle = nullptr;
+    // plugin (make the context current, present). A copy keeps the window
+    // and the window system open, so a renderer that holds one can free its
+    // GL objects whatever order the app's resources are dropped in.
+    std::shared_ptr<platform::Window> handle;
 
     friend bool operator==(const PrimaryWindow&, const PrimaryWindow&) = default;
 };

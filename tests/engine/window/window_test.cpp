@@ -210,6 +210,21 @@ TEST(OffscreenWindow, OpensRunsThreeFramesAndExits) {
     EXPECT_EQ(*app.world().resource<int>(), 3);
 }
 
+TEST(OffscreenWindow, AHeldHandleKeepsTheWindowPastTheApp) {
+    std::weak_ptr<platform::Window> watch;
+    std::shared_ptr<platform::Window> held;
+    {
+        App app;
+        app.add_plugin(WindowPlugin{offscreen()});
+        held = app.world().resource<PrimaryWindow>()->handle;
+        if (!held) GTEST_SKIP() << "no offscreen window system here";
+        watch = held;
+    }
+    EXPECT_FALSE(watch.expired());
+    held.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
 TEST(OffscreenWindow, PresentModeSwitchIsAppliedToTheContext) {
     App app;
     app.add_plugin(WindowPlugin{offscreen()});
