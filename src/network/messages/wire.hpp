@@ -271,6 +271,10 @@ inline constexpr size_t kMaxPayloadSize = 0xFFFF;
 
 // The buffer does not yet hold a whole frame.
 struct NeedMoreBytes {
+    // User-provided on purpose: with an implicit constructor the standard
+    // library value-initialises the result's whole variant storage (a memset
+    // of the largest message) on every decode call.
+    NeedMoreBytes() noexcept {}
     friend bool operator==(NeedMoreBytes, NeedMoreBytes) = default;
 };
 
