@@ -4,6 +4,8 @@
 // `Transform` bring `GlobalTransform` and `Visibility` bring
 // `InheritedVisibility` and `ViewVisibility`.
 #include "engine/app/app.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/transform/visibility.hpp"
 
 namespace engine {
 

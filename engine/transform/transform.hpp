@@ -13,7 +13,9 @@
 //   global.affine = parent.affine × local.affine   (scale, then rotate, then translate)
 //   global.z      = parent.z + local.translation.z
 //
-// Inserting a Transform inserts a GlobalTransform with it (TransformPlugin).
+// An entity whose parent has no transform is placed as a root (global =
+// local). Inserting a Transform inserts a GlobalTransform with it
+// (TransformPlugin).
 #include "engine/math/vec2.hpp"
 #include "engine/math/vec3.hpp"
 

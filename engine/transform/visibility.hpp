@@ -2,9 +2,10 @@
 // Whether an entity is drawn, in three steps:
 //
 // - `Visibility` is what game code writes: `Inherited` follows the parent
-//   (a root counts as visible), `Hidden` hides the entity and, through
-//   inheritance, its descendants, `Visible` shows it whatever its ancestors
-//   say (an explicitly visible child of a hidden parent is shown).
+//   (a root, or a child of an entity without visibility, is shown),
+//   `Hidden` hides the entity and, through inheritance, its descendants,
+//   `Visible` shows it whatever its ancestors say (an explicitly visible
+//   child of a hidden parent is shown).
 // - `InheritedVisibility` is the outcome of that rule along the parent chain,
 //   computed by the visibility propagation in post-update
 //   (`VisibilityPropagateSet`). Read it; do not write it.
