@@ -1,0 +1,229 @@
+#include "engine/render/plugin.hpp"
+
+#include "engine/asset/plugin.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/render/device.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/transform/visibility.hpp"
+
+#include <algorithm>
+
+namespace engine::render {
+
+namespace {
+
+Affine2 to_render(const engine::Affine2& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+
+}  // namespace
+
+const CameraDraw* ExtractedFrame::view_of(Entity camera) const {
+    for (std::size_t i = 0; i < cameras.size(); ++i)
+        if (cameras[i].entity == camera) return &views[i];
+    return nullptr;
+}
+CameraDraw* ExtractedFrame::view_of(Entity camera) {
+    return const_cast<CameraDraw*>(std::as_const(*this).view_of(camera));
+}
+
+namespace {
+
+void prepare_render_assets(World& world) {
+    auto* device = world.resource<RenderDevice>();
+    RenderSyncSources sources;
+    sources.images = world.resource<asset::Assets<Image>>();
+    sources.meshes = world.resource<asset::Assets<Mesh>>();
+    sources.shaders = world.resource<asset::Assets<asset::Shader>>();
+    sources.buffers = world.resource<asset::Assets<asset::StorageBuffer>>();
+    sources.materials = world.resource<asset::Assets<Material2d>>();
+    sync_render_assets(device ? device->renderer.get() : nullptr, *world.resource<RenderAssets>(), sources);
+}
+
+void extract_cameras(Query<Entity, const Camera2d&, const OrthographicProjection*, const GlobalTransform*,
+                           const RenderLayers*>
+                         cameras,
+                     Query<Mut<ViewVisibility>> visibility, ResMut<ExtractedFrame> frame_mut,
+                     Res<RenderAssets> assets) {
+    visibility.for_each([](Mut<ViewVisibility> v) { v.bypass_change_detection().reset(); });
+
+    struct Found {
+        int order;
+        Entity entity;
+    };
+    std::vector<Found> found;
+    cameras.for_each([&](Entity e, const Camera2d& c, const OrthographicProjection*, const GlobalTransform*,
+                         const RenderLayers*) {
+        if (c.active) found.push_back({c.order, e});
+    });
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.order < b.order; });
+
+    ExtractedFrame& frame = frame_mut.bypass_change_detection();
+    frame.cameras.clear();
+    std::size_t n = 0;
+    for (const Found& f : found) {
+        auto [e, c, projection, global, layers] = *cameras.get(f.entity);
+        CameraView view;
+        if (!c.target.is_window()) {
+            view.target = RenderTarget::to_image(assets->image(c.target.image.id()));
+            if (!view.target.image) continue;  // target image not on the GPU yet
+        }
+        view.order = c.order;
+        view.target_scale_factor = c.target_scale_factor;
+        view.clear = c.clear;
+        view.clear_color = c.clear_color;
+        if (projection) view.projection = *projection;
+        if (global) {
+            view.position = {global->affine.tx, global->affine.ty};
+            view.z = global->z;
+        }
+        view.viewport = c.viewport;
+        if (frame.views.size() <= n) frame.views.resize(n + 1);
+        CameraDraw& draw = frame.views[n++];
+        draw.view = view;
+        draw.sprites.clear();
+        draw.meshes.clear();
+        frame.cameras.push_back({e, layers ? *layers : RenderLayers{}, c.target.image.id()});
+    }
+    frame.views.resize(n);
+}
+
+void extract_sprites(Query<const Sprite&, const GlobalTransform&, const RenderLayers*, const InheritedVisibility*,
+                           Opt<Mut<ViewVisibility>>>
+                         sprites,
+                     ResMut<ExtractedFrame> frame_mut, Res<RenderAssets> assets,
+                     OptRes<asset::Assets<asset::TextureAtlasLayout>> layouts) {
+    ExtractedFrame& frame = frame_mut.bypass_change_detection();
+    if (frame.views.empty()) return;
+    sprites.for_each([&](const Sprite& sprite, const GlobalTransform& global, const RenderLayers* layers,
+                         const InheritedVisibility* inherited, std::optional<Mut<ViewVisibility>> vv) {
+        if (inherited && !inherited->visible) return;
+        SpriteItem item;
+        if (sprite.image) {
+            item.image = assets->image(sprite.image.id());
+            if (!item.image) return;  // still loading
+        }
+        item.color = sprite.color;
+        item.custom_size = sprite.custom_size;
+        item.anchor = sprite.anchor;
+        item.rect = sprite.rect;
+        if (sprite.atlas) {
+            const asset::TextureAtlasLayout* layout = layouts ? layouts->get(sprite.atlas->layout) : nullptr;
+            if (!layout) return;
+            item.rect = layout->cell(sprite.atlas->index);
+            if (!item.rect) return;  // index past the last cell
+        }
+        item.transform = to_render(global.affine);
+        // Mirroring the linear part about the anchor point: negate the
+        // anchor too so that the sprite keeps its place.
+        if (sprite.flip_x) {
+            item.transform.a = -item.transform.a;
+            item.transform.b = -item.transform.b;
+            item.anchor.x = -item.anchor.x;
+        }
+        if (sprite.flip_y) {
+            item.transform.c = -item.transform.c;
+            item.transform.d = -item.transform.d;
+            item.anchor.y = -item.anchor.y;
+        }
+        item.z = global.z;
+        const RenderLayers mine = layers ? *layers : RenderLayers{};
+        bool seen = false;
+        for (std::size_t i = 0; i < frame.views.size(); ++i) {
+            if (!frame.cameras[i].layers.intersects(mine)) continue;
+            frame.views[i].sprites.push_back(item);
+            seen = true;
+        }
+        if (seen && vv) vv->bypass_change_detection().set();
+    });
+}
+
+void extract_meshes(Query<const Mesh2d&, const MeshMaterial2d&, const GlobalTransform&, const MeshTag*,
+                          const RenderLayers*, const InheritedVisibility*, Opt<Mut<ViewVisibility>>>
+                        meshes,
+                    ResMut<ExtractedFrame> frame_mut, Res<RenderAssets> assets) {
+    ExtractedFrame& frame = frame_mut.bypass_change_detection();
+    if (frame.views.empty()) return;
+    const std::size_t view_count = frame.views.size();
+    meshes.for_each([&](const Mesh2d& mesh, const MeshMaterial2d& material, const GlobalTransform& global,
+                        const MeshTag* tag, const RenderLayers* layers, const InheritedVisibility* inherited,
+                        std::optional<Mut<ViewVisibility>> vv) {
+        if (inherited && !inherited->visible) return;
+        MeshItem item;
+        item.material = assets->material(material.material.id());
+        item.mesh = assets->mesh(mesh.mesh.id());
+        if (!item.material || !item.mesh) return;  // not on the GPU yet: retried next frame
+        item.tag = tag ? tag->value : 0;
+        item.transform = to_render(global.affine);
+        item.z = global.z;
+        const RenderLayers mine = layers ? *layers : RenderLayers{};
+        bool seen = false;
+        for (std::size_t i = 0; i < view_count; ++i) {
+            if (!frame.cameras[i].layers.intersects(mine)) continue;
+            frame.views[i].meshes.push_back(item);
+            seen = true;
+        }
+        if (seen && vv) vv->bypass_change_detection().set();
+    });
+}
+
+void draw_frame(OptResMut<RenderDevice> device, Res<ExtractedFrame> frame) {
+    if (!device || !(*device)->renderer) return;
+    draw_views(*(*device).bypass_change_detection().renderer, frame->views);
+}
+
+}  // namespace
+
+void RenderPlugin::build(App& app) const {
+    if (!app.world().has_resource<asset::AssetServer>()) app.add_plugin(asset::AssetPlugin{});
+    asset::init_asset<Material2d>(app);
+    app.init_resource<RenderAssets>();
+    app.init_resource<ExtractedFrame>();
+
+    app.register_required<Camera2d, OrthographicProjection>();
+    app.register_required<Camera2d, Transform>();
+    app.register_required<Camera2d, GlobalTransform>();
+    // What is drawn gets placement and visibility without asking.
+    auto drawable = [&app]<class C>() {
+        app.register_required<C, Transform>();
+        app.register_required<C, GlobalTransform>();
+        app.register_required<C, Visibility>();
+        app.register_required<C, InheritedVisibility>();
+        app.register_required<C, ViewVisibility>();
+    };
+    drawable.operator()<Sprite>();
+    drawable.operator()<Mesh2d>();
+
+    app.configure_sets(Extract, set<PrepareRenderAssets>().in_set<RenderExtractSet>(),
+                       set<ExtractCameras>().in_set<RenderExtractSet>().after<PrepareRenderAssets>(),
+                       set<ExtractSprites>().in_set<RenderExtractSet>().after<ExtractCameras>(),
+                       set<ExtractMeshes>().in_set<RenderExtractSet>().after<ExtractSprites>(),
+                       set<ExtractWorldTextGlyphs>().in_set<RenderExtractSet>().after<ExtractMeshes>(),
+                       set<ExtractUiNodes>().in_set<RenderExtractSet>().after<ExtractWorldTextGlyphs>(),
+                       set<ExtractUiGlyphs>().in_set<RenderExtractSet>().after<ExtractUiNodes>(),
+                       set<RenderDrawSet>().after<RenderExtractSet>());
+    app.add_systems(Extract, named(prepare_render_assets, "engine::render::prepare_render_assets"))
+        .in_set<PrepareRenderAssets>();
+    app.add_systems(Extract, named(extract_cameras, "engine::render::extract_cameras")).in_set<ExtractCameras>();
+    app.add_systems(Extract, named(extract_sprites, "engine::render::extract_sprites")).in_set<ExtractSprites>();
+    app.add_systems(Extract, named(extract_meshes, "engine::render::extract_meshes")).in_set<ExtractMeshes>();
+    app.add_systems(Extract, named(draw_frame, "engine::render::draw_frame")).in_set<RenderDrawSet>();
+}
+
+CaptureResult capture(World& world, const CameraTarget& target) {
+    auto* device = world.resource<RenderDevice>();
+    if (!device || !device->renderer) return {{}, "no renderer: nothing is drawn in headless mode"};
+    ImageId image;
+    if (!target.is_window()) {
+        const auto* assets = world.resource<RenderAssets>();
+        image = assets ? assets->image(target.image.id()) : ImageId{};
+        if (!image) return {{}, "the target image is not on the GPU"};
+    }
+    return capture_target(*device->renderer, image);
+}
+
+std::string save_screenshot(World& world, const CameraTarget& target, const std::filesystem::path& path) {
+    auto shot = capture(world, target);
+    if (!shot) return shot.error;
+    return write_capture_png(shot.image, path);
+}
+
+}  // namespace engine::render
