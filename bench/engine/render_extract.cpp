@@ -1,0 +1,113 @@
+// CPU cost of a frame's render work for many instanced sprites of one
+// material, through the render plugin: extracting the mesh instances from
+// the world into the camera's list, then sorting them back to front and
+// submitting the draws (the Extract stage as a frame runs it).
+//
+// gpu = 0: headless, extraction only. gpu = 1: an offscreen GL context; the
+// mesh has no triangles, so the software rasteriser does no per-instance work
+// and what remains is CPU time (extraction, sort, instance data, upload,
+// draw call). Without a GL context the gpu = 1 cases report an error.
+#include "engine/asset/plugin.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/render/plugin.hpp"
+#include "engine/transform/plugin.hpp"
+#include "engine/transform/transform.hpp"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace engine;
+using namespace engine::render;
+
+// Each instance reads its record by mesh tag, as the game's creature and
+// item materials do.
+constexpr std::string_view kShader = R"(#version 430 core
+struct Record { vec4 color; vec2 offset; vec2 unused; };
+layout(std430, binding = 3) readonly buffer Records { Record records[]; };
+#ifdef VERTEX
+out vec4 tint;
+void main() {
+    Record r = records[instance_mesh_tag];
+    gl_Position = camera_to_clip(mesh_to_camera(vertex_position) + r.offset);
+    tint = r.color;
+}
+#endif
+#ifdef FRAGMENT
+in vec4 tint;
+out vec4 color;
+void main() { color = tint; }
+#endif
+)";
+
+void BM_ExtractSortSubmit(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const bool gpu = state.range(1) != 0;
+
+    App app;
+    app.add_plugin(asset::AssetPlugin{}).add_plugin(TransformPlugin{}).add_plugin(RenderPlugin{});
+    World& world = app.world();
+    if (gpu) {
+        std::string error;
+        RenderDevice device = RenderDevice::open({RenderDevice::Mode::Offscreen, 64, 64}, error);
+        if (!device.renderer) {
+            state.SkipWithError(("no GL context: " + error).c_str());
+            return;
+        }
+        world.insert_resource(std::move(device));
+    }
+
+    auto& materials = *world.resource<asset::Assets<Material2d>>();
+    Material2d m;
+    m.shader = world.resource<asset::Assets<asset::Shader>>()->add({"bench", std::string(kShader)});
+    m.storage.push_back(
+        {3, world.resource<asset::Assets<asset::StorageBuffer>>()->add({std::vector<std::byte>(count * 32)})});
+    auto material = materials.add(std::move(m));
+    auto mesh = world.resource<asset::Assets<Mesh>>()->add(Mesh{});
+    // A small image target keeps the software rasteriser's share low.
+    auto target = world.resource<asset::Assets<Image>>()->add(Image(32, 32));
+
+    Camera2d camera;
+    camera.target = CameraTarget::to_image(target);
+    camera.clear = ClearMode::Transparent;
+    OrthographicProjection projection;
+    projection.near = -4866048;
+    projection.far = 4866048;
+    world.spawn(camera, projection);
+
+    // Spread over a game-sized view with the depths of a busy map.
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<float> x(-240, 240), y(-176, 176);
+    std::uniform_int_distribution<int> cell(0, 19007), sub(0, 255);
+    for (std::size_t i = 0; i < count; ++i)
+        world.spawn(Mesh2d{mesh}, MeshMaterial2d{material}, MeshTag{static_cast<std::uint32_t>(i)},
+                    Transform::from_xyz(x(rng), y(rng), static_cast<float>(cell(rng) * 256 + sub(rng))));
+    app.update();  // uploads, propagation
+    app.update();
+    if (world.resource<ExtractedFrame>()->views.at(0).meshes.size() != count) {
+        state.SkipWithError("the instances were not extracted");
+        return;
+    }
+
+    Schedule& extract = app.schedule(Extract);
+    for (auto _ : state) {
+        extract.run(world);
+        if (gpu) {
+            state.PauseTiming();
+            glFinish();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["per_sprite"] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ExtractSortSubmit)
+    ->ArgNames({"sprites", "gpu"})
+    ->ArgsProduct({{5000, 20000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
