@@ -1,0 +1,56 @@
+#pragma once
+// The interface layout system and what it reads.
+//
+// Every frame, in post-update's `UiLayoutSet`, the node entities and their
+// hierarchy are mirrored into a `layout::LayoutTree` (only differences are
+// written, so unchanged trees are not laid out again), each root is laid out
+// in the viewport, and the nodes whose results changed get a new
+// `ComputedNode`. `UiGlobalTransform` and the drawing order follow for every
+// node, written only when they differ, so `Changed<...>` means a real change.
+#include "engine/app/app.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/math/vec2.hpp"
+#include "engine/ui/layout/layout_tree.hpp"
+
+#include <unordered_map>
+#include <vector>
+
+namespace engine::ui {
+
+// The space the interface is laid out in: the window's inner size in
+// logical pixels and its scale factor (physical pixels per logical one).
+// The window layer keeps it up to date.
+struct UiViewport {
+    Vec2 size;
+    float scale_factor = 1;
+    friend bool operator==(const UiViewport&, const UiViewport&) = default;
+};
+
+// An extra zoom of the whole interface on top of the window's scale factor.
+struct UiScale {
+    float value = 1;
+};
+
+// The mirror of the node entities; owned by the layout system.
+struct UiLayoutState {
+    layout::LayoutTree tree;
+    std::unordered_map<Entity, layout::NodeId> nodes;
+    std::vector<Entity> entity_of;  // by NodeId::index
+    std::unordered_map<Entity, std::uint32_t> content_revision;
+    std::vector<Entity> roots;
+    QueryState nodes_query, roots_query, lifted_query;
+};
+
+// Roots in drawing order, then every node in drawing order (back to front):
+// global z first, then the tree's order with `ZIndex` among siblings.
+std::vector<Entity> ui_stack_order(World& world);
+
+void ui_layout_system(World& world);
+
+// Registers the node components' defaults, the resources and the layout
+// system in `UiLayoutSet`.
+struct UiLayoutPlugin {
+    void build(App& app) const;
+};
+
+}  // namespace engine::ui
