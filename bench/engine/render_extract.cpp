@@ -12,6 +12,7 @@
 #include "engine/render/plugin.hpp"
 #include "engine/transform/plugin.hpp"
 #include "engine/transform/transform.hpp"
+#include "engine/window/window.hpp"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -49,16 +50,18 @@ void BM_ExtractSortSubmit(benchmark::State& state) {
     const bool gpu = state.range(1) != 0;
 
     App app;
+    window::WindowSettings settings;
+    settings.width = 64;
+    settings.height = 64;
+    settings.mode = gpu ? window::WindowMode::Offscreen : window::WindowMode::Headless;
+    app.add_plugin(window::WindowPlugin{settings});
     app.add_plugin(asset::AssetPlugin{}).add_plugin(TransformPlugin{}).add_plugin(RenderPlugin{});
     World& world = app.world();
-    if (gpu) {
-        std::string error;
-        RenderDevice device = RenderDevice::open({RenderDevice::Mode::Offscreen, 64, 64}, error);
-        if (!device.renderer) {
-            state.SkipWithError(("no GL context: " + error).c_str());
-            return;
-        }
-        world.insert_resource(std::move(device));
+    app.update();
+    const auto* device = world.resource<RenderDevice>();
+    if (gpu && (!device || !device->renderer)) {
+        state.SkipWithError("no GL context");
+        return;
     }
 
     auto& materials = *world.resource<asset::Assets<Material2d>>();

@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace engine::platform {
-class Platform;
+class Window;
 }  // namespace engine::platform
 
 namespace engine::render {
@@ -123,29 +123,22 @@ struct MeshMaterial2d {
 
 class Renderer;
 
-// The renderer; without one (headless) nothing is drawn. `platform` is set
-// only when the device opened its own window (`open`); otherwise the window
-// belongs to whoever made the renderer.
+// The renderer; without one (headless) nothing is drawn. The render plugin
+// makes it on the primary window when the window layer has opened one;
+// tests may insert their own.
 struct RenderDevice {
     RenderDevice();
-    explicit RenderDevice(std::unique_ptr<Renderer> renderer);
+    RenderDevice(std::shared_ptr<platform::Window> window, std::unique_ptr<Renderer> renderer);
     RenderDevice(RenderDevice&&) noexcept;
     RenderDevice& operator=(RenderDevice&&) noexcept;
     ~RenderDevice();
 
-    enum class Mode : std::uint8_t { Windowed, Offscreen, Headless };
-    struct Options {
-        Mode mode = Mode::Offscreen;
-        int width = 1280;  // logical pixels
-        int height = 720;
-        std::string title = "window";
-    };
-    // A device on a window of its own: Offscreen (no display) for tests that
-    // draw, Windowed, or Headless (no window, no renderer). Empty `error` on
-    // success.
-    static RenderDevice open(const Options& options, std::string& error);
+    // A renderer on `window` (whose GL context becomes current); `error` says
+    // why not when the device comes back without one.
+    static RenderDevice on_window(std::shared_ptr<platform::Window> window, std::string& error);
 
-    std::unique_ptr<platform::Platform> platform;
+    // Kept open for as long as the renderer uses its context.
+    std::shared_ptr<platform::Window> window;
     std::unique_ptr<Renderer> renderer;
 };
 

@@ -1,7 +1,7 @@
 #include "engine/render/device.hpp"
 
 #include "engine/log/log.hpp"
-#include "engine/platform/platform.hpp"
+#include "engine/platform/window.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/screenshot.hpp"
 
@@ -22,38 +22,28 @@ Entry& entry_for(std::vector<Entry>& v, AssetId id) {
 }  // namespace
 
 RenderDevice::RenderDevice() = default;
-RenderDevice::RenderDevice(std::unique_ptr<Renderer> r) : renderer(std::move(r)) {}
+RenderDevice::RenderDevice(std::shared_ptr<platform::Window> w, std::unique_ptr<Renderer> r)
+    : window(std::move(w)), renderer(std::move(r)) {}
 RenderDevice::RenderDevice(RenderDevice&&) noexcept = default;
 RenderDevice& RenderDevice::operator=(RenderDevice&&) noexcept = default;
 RenderDevice::~RenderDevice() {
-    renderer.reset();  // before its window's context goes
-    platform.reset();
+    renderer.reset();  // while its window's context still exists
+    window.reset();
 }
 
-RenderDevice RenderDevice::open(const Options& options, std::string& error) {
-    RenderDevice device;
+RenderDevice RenderDevice::on_window(std::shared_ptr<platform::Window> window, std::string& error) {
     error.clear();
-    platform::WindowSettings settings;
-    settings.width = options.width;
-    settings.height = options.height;
-    settings.title = options.title;
-    const auto mode = options.mode == Mode::Windowed    ? platform::PlatformMode::Windowed
-                      : options.mode == Mode::Offscreen ? platform::PlatformMode::Offscreen
-                                                        : platform::PlatformMode::Headless;
-    auto p = platform::Platform::create(mode, settings);
-    if (!p) {
-        error = p.error();
-        return device;
+    if (!window) {
+        error = "no window";
+        return {};
     }
-    device.platform = std::move(p.value());
-    if (!device.platform->window()) return device;  // headless
-    auto r = Renderer::create(*device.platform->window());
+    window->make_current();
+    auto r = Renderer::create(*window);
     if (!r) {
         error = r.error();
-        return device;
+        return {};
     }
-    device.renderer = std::move(r.value());
-    return device;
+    return RenderDevice(std::move(window), std::move(r.value()));
 }
 
 // Brings the GPU copies of assets in line with the asset collections.

@@ -2,9 +2,11 @@
 
 #include "engine/asset/plugin.hpp"
 #include "engine/ecs/ecs.hpp"
+#include "engine/log/log.hpp"
 #include "engine/render/device.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/transform/visibility.hpp"
+#include "engine/window/window.hpp"
 
 #include <algorithm>
 
@@ -27,7 +29,21 @@ CameraDraw* ExtractedFrame::view_of(Entity camera) {
 
 namespace {
 
+// Makes the renderer once the window layer has opened the primary window.
+// A renderer that cannot be made is reported once; the app then runs without
+// drawing.
+void ensure_render_device(World& world) {
+    if (world.has_resource<RenderDevice>()) return;
+    const auto* primary = world.resource<window::PrimaryWindow>();
+    if (!primary || !primary->handle) return;
+    std::string error;
+    RenderDevice device = RenderDevice::on_window(primary->handle, error);
+    if (!device.renderer) log::target("engine::render")->error("no renderer, nothing will be drawn: {}", error);
+    world.insert_resource(std::move(device));
+}
+
 void prepare_render_assets(World& world) {
+    ensure_render_device(world);
     auto* device = world.resource<RenderDevice>();
     RenderSyncSources sources;
     sources.images = world.resource<asset::Assets<Image>>();

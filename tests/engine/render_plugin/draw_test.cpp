@@ -23,11 +23,15 @@ constexpr Rgba kBlue{0, 0, 255, 255};
 class DrawTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        RenderDevice device = RenderDevice::open({RenderDevice::Mode::Offscreen, kWidth, kHeight}, error);
-        if (!device.renderer) GTEST_SKIP() << "no offscreen renderer here: " << error;
+        window::WindowSettings settings;
+        settings.width = kWidth;
+        settings.height = kHeight;
+        settings.mode = window::WindowMode::Offscreen;
+        app.add_plugin(window::WindowPlugin{settings});
         add_plugins(app);
-        app.world().insert_resource(std::move(device));
+        app.update();
+        const auto* device = world().resource<RenderDevice>();
+        if (!device || !device->renderer) GTEST_SKIP() << "no offscreen renderer here";
         window_camera = spawn_camera(CameraTarget::window(), 0, kWidth, kHeight, Color::linear(0, 0, 0, 1));
     }
     World& world() { return app.world(); }

@@ -8,6 +8,7 @@
 #include "engine/transform/plugin.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/transform/visibility.hpp"
+#include "engine/window/window.hpp"
 #include "gpu_probe.hpp"
 
 #include <chrono>
