@@ -5,6 +5,7 @@
 #include "src/core/session/session.hpp"
 #include "src/core/spells/spell_book.hpp"
 #include "src/core/status/player_statuses.hpp"
+#include "src/core/systems/ping.hpp"
 
 #include "engine/app/app.hpp"
 
@@ -74,6 +75,7 @@ protected:
         cooldowns.groups.emplace_back(messages::SpellGroup::Attack, engine::Timer(engine::Seconds{2.0}, engine::TimerMode::Once));
         app.insert_resource(std::move(cooldowns));
         app.insert_resource(PlayerStatuses{0b101});
+        app.world().resource<core::systems::PingState>()->slot->store(37);
     }
 
     const Probe& probe() { return *app.world().resource<Probe>(); }
@@ -95,6 +97,7 @@ TEST_F(SessionEndTest, CleanupSeesTheSessionThenItsResourcesAreReset) {
     EXPECT_FALSE(world.resource<SpellBook>()->spells.has_value());
     EXPECT_TRUE(world.resource<SpellCooldowns>()->empty());
     EXPECT_EQ(world.resource<PlayerStatuses>()->bits, 0u);
+    EXPECT_EQ(world.resource<core::systems::PingState>()->micros(), 0u);
 }
 
 TEST_F(SessionEndTest, EachSessionEndRunsTheCleanupExactlyOnce) {

@@ -1,0 +1,58 @@
+#include "src/app/assembly.hpp"
+
+#include "src/agent/plugin.hpp"
+#include "src/core/assets/game_assets_loaded.hpp"
+#include "src/core/game_state.hpp"
+#include "src/core/plugin.hpp"
+#include "src/game_ui/plugin.hpp"
+#include "src/items/plugin.hpp"
+#include "src/map/plugin.hpp"
+#include "src/network/plugin.hpp"
+#include "src/overlay/plugin.hpp"
+#include "src/player/plugin.hpp"
+#include "text_outline/plugin.hpp"
+
+#include "engine/diag/plugin.hpp"
+
+namespace app {
+
+engine::DefaultPlugins client_default_plugins(LogLayerFactory log_layer) {
+    engine::DefaultPlugins defaults;
+    defaults.image_sampling = engine::render::gl::SamplerDesc::nearest();
+    defaults.log.level = spdlog::level::info;
+    defaults.log.custom_layer = std::move(log_layer);
+    defaults.window.title = kWindowTitle;
+    defaults.window.width = 1280;
+    defaults.window.height = 720;
+    defaults.window.min_width = 668;
+    defaults.window.min_height = 405;
+    // Until the user's setting is applied in the first frame.
+    defaults.window.present_mode = engine::window::PresentMode::AutoNoVsync;
+    defaults.window.class_name = "velmoran.client";
+    return defaults;
+}
+
+void assemble(engine::App& app, LogLayerFactory log_layer) {
+    app.add_plugin(engine::diag::FrameTimeDiagnosticsPlugin{});
+    app.add_plugin(client_default_plugins(std::move(log_layer)));
+
+    // TODO(cameras): camera::spawn_ui_camera and camera::spawn_game_camera in
+    //   Startup, no ordering between them.
+
+    app.add_plugin(text_outline::TextOutlinePlugin{});
+    app.add_plugin(core::CorePlugin{});
+    app.add_plugin(agent::AgentPlugin{});
+    app.add_plugin(map::MapPlugin{});
+    app.add_plugin(game_ui::GameUiPlugin{});
+    app.add_plugin(items::ItemsPlugin{});
+    app.add_plugin(player::PlayerPlugin{});
+    app.add_plugin(network::NetworkPlugin{});
+    app.add_plugin(overlay::OverlayPlugin{});
+
+    // Entities marked StateScoped<GameState> are despawned when their value is
+    // left; the engine does that for every state.
+    app.init_state(core::GameState::LoadingAssets);
+    app.insert_resource(core::assets::GameAssetsLoaded{});
+}
+
+}  // namespace app

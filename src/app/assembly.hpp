@@ -1,0 +1,28 @@
+#pragma once
+// The client application, assembled in its fixed order. The program entry
+// runs what this builds; tests build it without running it.
+#include "engine/app/app.hpp"
+#include "engine/app/default_plugins.hpp"
+
+#include <spdlog/common.h>
+
+#include <functional>
+
+namespace app {
+
+inline constexpr const char* kWindowTitle = "Velmoran";
+
+using LogLayerFactory = std::function<spdlog::sink_ptr()>;
+
+// The engine's default modules with the client's three settings: nearest
+// image sampling, info logging with `log_layer` as the extra output, and the
+// primary window.
+engine::DefaultPlugins client_default_plugins(LogLayerFactory log_layer);
+
+// Adds everything to `app` in order: frame-time diagnostics, the default
+// modules, the cameras, the modules' plugins, GameState with state-scoped
+// entities and the asset-loading flags. `log_layer` makes the extra log
+// output (the log file in the program).
+void assemble(engine::App& app, LogLayerFactory log_layer);
+
+}  // namespace app

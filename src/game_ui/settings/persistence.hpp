@@ -1,0 +1,52 @@
+#pragma once
+// settings.json in the data folder: reading it with its fallbacks, and
+// rewriting it only when the settings' text really changed.
+#include "src/game_ui/settings/state.hpp"
+
+#include "engine/ecs/ecs.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace game_ui::settings::persistence {
+
+inline constexpr const char* kLogTarget = "velmoran_client::game_ui::settings::persistence";
+inline constexpr std::string_view kFileName = "settings.json";
+// The only file version this client reads, and the one it writes.
+inline constexpr std::uint32_t kFileVersion = 1;
+
+// The text of the settings as last loaded or last written; none only before
+// the plugin is built.
+struct WrittenSettings {
+    std::optional<std::string> text;
+};
+
+// The file text of `settings`: version first, then the eight settings in
+// declaration order, two-space indentation, no line feed at the end.
+std::string settings_to_json(const Settings& settings);
+
+// The settings a file text stands for, or why it is ignored: "malformed: ..."
+// when it is not a settings object, "version N, and this client reads
+// version 1" when it is one of another version. key_repeat_ms comes back
+// clamped to 50..500.
+struct ParsedSettings {
+    std::optional<Settings> settings;
+    std::string reason;  // set when `settings` is empty
+};
+ParsedSettings parse_settings(std::string_view text);
+
+// The settings stored at `path`, or the defaults when the file is missing
+// (silently) or unusable (with a warning naming the path and the reason).
+Settings load_settings(const std::filesystem::path& path);
+
+// data_dir()/settings.json.
+std::filesystem::path settings_path();
+
+// Writes the current settings when their text differs from the last one
+// written; a failed write is logged and retried at the next change.
+void save_settings(engine::Res<Settings> settings, engine::ResMut<WrittenSettings> written);
+
+}  // namespace game_ui::settings::persistence
