@@ -178,6 +178,22 @@ TEST_F(GameConnection, EnteringConnectingAgainReplacesTheConnection) {
     EXPECT_TRUE(net.connected());
 }
 
+TEST_F(GameConnection, DroppingTheConnectionWritesWhatWasQueuedThenEnds) {
+    enter_game();
+    std::vector<ClientMessage> queued;
+    for (const auto& m : support::protocol::client_samples()) {
+        if (!std::holds_alternative<msg::Login>(m)) queued.push_back(m);
+    }
+    for (const auto& m : queued) net.app.world().trigger(sys::SendMessage{m});
+    net.app.world().remove_resource<sys::ConnectionState>();
+    ASSERT_TRUE(server.wait_for_disconnect());
+    auto received = server.received();
+    ASSERT_EQ(received.size(), queued.size() + 1);
+    EXPECT_EQ(std::vector<ClientMessage>(received.begin() + 1, received.end()), queued);
+    ASSERT_TRUE(eventually([&] { return count_containing(logs.lines(), "loop ended") == 1; }))
+        << ::testing::PrintToString(logs.lines());
+}
+
 // How the server ends the connection, and what the client logs about it.
 struct Ending {
     const char* name;
