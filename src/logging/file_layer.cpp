@@ -49,7 +49,9 @@ std::shared_ptr<FileLayer> open_file_layer(const std::filesystem::path& folder) 
 
 std::shared_ptr<FileLayer> file_layer() {
     auto layer = open_file_layer(config::data_dir());
-    if (layer) install_panic_hook();
+    // The crash-signal handler writes to its own descriptor of the file, so
+    // that it never depends on the layer object.
+    if (layer) install_panic_hook(::fcntl(layer->fd(), F_DUPFD_CLOEXEC, 0));
     return layer;
 }
 

@@ -28,6 +28,8 @@ public:
     void set_pattern(const std::string&) override {}
     void set_formatter(std::unique_ptr<spdlog::formatter>) override {}
 
+    int fd() const { return fd_; }
+
 private:
     int fd_;
     std::mutex write_mutex_;

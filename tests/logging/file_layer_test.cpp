@@ -53,7 +53,7 @@ TEST(FileLayer, ReceivesRecordsOfEveryTargetThroughTheEngineLog) {
     engine::log::add_sink(layer);
     engine::log::target("velmoran_client::logging::test")->info("hello {}", 42);
     engine::log::target("velmoran_client::logging::test")->debug("below the filter");
-    layer->set_level(spdlog::level::off);  // engine::log cannot remove a sink
+    engine::log::remove_sink(layer);
     const std::regex line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z  INFO velmoran_client::logging::test: hello 42)");
     const auto lines = lines_of(read_file(dir / "client.log"));
     ASSERT_EQ(lines.size(), 1u);

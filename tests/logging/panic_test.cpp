@@ -8,6 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <csignal>
 #include <regex>
 #include <stdexcept>
 #include <thread>
@@ -74,6 +77,41 @@ TEST(PanicDeathTest, NotLoggedWhenErrorsAreFilteredOut) {
         "terminate called after throwing an instance of 'std::runtime_error'");
     EXPECT_EQ(read_file(dir / "Velmoran/client.log"), "");
 }
+
+// In the dying child: a handler of the signal that was there first, then the
+// log file, then the signal.
+void start_logging_and_crash(int signal) {
+    std::signal(signal, [](int) {
+        constexpr char kText[] = "previous handler ran\n";
+        ::write(STDERR_FILENO, kText, sizeof kText - 1);
+        std::_Exit(7);
+    });
+    auto layer = logging::file_layer();
+    if (!layer) std::_Exit(3);
+    engine::log::add_sink(layer);
+    engine::log::target("velmoran_client::logging::test")->info("before");
+    std::raise(signal);
+}
+
+class CrashSignalDeathTest : public ::testing::TestWithParam<std::pair<int, std::string>> {};
+
+TEST_P(CrashSignalDeathTest, IsRecordedInFileAndOnStderrBeforeThePreviousHandler) {
+    const auto& [signal, name] = GetParam();
+    TempDir dir;
+    ScopedEnv appdata("APPDATA", dir.path().string());
+    EXPECT_EXIT(start_logging_and_crash(signal), ::testing::ExitedWithCode(7),
+                "ERROR velmoran_client::logging: fatal signal " + name + "\nprevious handler ran\n");
+    const std::string log = read_file(dir / "Velmoran/client.log");
+    const std::regex expected("\\S+  INFO velmoran_client::logging::test: before\n"
+                              "\\S+ ERROR velmoran_client::logging: fatal signal " + name + "\n");
+    EXPECT_TRUE(std::regex_match(log, expected)) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CrashSignalDeathTest,
+                         ::testing::Values(std::pair(SIGSEGV, std::string("SIGSEGV")),
+                                           std::pair(SIGFPE, std::string("SIGFPE")),
+                                           std::pair(SIGABRT, std::string("SIGABRT"))),
+                         [](const auto& info) { return info.param.second; });
 
 TEST(PanicHook, NotInstalledWithoutALogFile) {
     TempDir dir;

@@ -5,7 +5,6 @@
 
 #include <spdlog/sinks/base_sink.h>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,8 +15,7 @@ namespace test_support {
 class LogCapture {
 public:
     LogCapture() : sink_(std::make_shared<Sink>()) { engine::log::add_sink(sink_); }
-    // engine::log cannot remove a sink, so the sink stays but stops collecting.
-    ~LogCapture() { sink_->active = false; }
+    ~LogCapture() { engine::log::remove_sink(sink_); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
@@ -28,13 +26,11 @@ public:
 
 private:
     struct Sink : spdlog::sinks::base_sink<std::mutex> {
-        std::atomic<bool> active = true;
         mutable std::mutex lines_mutex;
         std::vector<std::string> lines;
 
     protected:
         void sink_it_(const spdlog::details::log_msg& msg) override {
-            if (!active) return;
             std::string line = std::string(spdlog::level::to_string_view(msg.level).data(),
                                            spdlog::level::to_string_view(msg.level).size()) +
                                " " + std::string(msg.logger_name.data(), msg.logger_name.size()) +
