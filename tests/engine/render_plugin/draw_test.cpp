@@ -237,5 +237,27 @@ TEST_F(DrawTest, EditedImagePixelsAreUploadedAgain) {
     EXPECT_EQ(window_pixel(32, 24), kBlue);
 }
 
+TEST_F(DrawTest, ModifiedMaterialIsRebound) {
+    auto flat = flat_material(Color::linear(1, 0, 0));
+    Material2d m;
+    m.shader = world().resource<asset::AssetServer>()->load<asset::Shader>("render/data/textured.glsl");
+    m.textures.push_back({0, assets<Image>(app).add(Image::filled(1, 1, {255, 0, 0, 255})), std::nullopt});
+    auto textured = assets<Material2d>(app).add(std::move(m));
+    auto mesh = assets<Mesh>(app).add(Mesh::rectangle(8, 8));
+    world().spawn(Mesh2d{mesh}, MeshMaterial2d{flat}, Transform::from_xyz(-10, 0, 0));
+    world().spawn(Mesh2d{mesh}, MeshMaterial2d{textured}, Transform::from_xyz(10, 0, 0));
+    finish_loads(app);
+    EXPECT_EQ(window_pixel(22, 24), kRed);
+    EXPECT_EQ(window_pixel(42, 24), kRed);
+
+    // New uniform data, and a texture binding pointing at another image.
+    assets<Material2d>(app).get_mut(flat)->uniforms[0] = UniformBinding::of(1, std::array<float, 4>{0, 0, 1, 1});
+    assets<Material2d>(app).get_mut(textured)->textures[0].image =
+        assets<Image>(app).add(Image::filled(1, 1, {0, 255, 0, 255}));
+    app.update();
+    EXPECT_EQ(window_pixel(22, 24), kBlue);
+    EXPECT_EQ(window_pixel(42, 24), kGreen);
+}
+
 }  // namespace
 }  // namespace render_plugin_test
