@@ -1,0 +1,22 @@
+#pragma once
+// The whole interface toolkit: layout, pointer events, text fields, sliders
+// and scrollbars, fed from the window layer.
+//
+// With a `window::WindowPlugin` in the app, the window's size and scale
+// factor become `UiViewport`, the cursor and wheel become `UiPointerInput`,
+// right after `window::InputSet`. The window's cursor icon is set directly
+// on `window::PrimaryWindow` (for instance from Over/Out observers).
+#include "engine/app/app.hpp"
+
+namespace engine::ui {
+
+// Wheel movement reported in pixels counts one line per this many.
+inline constexpr float kWheelPixelsPerLine = 16.0f;
+
+void sync_window_to_ui(World& world);
+
+struct UiPlugin {
+    void build(App& app) const;
+};
+
+}  // namespace engine::ui

@@ -1,0 +1,191 @@
+#include "engine/input/button_input.hpp"
+#include "engine/time/time.hpp"
+#include "engine/ui/node.hpp"
+#include "engine/ui/plugin.hpp"
+#include "engine/ui/pointer.hpp"
+#include "engine/ui/text_input.hpp"
+#include "engine/ui/ui_layout.hpp"
+#include "engine/window/window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace engine::ui {
+namespace {
+
+using input::KeyCode;
+
+TextInputField field_of(std::string text, std::size_t caret, std::size_t max_chars = 0) {
+    TextInputField f;
+    f.text = std::move(text);
+    f.caret = caret;
+    f.max_chars = max_chars;
+    return f;
+}
+
+struct EditCase {
+    const char* name;
+    TextInputField start;
+    std::function<void(TextInputField&)> edit;
+    std::string text;
+    std::size_t caret;
+};
+
+TEST(TextEditing, Table) {
+    const EditCase cases[] = {
+        {"insert at caret", field_of("ac", 1), [](auto& f) { insert_text(f, "b"); }, "abc", 2},
+        {"control characters dropped", field_of("", 0), [](auto& f) { insert_text(f, "a\tb\n\x7f"); }, "ab", 2},
+        {"max length cuts whole characters", field_of("ab", 2, 4), [](auto& f) { insert_text(f, "é€x"); },
+         "abé€", 7},
+        {"full field takes nothing", field_of("abcd", 4, 4), [](auto& f) { insert_text(f, "x"); }, "abcd", 4},
+        {"backspace removes a whole character", field_of("aé", 3), delete_backward, "a", 1},
+        {"backspace at start", field_of("ab", 0), delete_backward, "ab", 0},
+        {"delete forward", field_of("aéb", 1), delete_forward, "ab", 1},
+        {"caret inside a character is settled", field_of("é", 1), [](auto& f) { insert_text(f, "x"); }, "xé", 1},
+        {"caret past the end is settled", field_of("ab", 9), delete_backward, "a", 1},
+        {"select all then type replaces",
+         field_of("hello", 2),
+         [](auto& f) {
+             apply_edit(f, TextEdit::SelectAll);
+             insert_text(f, "x");
+         },
+         "x", 1},
+        {"select all then delete empties",
+         field_of("hello", 2),
+         [](auto& f) {
+             apply_edit(f, TextEdit::SelectAll);
+             apply_edit(f, TextEdit::Delete);
+         },
+         "", 0},
+        {"shift-left selects, backspace removes the selection",
+         field_of("abc", 3),
+         [](auto& f) {
+             move_caret(f, -1, true);
+             move_caret(f, -1, true);
+             delete_backward(f);
+         },
+         "a", 1},
+        {"moving without shift collapses the selection",
+         field_of("abc", 3),
+         [](auto& f) {
+             apply_edit(f, TextEdit::SelectAll);
+             move_caret(f, -1, false);
+         },
+         "abc", 0},
+    };
+    for (const auto& c : cases) {
+        TextInputField f = c.start;
+        c.edit(f);
+        EXPECT_EQ(f.text, c.text) << c.name;
+        EXPECT_EQ(f.caret, c.caret) << c.name;
+    }
+}
+
+struct FieldApp : ::testing::Test {
+    FieldApp() {
+        app.add_message<window::TextInput>().add_message<window::KeyboardInput>();
+        app.init_resource<input::ButtonInput<KeyCode>>();
+        app.add_plugin(UiPlugin{});
+        app.insert_resource(UiViewport{{200, 200}, 1.0f});
+        Node n;
+        n.width = Val::px(100);
+        n.height = Val::px(20);
+        field = app.world().spawn(n, TextInputField{});
+        app.update();
+    }
+    TextInputField& f() { return *app.world().get<TextInputField>(field); }
+    void type(std::string text) { app.world().write_message(window::TextInput{std::move(text)}); }
+    void key(KeyCode k) { app.world().write_message(window::KeyboardInput{k, window::ButtonState::Pressed, false, {}}); }
+    std::vector<TextInputSubmit> submitted() {
+        std::vector<TextInputSubmit> out;
+        for (const auto& e : app.world().resource<Messages<TextInputSubmit>>()->current()) out.push_back(e.message);
+        return out;
+    }
+    App app;
+    Entity field;
+};
+
+TEST_F(FieldApp, TypingReachesOnlyTheFocusedEnabledField) {
+    type("lost");
+    app.update();
+    EXPECT_EQ(f().text, "");
+
+    app.world().resource<InputFocus>()->entity = field;
+    type("hi");
+    key(KeyCode::Left);
+    app.update();
+    type("!");
+    app.update();
+    EXPECT_EQ(f().text, "h!i");
+
+    f().enabled = false;
+    type("x");
+    app.update();
+    EXPECT_EQ(f().text, "h!i");
+}
+
+TEST_F(FieldApp, EnterSubmitsAndOptionallyEmpties) {
+    app.world().resource<InputFocus>()->entity = field;
+    type("hello");
+    key(KeyCode::Enter);
+    app.update();
+    // Text typed in the same frame as Enter goes in before the submit.
+    ASSERT_EQ(submitted().size(), 1u);
+    EXPECT_EQ(submitted()[0].entity, field);
+    EXPECT_EQ(submitted()[0].text, "hello");
+    EXPECT_EQ(f().text, "hello");  // left in place
+
+    f().clear_on_submit = true;
+    key(KeyCode::NumpadEnter);
+    app.update();
+    EXPECT_EQ(submitted().at(0).text, "hello");
+    EXPECT_EQ(f().text, "");
+    EXPECT_EQ(f().caret, 0u);
+}
+
+TEST_F(FieldApp, QueuedEditsApplyWithoutFocus) {
+    f().text = "draft";
+    app.world().get<TextInputEdits>(field)->queue = {TextEdit::SelectAll, TextEdit::Delete};
+    app.update();
+    EXPECT_EQ(f().text, "");
+    EXPECT_TRUE(app.world().get<TextInputEdits>(field)->queue.empty());
+}
+
+TEST_F(FieldApp, PressingAFieldFocusesIt) {
+    auto& buttons = app.world().init_resource<input::ButtonInput<input::MouseButton>>();
+    app.world().resource<UiPointerInput>()->position = Vec2{10, 10};
+    buttons.press(input::MouseButton::Left);
+    app.update();
+    EXPECT_EQ(app.world().resource<InputFocus>()->entity, field);
+}
+
+TEST_F(FieldApp, FocusIsClearedWhenItsEntityIsDespawned) {
+    app.world().resource<InputFocus>()->entity = field;
+    app.update();
+    app.world().despawn(field);
+    app.update();
+    EXPECT_FALSE(app.world().resource<InputFocus>()->is_set());
+}
+
+TEST_F(FieldApp, CaretBlinksOnlyWithFocusAndRestartsOnEdit) {
+    app.insert_resource(TimeUpdateStrategy{Seconds(0.3)});
+    app.world().resource<InputFocus>()->entity = field;
+    std::vector<bool> shown;
+    for (int i = 0; i < 4; ++i) {
+        app.update();
+        shown.push_back(app.world().get<TextInputCaret>(field)->visible);
+    }
+    // 0.5 s on, 0.5 s off, in steps of 0.3 s.
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, false, true}));
+    type("a");
+    app.update();
+    EXPECT_TRUE(app.world().get<TextInputCaret>(field)->visible);
+    app.world().resource<InputFocus>()->entity = Entity::null();
+    app.update();
+    EXPECT_FALSE(app.world().get<TextInputCaret>(field)->visible);
+}
+
+}  // namespace
+}  // namespace engine::ui
