@@ -3,51 +3,14 @@
 #include "engine/ecs/query.hpp"
 #include "engine/hierarchy/components.hpp"
 #include "engine/input/button_input.hpp"
+#include "engine/ui/geometry.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/ui_layout.hpp"
 
 #include <algorithm>
-#include <limits>
 
 namespace engine::ui {
 namespace {
-
-struct Rect {
-    float x0, y0, x1, y1;
-    bool contains(Vec2 p) const { return p.x >= x0 && p.x < x1 && p.y >= y0 && p.y < y1; }
-};
-
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
-// The node's border box on screen, physical pixels.
-Rect border_box(const ComputedNode& c, const UiGlobalTransform& g) {
-    const float hw = c.size.x * g.scale.x / 2, hh = c.size.y * g.scale.y / 2;
-    return {g.center.x - hw, g.center.y - hh, g.center.x + hw, g.center.y + hh};
-}
-
-// What the node's clipping ancestors leave visible of the screen: each
-// ancestor clips along the axes whose overflow is not visible, at its
-// padding box.
-Rect clip_of(World& world, Entity e) {
-    Rect clip{-kInf, -kInf, kInf, kInf};
-    for (const Parent* p = world.get<Parent>(e); p; p = world.get<Parent>(p->entity)) {
-        const Node* n = world.get<Node>(p->entity);
-        if (!n) break;
-        const ComputedNode* c = world.get<ComputedNode>(p->entity);
-        const UiGlobalTransform* g = world.get<UiGlobalTransform>(p->entity);
-        if (!c || !g) break;
-        const Rect b = border_box(*c, *g);
-        if (n->overflow.x != OverflowAxis::Visible) {
-            clip.x0 = std::max(clip.x0, b.x0 + c->border.left * g->scale.x);
-            clip.x1 = std::min(clip.x1, b.x1 - c->border.right * g->scale.x);
-        }
-        if (n->overflow.y != OverflowAxis::Visible) {
-            clip.y0 = std::max(clip.y0, b.y0 + c->border.top * g->scale.y);
-            clip.y1 = std::min(clip.y1, b.y1 - c->border.bottom * g->scale.y);
-        }
-    }
-    return clip;
-}
 
 bool is_ancestor_or_self(World& world, Entity ancestor, Entity e) {
     for (Entity cur = e; !cur.is_null();) {

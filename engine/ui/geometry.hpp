@@ -1,0 +1,23 @@
+#pragma once
+// Where nodes are on screen, for picking and drawing: physical pixels from
+// the viewport's top-left corner, y down.
+#include "engine/ecs/world.hpp"
+#include "engine/ui/node.hpp"
+
+namespace engine::ui {
+
+struct ScreenRect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool contains(Vec2 p) const { return p.x >= x0 && p.x < x1 && p.y >= y0 && p.y < y1; }
+    bool empty() const { return !(x1 > x0) || !(y1 > y0); }
+    ScreenRect intersect(const ScreenRect& o) const;
+};
+
+// The node's border box.
+ScreenRect border_box(const ComputedNode& c, const UiGlobalTransform& g);
+// What the node's clipping ancestors leave visible: each clips along the
+// axes whose overflow is not visible, at its padding box. Unbounded when
+// nothing clips.
+ScreenRect clip_of(World& world, Entity e);
+
+}  // namespace engine::ui

@@ -1,0 +1,120 @@
+// Interface drawing lists, headless: what the interface camera is given.
+#include "engine/asset/plugin.hpp"
+#include "engine/render/plugin.hpp"
+#include "engine/transform/plugin.hpp"
+#include "engine/ui/extract.hpp"
+#include "engine/ui/node.hpp"
+#include "engine/ui/plugin.hpp"
+#include "engine/ui/ui_layout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <vector>
+
+namespace engine::ui {
+namespace {
+
+using render::Color;
+
+// A 400 × 300 window at scale factor 2, and a camera showing a 400 × 300
+// world area centred on the origin: logical pixel (x, y) is world
+// (x − 200, 150 − y).
+struct ExtractApp : ::testing::Test {
+    ExtractApp() {
+        app.add_plugin(asset::AssetPlugin{VELMORAN_SOURCE_DIR});
+        app.add_plugin(TransformPlugin{});
+        app.add_plugin(render::RenderPlugin{});
+        app.add_plugin(UiPlugin{});
+        app.add_plugin(UiRenderPlugin{});
+        app.insert_resource(UiViewport{{400, 300}, 2.0f});
+        render::OrthographicProjection p;
+        p.width = 400;
+        p.height = 300;
+        camera = w().spawn(render::Camera2d{}, p, UiCamera{});
+    }
+    World& w() { return app.world(); }
+    const std::vector<render::SpriteItem>& sprites() {
+        return w().resource<render::ExtractedFrame>()->view_of(camera)->sprites;
+    }
+    static Node box(float left, float top, float width, float height) {
+        Node n;
+        n.position_type = PositionType::Absolute;
+        n.left = Val::px(left);
+        n.top = Val::px(top);
+        n.width = Val::px(width);
+        n.height = Val::px(height);
+        return n;
+    }
+    struct Seen {
+        float x, y, w, h;
+        // To a thousandth of a world unit: the mapping divides by the target size.
+        friend bool operator==(const Seen& a, const Seen& b) {
+            auto near = [](float u, float v) { return std::abs(u - v) < 1e-3f; };
+            return near(a.x, b.x) && near(a.y, b.y) && near(a.w, b.w) && near(a.h, b.h);
+        }
+    };
+    friend std::ostream& operator<<(std::ostream& os, const Seen& s) {
+        return os << "(" << s.x << "," << s.y << " " << s.w << "x" << s.h << ")";
+    }
+    std::vector<Seen> seen() {
+        std::vector<Seen> out;
+        for (const auto& s : sprites())
+            out.push_back({s.transform.tx, s.transform.ty, s.custom_size->x, s.custom_size->y});
+        return out;
+    }
+    App app;
+    Entity camera;
+};
+
+TEST_F(ExtractApp, BackgroundThenBorderSidesInWorldUnits) {
+    Node n = box(10, 20, 100, 50);
+    n.border = Sides{Val::px(1), Val::px(2), Val::px(3), Val::px(4)};
+    w().spawn(n, BackgroundColor{Color::linear(1, 0, 0)},
+              BorderColor{Color::linear(0, 0, 1), Color::linear(0, 0, 1), Color::linear(0, 1, 0), Color::transparent()});
+    app.update();
+    // Background, top, left, right; the transparent bottom side is skipped.
+    EXPECT_EQ(seen(), (std::vector<Seen>{{-140, 105, 100, 50},
+                                         {-140, 128.5f, 100, 3},
+                                         {-189.5f, 105.5f, 1, 43},
+                                         {-91, 105.5f, 2, 43}}));
+    EXPECT_EQ(sprites()[0].color, Color::linear(1, 0, 0));
+    for (std::size_t i = 1; i < sprites().size(); ++i) EXPECT_GT(sprites()[i].z, sprites()[i - 1].z);
+}
+
+TEST_F(ExtractApp, ClippedByTheAncestorsPaddingBox) {
+    Node clip = box(0, 0, 100, 100);
+    clip.overflow = Overflow{OverflowAxis::Hidden, OverflowAxis::Visible};
+    clip.border = Sides::all(Val::px(10));
+    Entity parent = w().spawn(clip);
+    Entity child = w().spawn(box(50, -20, 100, 40), BackgroundColor{Color::white()});
+    add_child(w(), parent, child);
+    app.update();
+    // x from 60 (inside the border) to 90; y not clipped: from -10 to 30.
+    EXPECT_EQ(seen(), (std::vector<Seen>{{75 - 200, 150 - 10, 30, 40}}));
+}
+
+TEST_F(ExtractApp, OutlineAroundTheBoxAndHiddenNodesSkipped) {
+    Entity shown = w().spawn(box(100, 100, 10, 10), Outline{2, 1, Color::white()});
+    Node hidden = box(0, 0, 10, 10);
+    hidden.display = Display::None;
+    w().spawn(hidden, BackgroundColor{Color::white()});
+    app.update();
+    ASSERT_EQ(sprites().size(), 4u);
+    EXPECT_EQ(seen()[0], (Seen{105 - 200, 150 - 98, 16, 2}));  // top edge, 3 out from the box
+    (void)shown;
+}
+
+TEST_F(ExtractApp, StackingOrderDecidesDrawingOrder) {
+    Entity top = w().spawn(box(0, 0, 10, 10), BackgroundColor{Color::linear(0.2f, 0, 0)}, GlobalZIndex{1});
+    w().spawn(box(0, 0, 10, 10), BackgroundColor{Color::linear(0.1f, 0, 0)});
+    app.update();
+    ASSERT_EQ(sprites().size(), 2u);
+    EXPECT_EQ(sprites()[1].color.r, 0.2f);
+    EXPECT_GT(sprites()[1].z, sprites()[0].z);
+    (void)top;
+}
+
+}  // namespace
+}  // namespace engine::ui
