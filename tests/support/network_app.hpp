@@ -5,9 +5,13 @@
 #include "engine/app/app.hpp"
 #include "src/core/game_state.hpp"
 #include "src/core/systems/ping.hpp"
+#include "src/game_ui/login/states.hpp"
+#include "src/network/account_site.hpp"
 #include "src/network/events/events.hpp"
 #include "src/network/plugin.hpp"
 #include "src/network/systems/systems.hpp"
+#include "tests/support/protocol/samples.hpp"
+#include "tests/support/account_site.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +22,15 @@
 #include <vector>
 
 namespace test_support {
+
+// The filled-in sample server message of kind T.
+template <class T>
+T server_sample() {
+    for (auto& m : support::protocol::server_samples()) {
+        if (auto* found = std::get_if<T>(&m)) return std::move(*found);
+    }
+    return T{};
+}
 
 struct RecordedEvent {
     int frame;
@@ -34,6 +47,12 @@ public:
         app.init_state(initial);
         app.insert_resource(core::systems::PingState{});
         if (settings) app.insert_resource(std::move(*settings));
+        // What the login screens provide, and an account site on a dead
+        // loopback port: the start-up version check fails at once and never
+        // leaves the machine.
+        app.insert_resource(game_ui::login::PendingLoginError{});
+        app.insert_resource(network::AccountSite{
+            {"https://127.0.0.1:" + std::to_string(unused_loopback_port()), network::http::Settings{}}});
         app.add_plugin(network::NetworkPlugin{});
 #define VELMORAN_RECORD_EVENT(Event, Message) record<network::events::Event>(#Event);
         VELMORAN_SERVER_EVENTS(VELMORAN_RECORD_EVENT)

@@ -22,13 +22,7 @@ namespace msg = network::messages;
 namespace sys = network::systems;
 using Names = std::vector<std::string>;
 
-template <class T>
-T sample() {
-    for (auto& m : support::protocol::server_samples()) {
-        if (auto* found = std::get_if<T>(&m)) return *found;
-    }
-    return T{};
-}
+using test_support::server_sample;
 
 std::size_t count_containing(const std::vector<std::string>& lines, const std::string& part) {
     return static_cast<std::size_t>(
@@ -59,7 +53,7 @@ protected:
     void enter_game() {
         net.start_connecting("secret-token");
         ASSERT_TRUE(server.wait_for_client());
-        server.send(sample<msg::DescribePlayer>());
+        server.send(server_sample<msg::DescribePlayer>());
         ASSERT_TRUE(net.update_until_event("SpawnPlayer"));
     }
 
@@ -91,12 +85,12 @@ TEST_F(GameConnection, LoginWithTheTokenIsTheFirstFrameAndTheTokenIsNeverLogged)
 TEST_F(GameConnection, MessagesBeforeThePlayerAreHeldThenReleasedInOrderAfterSpawnPlayer) {
     net.start_connecting("secret-token");
     ASSERT_TRUE(server.wait_for_client());
-    server.send({sample<msg::DescribeMap>(), sample<msg::SpawnAgent>(), sample<msg::ChatMessage>()});
+    server.send({server_sample<msg::DescribeMap>(), server_sample<msg::SpawnAgent>(), server_sample<msg::ChatMessage>()});
     ASSERT_TRUE(task_forwarded(3));
     for (int i = 0; i < 3; ++i) net.update();
     EXPECT_TRUE(net.events().empty());
 
-    server.send({sample<msg::DescribePlayer>(), sample<msg::TextMessage>()});
+    server.send({server_sample<msg::DescribePlayer>(), server_sample<msg::TextMessage>()});
     ASSERT_TRUE(net.update_until_event("ShowTextMessage"));
     EXPECT_EQ(net.names(),
               (Names{"SpawnPlayer", "DescribeMap", "SpawnAgent", "ChatMessageReceived", "ShowTextMessage"}));
@@ -110,7 +104,7 @@ TEST_F(GameConnection, MessagesBeforeThePlayerAreHeldThenReleasedInOrderAfterSpa
 TEST_F(GameConnection, LoginErrorWhileConnectingEndsTheConnectionWithoutConnectionLost) {
     net.start_connecting("secret-token");
     ASSERT_TRUE(server.wait_for_client());
-    server.send({sample<msg::ChatMessage>(), msg::LoginError{}, sample<msg::TextMessage>()});
+    server.send({server_sample<msg::ChatMessage>(), msg::LoginError{}, server_sample<msg::TextMessage>()});
     ASSERT_TRUE(net.update_until_event("LoginError"));
     EXPECT_FALSE(net.connected());
     EXPECT_TRUE(server.wait_for_disconnect());
@@ -138,7 +132,7 @@ TEST_F(GameConnection, APingRoundTripIsMeasuredIntoTheSharedSlot) {
 
 TEST_F(GameConnection, APongWithoutAPingLeavesTheSlotAlone) {
     enter_game();
-    server.send({msg::Pong{}, sample<msg::TextMessage>()});
+    server.send({msg::Pong{}, server_sample<msg::TextMessage>()});
     ASSERT_TRUE(net.update_until_event("ShowTextMessage"));
     EXPECT_EQ(net.app.world().resource<core::systems::PingState>()->slot->load(), 0u);
 }
@@ -205,7 +199,7 @@ class ConnectionEnd : public GameConnection, public ::testing::WithParamInterfac
 
 TEST_P(ConnectionEnd, ComesOnceAfterEveryDeliveredMessage) {
     enter_game();
-    server.send({sample<msg::ChatMessage>(), sample<msg::TextMessage>()});
+    server.send({server_sample<msg::ChatMessage>(), server_sample<msg::TextMessage>()});
     ASSERT_TRUE(task_forwarded(3));
     GetParam().end(server);
     ASSERT_TRUE(net.update_until_event("ConnectionLost"));

@@ -17,13 +17,7 @@ using network::messages::ServerMessage;
 namespace msg = network::messages;
 namespace sys = network::systems;
 
-template <class T>
-T sample() {
-    for (auto& m : support::protocol::server_samples()) {
-        if (auto* found = std::get_if<T>(&m)) return *found;
-    }
-    return T{};
-}
+using test_support::server_sample;
 
 // A network app whose connection is a pair of channels the test holds.
 struct FrameSide {
@@ -62,12 +56,12 @@ using Names = std::vector<std::string>;
 TEST(MessageFlow, HoldsEverythingUntilThePlayerIsDescribedThenSpawnsFirst) {
     FrameSide f;
     f.open();
-    f.push({sample<msg::DescribeMap>(), sample<msg::ChatMessage>()});
+    f.push({server_sample<msg::DescribeMap>(), server_sample<msg::ChatMessage>()});
     f.net.update();
     f.net.update();
     EXPECT_TRUE(f.net.events().empty());
 
-    f.push({sample<msg::DescribePlayer>(), sample<msg::TextMessage>()});
+    f.push({server_sample<msg::DescribePlayer>(), server_sample<msg::TextMessage>()});
     f.net.update();
     EXPECT_EQ(f.names_in_frame(f.net.frame()), (Names{"SpawnPlayer", "DescribeMap", "ChatMessageReceived"}));
     f.net.update();
@@ -77,7 +71,7 @@ TEST(MessageFlow, HoldsEverythingUntilThePlayerIsDescribedThenSpawnsFirst) {
 TEST(MessageFlow, LoginErrorWhileConnectingPassesAloneAndDropsTheConnection) {
     FrameSide f(GameState::Connecting);
     f.open();
-    f.push({sample<msg::ChatMessage>(), msg::LoginError{}, msg::LoginError{}, sample<msg::DescribePlayer>()});
+    f.push({server_sample<msg::ChatMessage>(), msg::LoginError{}, msg::LoginError{}, server_sample<msg::DescribePlayer>()});
     f.net.update();
     EXPECT_EQ(f.net.names(), (Names{"LoginError"}));
     EXPECT_FALSE(f.net.connected());
@@ -99,7 +93,7 @@ TEST(MessageFlow, LoginErrorOutsideConnectingKeepsTheConnectionAndTakesOneFrameP
 TEST(MessageFlow, ConnectionLostComesOnceAfterEveryDeliveredMessage) {
     FrameSide f;
     f.open();
-    f.push({sample<msg::DescribePlayer>(), sample<msg::ChatMessage>(), sample<msg::TextMessage>()});
+    f.push({server_sample<msg::DescribePlayer>(), server_sample<msg::ChatMessage>(), server_sample<msg::TextMessage>()});
     f.server = {};  // the task ends
     for (int i = 0; i < 6; ++i) f.net.update();
     EXPECT_EQ(f.net.names(), (Names{"SpawnPlayer", "ChatMessageReceived", "ShowTextMessage", "ConnectionLost"}));
@@ -109,7 +103,7 @@ TEST(MessageFlow, ConnectionLostComesOnceAfterEveryDeliveredMessage) {
 TEST(MessageFlow, AnEndBeforeThePlayerIsDescribedDiscardsTheHeldMessages) {
     FrameSide f;
     f.open();
-    f.push({sample<msg::DescribeMap>(), sample<msg::ChatMessage>()});
+    f.push({server_sample<msg::DescribeMap>(), server_sample<msg::ChatMessage>()});
     f.server = {};
     for (int i = 0; i < 4; ++i) f.net.update();
     EXPECT_EQ(f.net.names(), (Names{"ConnectionLost"}));
@@ -120,7 +114,7 @@ TEST(MessageFlow, TooManyHeldMessagesDropTheConnectionAsLost) {
     FrameSide f;
     f.open();
     for (std::size_t i = 0; i <= sys::kMaxHeldMessages; ++i) ASSERT_TRUE(f.server.send(msg::TargetLost{}));
-    f.push({sample<msg::DescribePlayer>()});
+    f.push({server_sample<msg::DescribePlayer>()});
     for (int i = 0; i < 3; ++i) f.net.update();
     EXPECT_EQ(f.net.names(), (Names{"ConnectionLost"}));
     EXPECT_FALSE(f.net.connected());
@@ -135,7 +129,7 @@ TEST(MessageFlow, PongRaisesNothingAndFloatingTextsCarryNoSpeaker) {
     f.open();
     std::optional<std::optional<std::string>> speaker;
     f.net.app.add_observer([&](engine::Trigger<network::events::ShowFloatingText> t) { speaker = t->speaker; });
-    f.push({sample<msg::DescribePlayer>(), msg::Pong{}, sample<msg::FloatingText>(), sample<msg::FloatingText>()});
+    f.push({server_sample<msg::DescribePlayer>(), msg::Pong{}, server_sample<msg::FloatingText>(), server_sample<msg::FloatingText>()});
     f.net.update();
     f.net.update();
     EXPECT_EQ(f.net.names(), (Names{"SpawnPlayer", "ShowFloatingText", "ShowFloatingText"}));
@@ -148,11 +142,11 @@ TEST(MessageFlow, EventsCarryTheMessagesFields) {
     f.open();
     std::optional<msg::DescribeMap> map;
     f.net.app.add_observer([&](engine::Trigger<network::events::DescribeMap> t) { map = *t; });
-    f.push({sample<msg::DescribePlayer>(), sample<msg::DescribeMap>()});
+    f.push({server_sample<msg::DescribePlayer>(), server_sample<msg::DescribeMap>()});
     f.net.update();
     f.net.update();
     ASSERT_TRUE(map.has_value());
-    EXPECT_EQ(*map, sample<msg::DescribeMap>());
+    EXPECT_EQ(*map, server_sample<msg::DescribeMap>());
 }
 
 TEST(MessageFlow, SendMessageQueuesWhileConnectedAndIsDroppedSilentlyWithout) {
@@ -165,11 +159,18 @@ TEST(MessageFlow, SendMessageQueuesWhileConnectedAndIsDroppedSilentlyWithout) {
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(*first, ClientMessage(msg::Ping{}));
     EXPECT_TRUE(f.from_client.try_recv().is_empty());
-    EXPECT_TRUE(logs.lines().empty());
+    // Only this module's lines: the start-up version check logs on its own.
+    const auto own_lines = [&] {
+        std::vector<std::string> own;
+        for (auto& l : logs.lines())
+            if (l.find(" velmoran_client::network::systems: ") != std::string::npos) own.push_back(l);
+        return own;
+    };
+    EXPECT_TRUE(own_lines().empty());
 
     f.from_client = {};  // the task has ended
     f.net.app.world().trigger(sys::SendMessage{msg::Ping{}});
-    const auto lines = logs.lines();
+    const auto lines = own_lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with("error velmoran_client::network::systems: Error sending client message: "));
 }
