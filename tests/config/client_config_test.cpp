@@ -1,6 +1,6 @@
 #include "src/config/client_config.hpp"
 
-#include "tests/support/log_capture.hpp"
+#include "tests/support/protocol/log_capture.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gmock/gmock.h>
@@ -13,7 +13,7 @@ namespace {
 
 using config::ClientConfig;
 using config::ConfigParseError;
-using test_support::LogCapture;
+using support::protocol::LogCapture;
 using test_support::TempDir;
 using test_support::write_file;
 using ::testing::ElementsAre;
@@ -26,6 +26,16 @@ ClientConfig with(std::optional<std::string> server, std::optional<std::string> 
     if (site) c.site_url = *site;
     c.extra_ca = std::move(extra_ca);
     return c;
+}
+
+// The captured records as "<level> <target>: <message>".
+std::vector<std::string> lines(const LogCapture& capture) {
+    std::vector<std::string> result;
+    for (const auto& r : capture.records()) {
+        const auto level = spdlog::level::to_string_view(r.level);
+        result.push_back(std::string(level.data(), level.size()) + " " + r.target + ": " + r.text);
+    }
+    return result;
 }
 
 struct AcceptedCase {
@@ -140,14 +150,14 @@ TEST_F(LoadClientConfig, ExecutableDirIsTheFolderOfThisProgram) {
 
 TEST_F(LoadClientConfig, NoFileGivesDefaultsAndOneInfoRecord) {
     EXPECT_EQ(config::load_client_config(candidates()), ClientConfig{});
-    EXPECT_THAT(log.lines(), ElementsAre(defaults_line()));
+    EXPECT_THAT(lines(log), ElementsAre(defaults_line()));
 }
 
 TEST_F(LoadClientConfig, FileBesideTheExecutableWinsOverWorkingDirectory) {
     write_file(first(), "server_address: first:1\n");
     write_file(second(), "server_address: second:2\n");
     EXPECT_EQ(config::load_client_config(candidates()).server_address, "first:1");
-    EXPECT_THAT(log.lines(), ElementsAre("info velmoran_client::config: loaded " + first().string()));
+    EXPECT_THAT(lines(log), ElementsAre("info velmoran_client::config: loaded " + first().string()));
 }
 
 TEST_F(LoadClientConfig, UnreadableFirstPlaceIsPassedOverSilently) {
@@ -164,7 +174,7 @@ TEST_F(LoadClientConfig, UnreadableFirstPlaceIsPassedOverSilently) {
         EXPECT_EQ(config::load_client_config(config::client_config_candidates(exe_dir.path(), working.path()))
                       .server_address,
                   "second:2");
-        EXPECT_THAT(records.lines(), ElementsAre("info velmoran_client::config: loaded " + second().string()));
+        EXPECT_THAT(lines(records), ElementsAre("info velmoran_client::config: loaded " + second().string()));
     }
 }
 
@@ -172,17 +182,17 @@ TEST_F(LoadClientConfig, BrokenFirstFileGivesDefaultsAndHidesTheSecond) {
     write_file(first(), "server_adress: typo:1\n");
     write_file(second(), "server_address: second:2\n");
     EXPECT_EQ(config::load_client_config(candidates()), ClientConfig{});
-    const auto lines = log.lines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_THAT(lines[0], HasSubstr("error velmoran_client::config: failed to parse " + first().string() +
+    const auto seen = lines(log);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_THAT(seen[0], HasSubstr("error velmoran_client::config: failed to parse " + first().string() +
                                     ": unknown key `server_adress`"));
-    EXPECT_EQ(lines[1], defaults_line());
+    EXPECT_EQ(seen[1], defaults_line());
 }
 
 TEST_F(LoadClientConfig, EmptyFileIsLoadedNotUnusable) {
     write_file(second(), "");
     EXPECT_EQ(config::load_client_config(candidates()), ClientConfig{});
-    EXPECT_THAT(log.lines(), ElementsAre("info velmoran_client::config: loaded " + second().string()));
+    EXPECT_THAT(lines(log), ElementsAre("info velmoran_client::config: loaded " + second().string()));
 }
 
 TEST(ClientConfigAccessor, EveryThreadSeesTheOneValue) {
