@@ -82,6 +82,15 @@ LoadState AssetServer::load_state(std::uint32_t type, AssetId id) const {
 }
 
 void AssetServer::poll() {
+    for (const auto& [type, removed] : removed_lists_) {
+        for (AssetId id : removed()) {
+            states_.erase({type, id});
+            auto path = path_of_.find({type, id});
+            if (path == path_of_.end()) continue;
+            by_path_.erase({type, path->second});
+            path_of_.erase(path);
+        }
+    }
     for (std::size_t i = 0; i < pending_.size();) {
         if (pending_[i]->poll(*this)) {
             pending_[i] = std::move(pending_.back());

@@ -17,6 +17,7 @@
 #include "engine/task/task_pool.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,6 +81,9 @@ public:
     template <class T>
     void register_assets(Assets<T>& assets) {
         collections_[engine::detail::type_seq<T>()] = &assets;
+        removed_lists_.push_back({engine::detail::type_seq<T>(), [&assets]() -> const std::vector<AssetId>& {
+                                      return assets.removed();
+                                  }});
     }
 
     template <class T>
@@ -92,6 +96,7 @@ public:
         }
         Handle<T> h = assets.reserve();
         by_path_[{engine::detail::type_seq<T>(), key}] = h.id();
+        path_of_[{engine::detail::type_seq<T>(), h.id()}] = key;
         auto file = resolve(path);
         if (!file) {
             fail(engine::detail::type_seq<T>(), h.id(), file.error);
@@ -113,7 +118,9 @@ public:
     // Loads still running.
     std::size_t pending() const { return pending_.size(); }
 
-    // Moves finished loads into their collections. Called once per frame.
+    // Moves finished loads into their collections and forgets the load state
+    // and path of assets freed since the last call. Called once per frame,
+    // before the collections process their drops.
     void poll();
 
 private:
@@ -157,6 +164,8 @@ private:
     std::unordered_map<std::uint32_t, void*> collections_;
     std::map<std::pair<std::uint32_t, std::string>, AssetId> by_path_;
     std::map<std::pair<std::uint32_t, AssetId>, LoadState> states_;
+    std::map<std::pair<std::uint32_t, AssetId>, std::string> path_of_;
+    std::vector<std::pair<std::uint32_t, std::function<const std::vector<AssetId>&()>>> removed_lists_;
     std::vector<std::unique_ptr<PendingBase>> pending_;
 };
 

@@ -175,8 +175,12 @@ TEST_F(AssetLoadTest, SamePathSharesTheLiveAsset) {
     b = {};
     app.update();
     EXPECT_FALSE(assets<Image>().contains(old));
+    app.update();
+    EXPECT_EQ(server().load_state(engine::detail::type_seq<Image>(), old).kind, Kind::NotLoaded)
+        << "a freed asset's state is forgotten";
     Handle<Image> c = server().load<Image>("checker.png");
     EXPECT_NE(c.id(), old) << "a freed asset is loaded afresh";
+    EXPECT_EQ(server().load_state(c).kind, Kind::Loading);
 }
 
 TEST_F(AssetLoadTest, LoadWhoseHandlesAllDroppedIsNotKept) {
