@@ -166,6 +166,20 @@ TEST_F(DrawTest, TwoByTwoTextureSampledNearestWithoutBlur) {
     EXPECT_EQ(pixel(image, 39, 31), (Rgba{255, 255, 255, 255}));
 }
 
+TEST_F(DrawTest, ImageWithItsOwnLinearSamplerBlends) {
+    Image ramp(2, 1, {0, 0, 0, 255, 255, 255, 255, 255});
+    ramp.sampler = gl::SamplerDesc::linear();
+    Sprite s;
+    s.image = assets<Image>(app).add(std::move(ramp));
+    s.custom_size = Vec2{16, 8};
+    world().spawn(s, Transform{});
+    app.update();
+    // Between the two texel centres the colour is a blend, not either texel.
+    const Rgba middle = window_pixel(32, 24);
+    EXPECT_GT(middle[0], 20);
+    EXPECT_LT(middle[0], 235);
+}
+
 TEST_F(DrawTest, RenderTargetImageResizedWhileRunning) {
     auto target = assets<Image>(app).add(Image(8, 8));
     Entity cam = spawn_camera(CameraTarget::to_image(target), -1, 16, 16, Color::linear(0, 0, 1));
