@@ -143,19 +143,34 @@ struct Outline {
 };
 
 // A colour stop of a conic gradient at an angle (radians, clockwise from
-// straight up). `hint` (0..1, optional) moves the midpoint of the blend
-// towards the next stop.
+// the gradient's start). `hint` (0..1) is where, between this stop and the
+// next, the blend is half-way: 0.5 blends evenly.
 struct AngularStop {
     render::Color color;
     float angle = 0;
     float hint = 0.5f;
+    friend bool operator==(const AngularStop&, const AngularStop&) = default;
 };
-// Colours sweeping around a centre (relative to the box, 0..1 per axis)
-// from `start` (radians, clockwise from straight up).
+
+// Colours sweeping around a centre, `center_offset` logical pixels from the
+// node's centre, starting at `start` radians clockwise from straight up.
+// Before the first stop the first colour shows, after the last the last;
+// two stops at one angle make a hard edge. Colours blend with premultiplied
+// alpha, so fading to transparent does not darken.
 struct ConicGradient {
     float start = 0;
-    Vec2 center{0.5f, 0.5f};
+    Vec2 center_offset;
     std::vector<AngularStop> stops;
+
+    // The colour at `angle` radians clockwise from straight up.
+    render::Color color_at(float angle) const;
+    friend bool operator==(const ConicGradient&, const ConicGradient&) = default;
+};
+
+// Gradients painted over the node's background colour, in order.
+struct BackgroundGradients {
+    std::vector<ConicGradient> gradients;
+    friend bool operator==(const BackgroundGradients&, const BackgroundGradients&) = default;
 };
 
 }  // namespace engine::ui

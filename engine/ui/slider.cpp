@@ -133,7 +133,8 @@ void UiSliderPlugin::build(App& app) const {
             world.insert(sb->target, next);
         }
     });
-    app.add_systems(PostUpdate, place_scrollbar_thumbs).before<UiLayoutSet>();
+    app.configure_sets(PostUpdate, set<UiContentSet>().before<UiLayoutSet>());
+    app.add_systems(PostUpdate, place_scrollbar_thumbs).in_set<UiContentSet>();
 }
 
 }  // namespace engine::ui

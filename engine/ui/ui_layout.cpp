@@ -231,6 +231,7 @@ void UiLayoutPlugin::build(App& app) const {
     app.init_resource<UiViewport>();
     app.init_resource<UiScale>();
     app.init_resource<UiLayoutState>();
+    app.configure_sets(PostUpdate, set<UiContentSet>().before<UiLayoutSet>());
     app.add_systems(PostUpdate, ui_layout_system).in_set<UiLayoutSet>();
 }
 

@@ -17,6 +17,10 @@
 
 namespace engine::ui {
 
+// Post-update systems that change node content (texts, images, gradients,
+// thumbs placed from a value) run in this set, before layout.
+struct UiContentSet {};
+
 // The space the interface is laid out in: the window's inner size in
 // logical pixels and its scale factor (physical pixels per logical one).
 // The window layer keeps it up to date.
