@@ -16,9 +16,14 @@ struct Painter {
     Vec2 target;  // viewport size, physical pixels
     float z;
     float z_step;
+    float z_limit;
 
-    // Pushes `r` (physical pixels) cut to `clip`, mapped into the view.
-    void rect(ScreenRect r, const ScreenRect& clip, render::Color color) {
+    // Pushes `r` (physical pixels) cut to `clip`, mapped into the view;
+    // with an image, `src` is the part of it shown over the whole of `r`
+    // and is cut in proportion.
+    void rect(ScreenRect r, const ScreenRect& clip, render::Color color, render::ImageId image = {},
+              render::Rect src = {}) {
+        const ScreenRect whole = r;
         r = r.intersect(clip);
         if (r.empty() || color.a <= 0 || !(target.x > 0) || !(target.y > 0)) return;
         const auto& p = view->view.projection;
@@ -26,14 +31,58 @@ struct Painter {
         const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
         render::SpriteItem item;
         item.color = color;
+        if (image) {
+            const float kx = src.width / (whole.x1 - whole.x0), ky = src.height / (whole.y1 - whole.y0);
+            item.image = image;
+            item.rect = render::Rect{src.x + (r.x0 - whole.x0) * kx, src.y + (r.y0 - whole.y0) * ky,
+                                     (r.x1 - r.x0) * kx, (r.y1 - r.y0) * ky};
+        }
         item.custom_size = Vec2{(r.x1 - r.x0) * sx, (r.y1 - r.y0) * sy};
         item.transform.tx = view->view.position.x + (cx / target.x - p.viewport_origin.x) * p.width * p.scale;
         item.transform.ty = view->view.position.y + (1 - cy / target.y - p.viewport_origin.y) * p.height * p.scale;
         item.z = z;
-        z += z_step;
+        z = std::min(z + z_step, z_limit);
         view->sprites.push_back(item);
     }
 };
+
+void paint_image(World& world, const ImageNode& node, const ComputedNode& c, const UiGlobalTransform& g,
+                 const ScreenRect& box, const ScreenRect& clip, Painter& painter) {
+    const auto* assets = world.resource<render::RenderAssets>();
+    const auto* images = world.resource<asset::Assets<render::Image>>();
+    if (!assets || !images) return;
+    const render::ImageId id = assets->image(node.image.id());
+    const render::Image* picture = images->get(node.image);
+    if (!id || !picture) return;  // still loading
+    std::optional<render::Rect> src = node.rect;
+    if (node.atlas) {
+        const auto* layouts = world.resource<asset::Assets<asset::TextureAtlasLayout>>();
+        const asset::TextureAtlasLayout* layout = layouts ? layouts->get(node.atlas->layout) : nullptr;
+        src = layout ? layout->cell(node.atlas->index) : std::nullopt;
+        if (!src) return;
+    }
+    if (!src) src = render::Rect{0, 0, static_cast<float>(picture->width()), static_cast<float>(picture->height())};
+    if (!(src->width > 0) || !(src->height > 0)) return;
+    const ScreenRect content{box.x0 + (c.border.left + c.padding.left) * g.scale.x,
+                             box.y0 + (c.border.top + c.padding.top) * g.scale.y,
+                             box.x1 - (c.border.right + c.padding.right) * g.scale.x,
+                             box.y1 - (c.border.bottom + c.padding.bottom) * g.scale.y};
+    if (content.empty()) return;
+    if (node.mode == ImageScaleMode::Stretch) return painter.rect(content, clip, node.color, id, *src);
+
+    const float k = node.tile_scale / c.inverse_scale_factor;
+    const float tw = src->width * k * g.scale.x, th = src->height * k * g.scale.y;
+    if (!(tw > 0) || !(th > 0)) return;
+    const ScreenRect area = content.intersect(clip);
+    int drawn = 0;
+    for (float y = content.y0; y < content.y1; y += th) {
+        for (float x = content.x0; x < content.x1; x += tw) {
+            if (++drawn > kMaxTilesPerImage) return;
+            const ScreenRect tile{x, y, x + tw, y + th};
+            painter.rect(tile, area, node.color, id, *src);
+        }
+    }
+}
 
 void paint_node(World& world, Entity e, Painter& painter) {
     const ComputedNode* c = world.get<ComputedNode>(e);
@@ -50,6 +99,7 @@ void paint_node(World& world, Entity e, Painter& painter) {
         painter.rect({box.x0, box.y0 + t, box.x0 + l, box.y1 - b}, clip, bc->left);
         painter.rect({box.x1 - r, box.y0 + t, box.x1, box.y1 - b}, clip, bc->right);
     }
+    if (const ImageNode* image = world.get<ImageNode>(e)) paint_image(world, *image, *c, *g, box, clip, painter);
     if (const Outline* o = world.get<Outline>(e); o && o->width > 0) {
         const float k = 1 / c->inverse_scale_factor;
         const float w = o->width * k * g->scale.x, off = o->offset * k * g->scale.x;
@@ -82,8 +132,8 @@ void extract_ui_nodes(World& world) {
         const auto& p = view->view.projection;
         const float lo = view->view.z - p.far, hi = view->view.z - p.near;
         const float band = 0.2f * (hi - lo);
-        const float items = static_cast<float>(order.size() * 9 + 1);  // at most 9 per node
-        Painter painter{view, target, hi - 0.05f * (hi - lo) - band, band / items};
+        const float items = static_cast<float>(order.size() * 10 + 1);  // at most 10 per node, tiles aside
+        Painter painter{view, target, hi - 0.05f * (hi - lo) - band, band / items, hi};
         for (Entity e : order) paint_node(world, e, painter);
     }
 }

@@ -9,11 +9,30 @@
 // The camera's projection is laid over the whole viewport: its view area
 // maps onto the window's physical pixels.
 #include "engine/app/app.hpp"
+#include "engine/render/components.hpp"
 #include "engine/render/draw_items.hpp"
 
 #include <vector>
 
 namespace engine::ui {
+
+// A picture filling the node's content box: the whole image, a sub-rectangle
+// of it, or a cell of a grid atlas, multiplied by `color`. Tiled, the
+// picture repeats from the top-left corner at `tile_scale` times its pixel
+// size (in logical pixels), cut at the box's edges.
+enum class ImageScaleMode : std::uint8_t { Stretch, Tiled };
+struct ImageNode {
+    asset::Handle<render::Image> image;
+    render::Color color = render::Color::white();
+    std::optional<render::Rect> rect;
+    std::optional<render::TextureAtlas> atlas;  // takes precedence over `rect`
+    ImageScaleMode mode = ImageScaleMode::Stretch;
+    float tile_scale = 1;
+};
+
+// Tiles past this many per image node are not drawn: a tiny tile in a large
+// box would otherwise flood the frame.
+inline constexpr int kMaxTilesPerImage = 4096;
 
 // Marks the camera(s) that draw the interface.
 struct UiCamera {};

@@ -116,5 +116,39 @@ TEST_F(ExtractApp, StackingOrderDecidesDrawingOrder) {
     (void)top;
 }
 
+TEST_F(ExtractApp, StretchedImageCutToItsClipKeepsTheMatchingPartOfThePicture) {
+    auto handle = w().resource<asset::Assets<render::Image>>()->add(render::Image::filled(64, 32, {255, 0, 0, 255}));
+    Node clip = box(0, 0, 50, 100);
+    clip.overflow = Overflow::both(OverflowAxis::Clip);
+    Entity parent = w().spawn(clip);
+    ImageNode image{handle, Color::linear(0.5f, 1, 1)};
+    image.rect = render::Rect{0, 0, 40, 20};
+    Entity child = w().spawn(box(10, 10, 80, 20), image);
+    add_child(w(), parent, child);
+    app.update();
+    app.update();
+    ASSERT_EQ(sprites().size(), 1u);
+    const auto& item = sprites()[0];
+    EXPECT_TRUE(item.image);
+    EXPECT_EQ(item.color, Color::linear(0.5f, 1, 1));
+    // 40 of the 80 logical pixels show: the left half of the sub-rectangle.
+    EXPECT_EQ(seen()[0], (Seen{30 - 200, 150 - 20, 40, 20}));
+    ASSERT_TRUE(item.rect);
+    EXPECT_EQ(*item.rect, (render::Rect{0, 0, 20, 20}));
+}
+
+TEST_F(ExtractApp, TiledImageRepeatsAtItsScaleAndIsCutAtTheEdge) {
+    auto handle = w().resource<asset::Assets<render::Image>>()->add(render::Image::filled(8, 8, {255, 0, 0, 255}));
+    ImageNode image{handle};
+    image.mode = ImageScaleMode::Tiled;
+    image.tile_scale = 2;  // 16 × 16 logical per tile
+    w().spawn(box(0, 0, 40, 16), image);
+    app.update();
+    app.update();
+    ASSERT_EQ(sprites().size(), 3u);
+    EXPECT_EQ(seen()[2], (Seen{36 - 200, 150 - 8, 8, 16}));
+    EXPECT_EQ(*sprites()[2].rect, (render::Rect{0, 0, 4, 8}));
+}
+
 }  // namespace
 }  // namespace engine::ui
