@@ -10,6 +10,7 @@
 #include "src/network/events/events.hpp"
 #include "src/network/plugin.hpp"
 #include "src/network/systems/systems.hpp"
+#include "tests/support/protocol/log_capture.hpp"
 #include "tests/support/protocol/samples.hpp"
 #include "tests/support/account_site.hpp"
 
@@ -22,6 +23,16 @@
 #include <vector>
 
 namespace test_support {
+
+// The captured records as "<level> <target>: <text>" lines.
+inline std::vector<std::string> log_lines(const support::protocol::LogCapture& capture) {
+    std::vector<std::string> lines;
+    for (const auto& r : capture.records()) {
+        const auto level = spdlog::level::to_string_view(r.level);
+        lines.push_back(std::string(level.data(), level.size()) + " " + r.target + ": " + r.text);
+    }
+    return lines;
+}
 
 // The filled-in sample server message of kind T.
 template <class T>

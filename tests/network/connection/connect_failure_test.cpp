@@ -1,7 +1,6 @@
 // Connections that must not be made, and the reasons the client gives.
 #include "tests/support/account_site.hpp"
 #include "tests/support/game_server.hpp"
-#include "tests/support/log_capture.hpp"
 #include "tests/support/network_app.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -15,9 +14,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace sys = network::systems;
 
-std::vector<std::string> connect_errors(const test_support::LogCapture& logs) {
+std::vector<std::string> connect_errors(const support::protocol::LogCapture& logs) {
     std::vector<std::string> out;
-    for (const auto& l : logs.lines()) {
+    for (const auto& l : test_support::log_lines(logs)) {
         if (l.starts_with("error velmoran_client::network::systems: could not connect to ")) out.push_back(l);
     }
     return out;
@@ -25,7 +24,7 @@ std::vector<std::string> connect_errors(const test_support::LogCapture& logs) {
 
 // Runs a connection task to its end on this thread and returns its error line.
 std::string failed_connect(sys::ConnectionSettings settings) {
-    test_support::LogCapture logs;
+    support::protocol::LogCapture logs;
     auto [out_tx, out_rx] = engine::channel<network::messages::ClientMessage>();
     auto [in_tx, in_rx] = engine::channel<network::messages::ServerMessage>();
     sys::connection_task(std::move(settings), std::move(out_rx), std::move(in_tx),
@@ -129,7 +128,7 @@ struct Refusal {
 class RefusedServer : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(RefusedServer, EndsAsConnectionLostWithoutSendingAnything) {
-    test_support::LogCapture logs;
+    support::protocol::LogCapture logs;
     const auto& p = GetParam();
     test_support::TestCertificates certs(p.alt_names);
     test_support::GameServer server(certs.files(), {.tls12_only = p.tls12_only});

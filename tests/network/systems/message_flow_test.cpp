@@ -1,7 +1,6 @@
 // The frame's side of the connection, fed through its channels by the test in
 // place of a connection task.
 #include "src/network/session/session.hpp"
-#include "tests/support/log_capture.hpp"
 #include "tests/support/network_app.hpp"
 #include "tests/support/protocol/samples.hpp"
 
@@ -110,7 +109,7 @@ TEST(MessageFlow, AnEndBeforeThePlayerIsDescribedDiscardsTheHeldMessages) {
 }
 
 TEST(MessageFlow, TooManyHeldMessagesDropTheConnectionAsLost) {
-    test_support::LogCapture logs;
+    support::protocol::LogCapture logs;
     FrameSide f;
     f.open();
     for (std::size_t i = 0; i <= sys::kMaxHeldMessages; ++i) ASSERT_TRUE(f.server.send(msg::TargetLost{}));
@@ -118,7 +117,7 @@ TEST(MessageFlow, TooManyHeldMessagesDropTheConnectionAsLost) {
     for (int i = 0; i < 3; ++i) f.net.update();
     EXPECT_EQ(f.net.names(), (Names{"ConnectionLost"}));
     EXPECT_FALSE(f.net.connected());
-    const auto lines = logs.lines();
+    const auto lines = test_support::log_lines(logs);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.starts_with("error velmoran_client::network::systems: the server sent more than 10000 messages");
     }));
@@ -150,7 +149,7 @@ TEST(MessageFlow, EventsCarryTheMessagesFields) {
 }
 
 TEST(MessageFlow, SendMessageQueuesWhileConnectedAndIsDroppedSilentlyWithout) {
-    test_support::LogCapture logs;
+    support::protocol::LogCapture logs;
     FrameSide f;
     f.net.app.world().trigger(sys::SendMessage{msg::Logout{}});  // no connection: dropped
     f.open();
@@ -162,7 +161,7 @@ TEST(MessageFlow, SendMessageQueuesWhileConnectedAndIsDroppedSilentlyWithout) {
     // Only this module's lines: the start-up version check logs on its own.
     const auto own_lines = [&] {
         std::vector<std::string> own;
-        for (auto& l : logs.lines())
+        for (auto& l : test_support::log_lines(logs))
             if (l.find(" velmoran_client::network::systems: ") != std::string::npos) own.push_back(l);
         return own;
     };
@@ -208,7 +207,7 @@ TEST(MessageFlow, LeavingTheGameDropsConnectionTokenAndLogoutWindow) {
 }
 
 TEST(MessageFlow, ClientOutdatedLogsAndDropsTheConnectionEvenWhenNoneExists) {
-    test_support::LogCapture logs;
+    support::protocol::LogCapture logs;
     FrameSide f;
     f.open();
     f.net.app.world().trigger(network::events::ClientOutdated{});
@@ -218,7 +217,7 @@ TEST(MessageFlow, ClientOutdatedLogsAndDropsTheConnectionEvenWhenNoneExists) {
     const std::string line =
         "error velmoran_client::network::systems: Client is outdated: the server sent game data this client does not "
         "have";
-    const auto lines = logs.lines();
+    const auto lines = test_support::log_lines(logs);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 2);
     EXPECT_EQ(f.net.count("ConnectionLost"), 0u);
 }
