@@ -36,7 +36,7 @@ void UiPlugin::build(App& app) const {
     app.add_plugin(UiPointerPlugin{});
     app.add_plugin(UiTextInputPlugin{});
     app.add_plugin(UiSliderPlugin{});
-    app.add_systems(PreUpdate, sync_window_to_ui).before<UiPointerSet>();
+    app.add_systems(PreUpdate, sync_window_to_ui).after<window::InputSet>().before<UiPointerSet>();
     app.configure_sets(PreUpdate, set<window::InputSet>(), set<UiPointerSet>().after<window::InputSet>());
 }
 
