@@ -1,0 +1,239 @@
+#include "engine/text/plugin.hpp"
+
+#include "engine/asset/assets.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/log/log.hpp"
+#include "engine/render/plugin.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/transform/visibility.hpp"
+#include "engine/window/window.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+namespace engine::text {
+
+using render::RenderLayers;
+
+GlyphQuad glyph_quad(const PositionedGlyph& glyph, float scale_factor, Vec2 block_top_left) {
+    // Layout positions are physical pixels, y down; the quad is in logical
+    // units, y up, so that the camera's factor brings it back to one texel
+    // per physical pixel.
+    return {{block_top_left.x + glyph.position.x / scale_factor, block_top_left.y - glyph.position.y / scale_factor},
+            {glyph.size.x / scale_factor, glyph.size.y / scale_factor}};
+}
+
+std::optional<render::SpriteItem> glyph_sprite(const PositionedGlyph& glyph, const TextLayout& layout,
+                                               Vec2 block_top_left, const render::Affine2& transform, float z,
+                                               Color color, render::ImageId page) {
+    if (!page) return std::nullopt;
+    const GlyphQuad quad = glyph_quad(glyph, layout.scale_factor, block_top_left);
+    render::SpriteItem item;
+    item.image = page;
+    item.color = render::Color::linear(color.r, color.g, color.b, color.a);
+    item.rect = render::Rect{static_cast<float>(glyph.atlas_rect.x), static_cast<float>(glyph.atlas_rect.y),
+                             static_cast<float>(glyph.atlas_rect.width), static_cast<float>(glyph.atlas_rect.height)};
+    item.custom_size = quad.size;
+    item.transform = transform;
+    item.transform.tx += transform.a * quad.center.x + transform.c * quad.center.y;
+    item.transform.ty += transform.b * quad.center.x + transform.d * quad.center.y;
+    item.z = z;
+    return item;
+}
+
+namespace {
+
+render::Affine2 to_render(const engine::Affine2& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+
+struct CameraScale {
+    RenderLayers layers;
+    float scale_factor;
+};
+
+// The physical pixels per logical pixel of every active camera's target.
+std::vector<CameraScale> camera_scales(Query<const render::Camera2d&, const RenderLayers*>& cameras,
+                                       const window::PrimaryWindow* primary) {
+    std::vector<CameraScale> out;
+    cameras.for_each([&](const render::Camera2d& c, const RenderLayers* layers) {
+        if (!c.active) return;
+        float s = c.target.is_window() ? (primary ? primary->scale_factor : 1.0f) : c.target_scale_factor;
+        if (!(s > 0.0f) || !std::isfinite(s)) s = 1.0f;
+        out.push_back({layers ? *layers : RenderLayers{}, s});
+    });
+    return out;
+}
+
+// A text drawn by several cameras is rasterised for the finest of them; one
+// drawn by none keeps the window's factor so it is ready when one appears.
+float scale_for(const std::vector<CameraScale>& cameras, RenderLayers layers, const window::PrimaryWindow* primary) {
+    float best = 0.0f;
+    for (const CameraScale& c : cameras)
+        if (c.layers.intersects(layers)) best = std::max(best, c.scale_factor);
+    if (best > 0.0f) return best;
+    return primary && primary->scale_factor > 0.0f ? primary->scale_factor : 1.0f;
+}
+
+void mark_changed_text2d(
+    Query<Mut<TextLayoutState>, With<Text2d>, Or<Changed<Text>, Changed<TextLayoutSettings>, Changed<TextBounds>>>
+        changed) {
+    changed.for_each([](Mut<TextLayoutState> state) {
+        TextLayoutState& s = state.bypass_change_detection();
+        s.dirty = true;
+        s.failed = false;
+    });
+}
+
+// Builds the layout input; false while a font is still loading.
+bool make_block(const Text& text, const TextLayoutSettings& settings, std::optional<float> max_width,
+                const asset::Assets<asset::FontAsset>* fonts, float scale_factor, TextBlock& block) {
+    block.sections.clear();
+    block.sections.reserve(text.sections.size());
+    for (const TextSpan& span : text.sections) {
+        const asset::FontAsset* font = fonts ? fonts->get(span.font) : nullptr;
+        if (!font || !font->font) return false;
+        TextSection s;
+        s.text = span.text;
+        s.font = font->font;
+        s.size = span.size;
+        s.weight = span.weight;
+        s.smoothing = span.smoothing;
+        s.features = span.features;
+        s.line_height = settings.line_height;
+        s.color = span.color;
+        block.sections.push_back(std::move(s));
+    }
+    block.max_width = settings.linebreak == LineBreak::WordBoundary ? max_width : std::nullopt;
+    block.justify = settings.justify;
+    block.scale_factor = scale_factor;
+    return true;
+}
+
+void layout_text2d(Query<const Text&, const TextLayoutSettings&, const TextBounds&, const RenderLayers*,
+                         Mut<TextLayoutInfo>, Mut<TextLayoutState>, With<Text2d>>
+                       texts,
+                   Query<const render::Camera2d&, const RenderLayers*> cameras, OptRes<window::PrimaryWindow> primary,
+                   ResMut<TextGlyphs> glyphs_mut, OptRes<asset::Assets<asset::FontAsset>> fonts) {
+    const window::PrimaryWindow* window = primary.get();
+    const std::vector<CameraScale> scales = camera_scales(cameras, window);
+    GlyphCache* cache = nullptr;
+    TextBlock block;
+    texts.for_each([&](const Text& text, const TextLayoutSettings& settings, const TextBounds& bounds,
+                       const RenderLayers* layers, Mut<TextLayoutInfo> info, Mut<TextLayoutState> state_mut) {
+        const float scale = scale_for(scales, layers ? *layers : RenderLayers{}, window);
+        const TextLayoutState& seen = state_mut.get();
+        if (!seen.dirty && seen.scale_factor == scale) return;
+        if (!make_block(text, settings, bounds.width, fonts.get(), scale, block)) return;
+        TextLayoutState& state = state_mut.bypass_change_detection();
+        state.dirty = false;
+        state.scale_factor = scale;
+        if (!cache) cache = &glyphs_mut.bypass_change_detection().cache;
+        try {
+            if (!state.cache.update(block, *cache)) return;
+        } catch (const std::exception& e) {
+            state.failed = true;
+            log::target("engine::text")->warn("world text not laid out: {}", e.what());
+            return;
+        }
+        TextLayoutInfo& out = info.edit();
+        out.layout = state.cache.layout();
+        out.generation = state.cache.generation();
+    });
+}
+
+// New atlas pages become image assets; glyphs written since the last frame
+// are copied into their page's image, which the render plugin then uploads.
+void sync_text_atlas(ResMut<TextGlyphs> glyphs_mut, ResMut<asset::Assets<render::Image>> images_mut) {
+    TextGlyphs& glyphs = glyphs_mut.bypass_change_detection();
+    GlyphAtlas& atlas = glyphs.cache.atlas();
+    for (std::size_t i = 0; i < atlas.page_count(); ++i) {
+        AtlasPage& page = atlas.page(i);
+        const auto dirty = page.take_dirty();
+        const int size = static_cast<int>(page.size());
+        if (i >= glyphs.pages.size()) {
+            render::Image image(size, size, page.rgba());
+            image.keep_pixels = true;
+            glyphs.pages.push_back(images_mut.bypass_change_detection().add(std::move(image)));
+            continue;
+        }
+        if (!dirty) continue;
+        render::Image* image = images_mut.bypass_change_detection().get_mut(glyphs.pages[i]);
+        if (!image || image->width() != size) continue;
+        auto dst = image->pixels_mut();
+        const auto& src = page.rgba();
+        for (std::uint32_t y = dirty->y; y < dirty->y + dirty->height; ++y) {
+            const std::size_t at = (static_cast<std::size_t>(y) * page.size() + dirty->x) * 4;
+            std::memcpy(dst.data() + at, src.data() + at, static_cast<std::size_t>(dirty->width) * 4);
+        }
+    }
+}
+
+void extract_text2d(Query<const Text&, const TextLayoutInfo&, const Anchor&, const TextBounds&,
+                          const GlobalTransform&, const RenderLayers*, const InheritedVisibility*,
+                          Opt<Mut<ViewVisibility>>, With<Text2d>>
+                        texts,
+                    ResMut<render::ExtractedFrame> frame_mut, Res<render::RenderAssets> assets,
+                    Res<TextGlyphs> glyphs) {
+    render::ExtractedFrame& frame = frame_mut.bypass_change_detection();
+    if (frame.views.empty()) return;
+    std::vector<render::ImageId> pages;
+    pages.reserve(glyphs->pages.size());
+    for (const auto& h : glyphs->pages) pages.push_back(assets->image(h.id()));
+
+    texts.for_each([&](const Text& text, const TextLayoutInfo& info, const Anchor& anchor, const TextBounds& bounds,
+                       const GlobalTransform& global, const RenderLayers* layers,
+                       const InheritedVisibility* inherited, std::optional<Mut<ViewVisibility>> vv) {
+        if (inherited && !inherited->visible) return;
+        if (info.generation == 0 || info.layout.glyphs.empty()) return;
+        const RenderLayers mine = layers ? *layers : RenderLayers{};
+        const Vec2 top_left = anchored_top_left(anchor, anchored_size(info.layout, bounds));
+        const render::Affine2 transform = to_render(global.affine);
+        bool seen = false;
+        for (std::size_t v = 0; v < frame.views.size(); ++v) {
+            if (!frame.cameras[v].layers.intersects(mine)) continue;
+            auto& sprites = frame.views[v].sprites;
+            for (const PositionedGlyph& g : info.layout.glyphs) {
+                const render::ImageId page = g.atlas_page < pages.size() ? pages[g.atlas_page] : render::ImageId{};
+                // Colours come from the current spans: recolouring needs no layout.
+                const Color color = g.section < text.sections.size() ? text.sections[g.section].color : g.color;
+                if (auto item = glyph_sprite(g, info.layout, top_left, transform, global.z, color, page))
+                    sprites.push_back(*item);
+            }
+            seen = true;
+        }
+        if (seen && vv) vv->bypass_change_detection().set();
+    });
+}
+
+}  // namespace
+
+void TextPlugin::build(App& app) const {
+    if (!app.world().has_resource<render::ExtractedFrame>()) app.add_plugin(render::RenderPlugin{});
+    app.init_resource<TextGlyphs>();
+
+    app.register_required<Text2d, Text>();
+    app.register_required<Text2d, TextLayoutSettings>();
+    app.register_required<Text2d, Anchor>();
+    app.register_required<Text2d, TextBounds>();
+    app.register_required<Text2d, TextLayoutInfo>();
+    app.register_required<Text2d, TextLayoutState>();
+    app.register_required<Text2d, Transform>();
+    app.register_required<Text2d, GlobalTransform>();
+    app.register_required<Text2d, Visibility>();
+    app.register_required<Text2d, InheritedVisibility>();
+    app.register_required<Text2d, ViewVisibility>();
+
+    app.add_systems(PostUpdate, chain(named(mark_changed_text2d, "engine::text::mark_changed_text2d"),
+                                      named(layout_text2d, "engine::text::layout_text2d")))
+        .in_set<WorldTextLayoutSet>();
+
+    app.configure_sets(
+        Extract, set<SyncTextAtlas>().in_set<RenderExtractSet>().before<render::PrepareRenderAssets>(),
+        set<PreExtractText2d>().in_set<RenderExtractSet>().after<render::ExtractCameras>().before<ExtractText2d>(),
+        set<ExtractText2d>().in_set<render::ExtractWorldTextGlyphs>());
+    app.add_systems(Extract, named(sync_text_atlas, "engine::text::sync_text_atlas")).in_set<SyncTextAtlas>();
+    app.add_systems(Extract, named(extract_text2d, "engine::text::extract_text2d")).in_set<ExtractText2d>();
+}
+
+}  // namespace engine::text

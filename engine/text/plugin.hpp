@@ -1,0 +1,56 @@
+#pragma once
+// The text plugin: lays out world text in post-update (WorldTextLayoutSet)
+// and turns the laid-out glyphs into quads of the frame's draw lists.
+//
+// Extract stage, inside RenderExtractSet:
+//   SyncTextAtlas      before PrepareRenderAssets: new atlas pages become
+//                      image assets, written regions are copied into them
+//   PreExtractText2d   a hook, after the cameras are extracted: plugins that
+//                      add glyph quads of their own (outlines, shadows) go
+//                      here, reading TextLayoutInfo, and so end up under the
+//                      text's own glyphs
+//   ExtractText2d      (inside the render plugin's ExtractWorldTextGlyphs)
+//                      pushes one sprite item per glyph into every view
+//                      whose camera shares a layer with the text
+// A plugin wanting quads above the text orders itself `.after<ExtractText2d>()`.
+#include "engine/app/app.hpp"
+#include "engine/asset/handle.hpp"
+#include "engine/render/components.hpp"
+#include "engine/text/components.hpp"
+#include "engine/text/glyph_cache.hpp"
+
+#include <optional>
+#include <vector>
+
+namespace engine::text {
+
+struct SyncTextAtlas {};
+struct PreExtractText2d {};
+struct ExtractText2d {};
+
+// The shared glyph cache of all text, and the image asset of each atlas page.
+struct TextGlyphs {
+    GlyphCache cache;
+    std::vector<asset::Handle<render::Image>> pages;
+};
+
+// The logical-pixel placement of one glyph's quad in its text's local
+// space (y up): its centre and size. `block_top_left` is where the block's
+// top-left corner lies (see anchored_top_left).
+struct GlyphQuad {
+    render::Vec2 center;
+    render::Vec2 size;
+};
+GlyphQuad glyph_quad(const PositionedGlyph& glyph, float scale_factor, Vec2 block_top_left);
+
+// A sprite item drawing `glyph` of a text placed by `transform` at depth `z`,
+// from the atlas page image `page`; none while the page is not on the GPU.
+std::optional<render::SpriteItem> glyph_sprite(const PositionedGlyph& glyph, const TextLayout& layout,
+                                               Vec2 block_top_left, const render::Affine2& transform, float z,
+                                               Color color, render::ImageId page);
+
+struct TextPlugin {
+    void build(App& app) const;
+};
+
+}  // namespace engine::text
