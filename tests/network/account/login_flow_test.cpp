@@ -1,5 +1,6 @@
 #include "tests/network/account/account_app.hpp"
-#include "tests/support/log_capture.hpp"
+#include "tests/support/network_app.hpp"
+#include "tests/support/protocol/log_capture.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ TEST_F(LoginFlowTest, EachSignInAnswerEndsInItsPhaseWithItsErrorAndLogLine) {
         if (c.error_line == "list") expected_line = list_bad(url);
         if (c.error_line == "list slow") expected_line = list_bad(url);
 
-        test_support::LogCapture log;
+        support::protocol::LogCapture log;
         AccountApp a(certs.files(), url, 500ms);
         a.app.insert_resource(earlier_list());
         a.start();
@@ -106,14 +107,15 @@ TEST_F(LoginFlowTest, EachSignInAnswerEndsInItsPhaseWithItsErrorAndLogLine) {
             EXPECT_EQ(a.pending_error(), std::nullopt);
             EXPECT_EQ(list->characters, c.characters_expected);
             EXPECT_EQ(list->session_token, "S-NEW");
-            EXPECT_THAT(log.lines(), Contains(line("info", fmt::format("characters: {}", *list))));
+            EXPECT_THAT(test_support::log_lines(log),
+                        Contains(line("info", fmt::format("characters: {}", *list))));
         } else {
             EXPECT_EQ(a.phase(), LoginPhase::EnterGame);
             EXPECT_EQ(a.pending_error(),
                       (PendingLoginError::Error{std::string(kAuthFailedTitle), std::string(kAuthFailedText)}));
             EXPECT_EQ(list->characters, earlier_list().characters);
             EXPECT_EQ(list->session_token, "S-OLD");
-            EXPECT_THAT(log.lines(), Contains(StartsWith(expected_line)));
+            EXPECT_THAT(test_support::log_lines(log), Contains(StartsWith(expected_line)));
         }
         EXPECT_EQ(a.game_state(), GameState::LoginScreen);
     }
@@ -152,7 +154,7 @@ TEST_F(LoginFlowTest, EachTokenAnswerEndsInConnectingOrTheLoginFormWithItsErrorA
                 ? line("error", "Game token request failed: ")
                 : line("error", "Request game token returned " + c.error_line + ", but the body could not be read: ");
 
-        test_support::LogCapture log;
+        support::protocol::LogCapture log;
         AccountApp a(certs.files(), url, 500ms);
         // Entering Connecting opens the game connection: let it fail at once.
         a.app.insert_resource(dead_game_server());
@@ -175,7 +177,7 @@ TEST_F(LoginFlowTest, EachTokenAnswerEndsInConnectingOrTheLoginFormWithItsErrorA
             EXPECT_FALSE(a.has<network::systems::LoginCredentials>());
             EXPECT_EQ(a.pending_error(), (PendingLoginError::Error{std::string(kConnectFailedTitle),
                                                                    std::string(kConnectFailedText)}));
-            EXPECT_THAT(log.lines(), Contains(StartsWith(expected_line)));
+            EXPECT_THAT(test_support::log_lines(log), Contains(StartsWith(expected_line)));
         }
         EXPECT_EQ(a.get<CharacterList>()->session_token, "S-OLD");
     }
@@ -230,7 +232,7 @@ TEST_F(LoginFlowTest, RequestsThatEndWithoutAResultFailLikeAnyOther) {
     stopped.pool->shutdown();
     a.app.insert_resource(stopped);
     a.app.insert_resource(earlier_list());
-    test_support::LogCapture log;
+    support::protocol::LogCapture log;
     a.start();
 
     a.enter_phase(LoginPhase::LoadingCharacters);
@@ -239,7 +241,8 @@ TEST_F(LoginFlowTest, RequestsThatEndWithoutAResultFailLikeAnyOther) {
     EXPECT_EQ(a.phase(), LoginPhase::EnterGame);
     EXPECT_EQ(a.pending_error(),
               (PendingLoginError::Error{std::string(kAuthFailedTitle), std::string(kAuthFailedText)}));
-    EXPECT_THAT(log.lines(), Contains(StartsWith(line("error", "the login task ended without a result: "))));
+    EXPECT_THAT(test_support::log_lines(log),
+                Contains(StartsWith(line("error", "the login task ended without a result: "))));
 
     a.enter_phase(LoginPhase::EnteringGame);
     a.app.world().trigger(GenerateLoginToken{1});
@@ -247,7 +250,8 @@ TEST_F(LoginFlowTest, RequestsThatEndWithoutAResultFailLikeAnyOther) {
     EXPECT_EQ(a.phase(), LoginPhase::EnterGame);
     EXPECT_EQ(a.pending_error(),
               (PendingLoginError::Error{std::string(kConnectFailedTitle), std::string(kConnectFailedText)}));
-    EXPECT_THAT(log.lines(), Contains(StartsWith(line("error", "the game token task ended without a result: "))));
+    EXPECT_THAT(test_support::log_lines(log),
+                Contains(StartsWith(line("error", "the game token task ended without a result: "))));
 
     EXPECT_TRUE(a.get<network::version::VersionCheck>()->is<network::version::VersionCheck::Unreachable>());
 }

@@ -1,5 +1,6 @@
 #include "tests/network/account/account_app.hpp"
-#include "tests/support/log_capture.hpp"
+#include "tests/support/network_app.hpp"
+#include "tests/support/protocol/log_capture.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -79,14 +80,14 @@ TEST_F(VersionFlowTest, EachAnswerAtStartUpGivesItsVerdictAndLogLine) {
         if (auto at = expected.find("{url}"); at != std::string::npos)
             expected.replace(at, 5, base + "/api/client-version");
 
-        test_support::LogCapture log;
+        support::protocol::LogCapture log;
         AccountApp a(certs.files(), base + "//", 500ms, GameState::LoadingAssets);
         a.start();
         ASSERT_TRUE(a.update_until([&] { return !a.has<VersionCheckTask>(); }));
 
         EXPECT_EQ(*a.get<VersionCheck>(), c.verdict);
         const char* level = c.log_start.starts_with("version check:") ? "info" : "error";
-        EXPECT_THAT(log.lines(), Contains(StartsWith(line(level, expected))));
+        EXPECT_THAT(test_support::log_lines(log), Contains(StartsWith(line(level, expected))));
     }
 }
 
