@@ -1,10 +1,13 @@
 #pragma once
-// The app's state machinery: every registered state (top-level, sub, computed)
-// in registration order, and the on-enter / on-exit schedules of their values.
-// Sources must be registered before the states that depend on them.
+// The app's state machinery: every registered state, top-level states first
+// and then sub and computed states, each kind in registration order, and the
+// on-enter / on-exit schedules of their values. A sub or computed state must
+// be registered after the sub or computed states it depends on; a top-level
+// source may come at any time.
 #include "engine/app/schedule.hpp"
 #include "engine/state/state.hpp"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -107,14 +110,24 @@ public:
     void add(World& world, std::optional<S> initial, typename StateNode<S>::Decider decide) {
         if (has<S>()) return;
         auto n = std::make_unique<StateNode<S>>(std::move(decide));
-        if (initial) {
-            // A top-level state exists from the start, so conditions on it
-            // hold in the first frame; its on-enter runs at the first transition.
-            world.insert_resource(State<S>{*initial});
-            world.insert_resource(PendingState<S>{});
+        if (!initial) {
+            index_[detail::type_seq<S>()] = nodes_.size();
+            nodes_.push_back(std::move(n));
+            return;
         }
-        index_[detail::type_seq<S>()] = nodes_.size();
-        nodes_.push_back(std::move(n));
+        // A top-level state exists from the start, so conditions on it
+        // hold in the first frame; its on-enter runs at the first transition.
+        world.insert_resource(State<S>{*initial});
+        world.insert_resource(PendingState<S>{});
+        // It depends on nothing, so it goes after the other top-level states
+        // and before every sub or computed state: a plugin may register a
+        // state derived from it before the top-level state itself is added,
+        // and the derived one must still see this transition's value.
+        nodes_.insert(nodes_.begin() + static_cast<std::ptrdiff_t>(top_level_count_), std::move(n));
+        ++top_level_count_;
+        for (auto& [seq, at] : index_)
+            if (at >= top_level_count_ - 1) ++at;
+        index_[detail::type_seq<S>()] = top_level_count_ - 1;
     }
 
     // One transition: decide all, exit changed ones (dependents first),
@@ -132,6 +145,7 @@ public:
 private:
     std::vector<std::unique_ptr<StateNodeBase>> nodes_;
     std::unordered_map<std::uint32_t, std::size_t> index_;
+    std::size_t top_level_count_ = 0;
     std::unordered_map<std::uint32_t, std::shared_ptr<void>> schedules_;
 };
 

@@ -211,3 +211,28 @@ TEST(States, ComputedStatesEnterAndExitOnlyWhenTheirValueChanges) {
     EXPECT_EQ(spinner_enters, 2);
     EXPECT_EQ(spinner_exits, 2);
 }
+
+// Plugins may register states derived from a top-level state before the
+// top-level state itself is added; they still follow it in the same frame,
+// and a request for the sub-state made on entering its source value lands.
+TEST(States, DerivedStatesRegisteredBeforeTheirTopLevelSourceFollowItInTheSameFrame) {
+    App app;
+    app.insert_resource(TimeUpdateStrategy{Seconds{1.0 / 60.0}});
+    app.add_sub_state<MenuPage>(Mode::Menu);
+    app.add_computed_state<Spinner>();
+    app.init_state(Mode::Loading);
+    app.add_systems(OnEnter(Mode::Menu), [](Commands c) { c.set_state(MenuPage::List); });
+    app.update();
+
+    app.world().resource<PendingState<Mode>>()->value = Mode::Menu;
+    app.update();
+    ASSERT_TRUE(app.world().has_resource<State<MenuPage>>());
+    EXPECT_EQ(app.world().resource<State<MenuPage>>()->value, MenuPage::Form);
+    app.update();
+    EXPECT_EQ(app.world().resource<State<MenuPage>>()->value, MenuPage::List);
+
+    app.world().resource<PendingState<Mode>>()->value = Mode::Joining;
+    app.update();
+    EXPECT_FALSE(app.world().has_resource<State<MenuPage>>());
+    EXPECT_TRUE(app.world().has_resource<State<Spinner>>());
+}
