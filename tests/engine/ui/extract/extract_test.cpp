@@ -121,7 +121,9 @@ TEST_F(ExtractApp, StretchedImageCutToItsClipKeepsTheMatchingPartOfThePicture) {
     Node clip = box(0, 0, 50, 100);
     clip.overflow = Overflow::both(OverflowAxis::Clip);
     Entity parent = w().spawn(clip);
-    ImageNode image{handle, Color::linear(0.5f, 1, 1)};
+    ImageNode image;
+    image.image = handle;
+    image.color = Color::linear(0.5f, 1, 1);
     image.rect = render::Rect{0, 0, 40, 20};
     Entity child = w().spawn(box(10, 10, 80, 20), image);
     add_child(w(), parent, child);
@@ -139,7 +141,8 @@ TEST_F(ExtractApp, StretchedImageCutToItsClipKeepsTheMatchingPartOfThePicture) {
 
 TEST_F(ExtractApp, TiledImageRepeatsAtItsScaleAndIsCutAtTheEdge) {
     auto handle = w().resource<asset::Assets<render::Image>>()->add(render::Image::filled(8, 8, {255, 0, 0, 255}));
-    ImageNode image{handle};
+    ImageNode image;
+    image.image = handle;
     image.mode = ImageScaleMode::Tiled;
     image.tile_scale = 2;  // 16 × 16 logical per tile
     w().spawn(box(0, 0, 40, 16), image);

@@ -16,7 +16,7 @@ const Color kGrey = Color::linear(0.2f, 0.2f, 0.2f, 0.8f);
 // elapsed fraction, grey after it, with a hard edge.
 ConicGradient sweep(float fraction) {
     const float a = fraction * kTau;
-    return {0, {}, {{Color::transparent(), 0}, {Color::transparent(), a}, {kGrey, a}, {kGrey, kTau}}};
+    return {0, {}, {{Color::transparent(), 0, 0.5f}, {Color::transparent(), a, 0.5f}, {kGrey, a, 0.5f}, {kGrey, kTau, 0.5f}}};
 }
 
 TEST(ConicGradient, CooldownSweepAtZeroHalfAndFull) {
@@ -42,7 +42,7 @@ TEST(ConicGradient, CooldownSweepAtZeroHalfAndFull) {
 
 TEST(ConicGradient, BlendsWithPremultipliedAlphaAndHints) {
     const Color red = Color::linear(1, 0, 0, 1);
-    ConicGradient g{0, {}, {{Color::transparent(), 0}, {red, 1}}};
+    ConicGradient g{0, {}, {{Color::transparent(), 0, 0.5f}, {red, 1, 0.5f}}};
     const Color mid = g.color_at(0.5f);
     EXPECT_FLOAT_EQ(mid.r, 1);  // no darkening towards transparent black
     EXPECT_FLOAT_EQ(mid.a, 0.5f);
@@ -51,7 +51,7 @@ TEST(ConicGradient, BlendsWithPremultipliedAlphaAndHints) {
     EXPECT_NEAR(g.color_at(0.25f).a, 0.5f, 1e-5f);
 
     // The start angle turns the whole gradient; angles wrap.
-    ConicGradient turned{kTau / 4, {}, {{Color::linear(0, 0, 1), 0}, {red, 1}}};
+    ConicGradient turned{kTau / 4, {}, {{Color::linear(0, 0, 1), 0, 0.5f}, {red, 1, 0.5f}}};
     EXPECT_EQ(turned.color_at(kTau / 4 - kTau), Color::linear(0, 0, 1));
     EXPECT_EQ(ConicGradient{}.color_at(1), Color::transparent());
 }

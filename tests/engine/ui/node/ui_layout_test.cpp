@@ -166,7 +166,8 @@ TEST_F(UiApp, MeasuredContentAndScrollClamping) {
     Entity text = w().spawn(text_node, ContentSize{[&](const layout::MeasureInput&) {
                                              ++calls;
                                              return layout::Size{30, 60};
-                                         }});
+                                         },
+                                         0});
     add_child(w(), root, text);
     app.update();
     EXPECT_EQ(computed(text).size.y, 120);

@@ -22,16 +22,19 @@ TEST(SliderValue, Table) {
         float want;
     };
     const Case cases[] = {
-        {{0, 0, 10, 0, -1}, 0.25f, 2.5f},
-        {{0, 1, 12, 1, 0}, 0.5f, 7.0f},   // 6.5 onto the step grid from the start
-        {{0, 1, 12, 1, 0}, 2.0f, 12.0f},  // clamped
-        {{0, 1, 12, 1, 0}, -1.0f, 1.0f},
-        {{0, 0, 1, 0, 2}, 1.0f / 3, 0.33f},
-        {{0, 10, 0, 0, -1}, 0.25f, 7.5f},  // a reversed range
-        {{0, 0, 1, 0, -1}, NAN, 0.0f},
+        {{0, 0, 10, 0, -1, TrackClick::Snap}, 0.25f, 2.5f},
+        {{0, 1, 12, 1, 0, TrackClick::Snap}, 0.5f, 7.0f},   // 6.5 onto the step grid from the start
+        {{0, 1, 12, 1, 0, TrackClick::Snap}, 2.0f, 12.0f},  // clamped
+        {{0, 1, 12, 1, 0, TrackClick::Snap}, -1.0f, 1.0f},
+        {{0, 0, 1, 0, 2, TrackClick::Snap}, 1.0f / 3, 0.33f},
+        {{0, 10, 0, 0, -1, TrackClick::Snap}, 0.25f, 7.5f},  // a reversed range
+        {{0, 0, 1, 0, -1, TrackClick::Snap}, NAN, 0.0f},
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(c.s.value_at(c.ratio), c.want) << c.ratio;
-    EXPECT_FLOAT_EQ((Slider{5, 0, 0}).ratio(), 0.0f);
+    Slider empty_range;
+    empty_range.value = 5;
+    empty_range.end = 0;
+    EXPECT_FLOAT_EQ(empty_range.ratio(), 0.0f);
 }
 
 // A 110 × 10 slider at (0, 0) with a 10-wide thumb: the thumb's centre
