@@ -217,6 +217,11 @@ void UiTextInputPlugin::build(App& app) const {
     app.register_required<TextInputField, TextInputCaret>();
     app.register_required<TextInputField, TextInputStyle>();
     app.register_required<TextInputField, TextInputEdits>();
+    // A despawned (or no longer editable) field loses the focus at once, so
+    // nothing that runs before the next frame's input sees a dead focus.
+    app.add_observer([](Trigger<OnRemove<TextInputField>> t, ResMut<InputFocus> focus) {
+        if (focus->entity == t.target()) focus.edit().entity = Entity::null();
+    });
     // Pressing a field, or anything inside it, focuses it. (A global
     // observer hears the event once, at the node that was hit.)
     app.add_observer([](Trigger<Pointer<Pressed>> t, World& world) {

@@ -165,6 +165,10 @@ TEST_F(FieldApp, FocusIsClearedWhenItsEntityIsDespawned) {
     app.world().resource<InputFocus>()->entity = field;
     app.update();
     app.world().despawn(field);
+    EXPECT_FALSE(app.world().resource<InputFocus>()->is_set());
+
+    // A focus set on an entity that is no field is dropped by the next run.
+    app.world().resource<InputFocus>()->entity = app.world().spawn();
     app.update();
     EXPECT_FALSE(app.world().resource<InputFocus>()->is_set());
 }
