@@ -89,6 +89,16 @@ TEST(MessageFlow, LoginErrorOutsideConnectingKeepsTheConnectionAndTakesOneFrameP
     EXPECT_TRUE(f.net.connected());
 }
 
+TEST(MessageFlow, LoginErrorInGameIsDispatchedWithoutDroppingTheConnection) {
+    FrameSide f(GameState::InGame);
+    f.open();
+    f.push({server_sample<msg::DescribePlayer>(), msg::LoginError{}, server_sample<msg::TextMessage>()});
+    f.net.update();
+    f.net.update();
+    EXPECT_EQ(f.net.names(), (Names{"SpawnPlayer", "LoginError", "ShowTextMessage"}));
+    EXPECT_TRUE(f.net.connected());
+}
+
 TEST(MessageFlow, ConnectionLostComesOnceAfterEveryDeliveredMessage) {
     FrameSide f;
     f.open();
