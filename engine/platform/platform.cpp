@@ -36,16 +36,16 @@ Status start_video(PlatformMode mode) {
 
 }  // namespace
 
-Result<std::unique_ptr<Platform>> Platform::create(PlatformMode mode, const WindowSettings& settings) {
+Expected<std::unique_ptr<Platform>> Platform::create(PlatformMode mode, const WindowSettings& settings) {
     std::unique_ptr<Platform> platform(new Platform());
     platform->mode_ = mode;
     if (mode == PlatformMode::Headless) return platform;
 
-    if (Status video = start_video(mode); !video) return Result<std::unique_ptr<Platform>>::fail(video.error());
+    if (Status video = start_video(mode); !video) return Expected<std::unique_ptr<Platform>>::fail(video.error());
     platform->video_initialised_ = true;
 
     auto window = Window::create(settings, mode == PlatformMode::Windowed);
-    if (!window) return Result<std::unique_ptr<Platform>>::fail(window.error());
+    if (!window) return Expected<std::unique_ptr<Platform>>::fail(window.error());
     platform->window_ = std::move(window.value());
     return platform;
 }

@@ -26,7 +26,7 @@ enum class CursorIcon : std::uint8_t { Default, Crosshair, RowResize };
 
 class Platform {
 public:
-    static Result<std::unique_ptr<Platform>> create(PlatformMode mode, const WindowSettings& settings = {});
+    static Expected<std::unique_ptr<Platform>> create(PlatformMode mode, const WindowSettings& settings = {});
     ~Platform();
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;

@@ -1,6 +1,8 @@
 #pragma once
 // The outcome of an operation that can fail with a message for the log or the
-// user, such as writing the clipboard or building a shader.
+// user, such as writing the clipboard or building a shader: `Status` when
+// there is no value, `Expected<T>` for a value or a failure message. (The
+// ECS has its own `engine::Result` for what systems return.)
 #include <cassert>
 #include <optional>
 #include <string>
@@ -30,10 +32,10 @@ private:
 };
 
 template <typename T>
-class [[nodiscard]] Result {
+class [[nodiscard]] Expected {
 public:
-    Result(T value) : v_(std::move(value)) {}
-    static Result fail(std::string message) { return Result(Failure{std::move(message)}); }
+    Expected(T value) : v_(std::move(value)) {}
+    static Expected fail(std::string message) { return Expected(Failure{std::move(message)}); }
     bool is_ok() const { return v_.index() == 0; }
     explicit operator bool() const { return is_ok(); }
     T& value() {
@@ -49,7 +51,7 @@ private:
     struct Failure {
         std::string message;
     };
-    explicit Result(Failure f) : v_(std::move(f)) {}
+    explicit Expected(Failure f) : v_(std::move(f)) {}
     std::variant<T, Failure> v_;
 };
 

@@ -9,7 +9,7 @@
 
 namespace engine::platform {
 
-Result<std::unique_ptr<Window>> Window::create(const WindowSettings& settings, bool visible) {
+Expected<std::unique_ptr<Window>> Window::create(const WindowSettings& settings, bool visible) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -31,7 +31,7 @@ Result<std::unique_ptr<Window>> Window::create(const WindowSettings& settings, b
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     SDL_Window* sdl = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                        settings.width, settings.height, flags);
-    if (!sdl) return Result<std::unique_ptr<Window>>::fail(std::string("cannot create window: ") + SDL_GetError());
+    if (!sdl) return Expected<std::unique_ptr<Window>>::fail(std::string("cannot create window: ") + SDL_GetError());
     std::unique_ptr<Window> window(new Window());
     window->window_ = sdl;
     if (settings.min_width > 0 || settings.min_height > 0) {
@@ -39,7 +39,7 @@ Result<std::unique_ptr<Window>> Window::create(const WindowSettings& settings, b
     }
     window->context_ = SDL_GL_CreateContext(sdl);
     if (!window->context_) {
-        return Result<std::unique_ptr<Window>>::fail(std::string("cannot create an OpenGL 4.3 core context: ") +
+        return Expected<std::unique_ptr<Window>>::fail(std::string("cannot create an OpenGL 4.3 core context: ") +
                                                      SDL_GetError());
     }
     if (Status s = window->set_present_mode(settings.present_mode); !s) {

@@ -37,7 +37,7 @@ struct Size {
 class Window {
 public:
     // `visible` false makes a hidden window (offscreen drawing).
-    static Result<std::unique_ptr<Window>> create(const WindowSettings& settings, bool visible);
+    static Expected<std::unique_ptr<Window>> create(const WindowSettings& settings, bool visible);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -202,7 +202,7 @@ struct Renderer::State {
 
     std::uint32_t take_id() { return next_id++; }
 
-    ShaderId store_shader(Result<gl::Program> program) {
+    ShaderId store_shader(Expected<gl::Program> program) {
         ShaderId id{take_id()};
         ShaderSlot& slot = shaders[id];
         if (program) {
@@ -507,8 +507,8 @@ Renderer::Renderer(platform::Window& window) : s_(std::make_unique<State>()) { s
 
 Renderer::~Renderer() = default;
 
-Result<std::unique_ptr<Renderer>> Renderer::create(platform::Window& window) {
-    using R = Result<std::unique_ptr<Renderer>>;
+Expected<std::unique_ptr<Renderer>> Renderer::create(platform::Window& window) {
+    using R = Expected<std::unique_ptr<Renderer>>;
     window.make_current();
     int version = epoxy_gl_version();
     if (version < 43) {

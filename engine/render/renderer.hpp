@@ -27,7 +27,7 @@ namespace engine::render {
 
 class Renderer {
 public:
-    static Result<std::unique_ptr<Renderer>> create(platform::Window& window);
+    static Expected<std::unique_ptr<Renderer>> create(platform::Window& window);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

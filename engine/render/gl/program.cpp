@@ -102,7 +102,7 @@ std::string info_log(GLuint id, GetIv get_iv, GetLog get_log) {
 std::string shader_log(GLuint shader) { return info_log(shader, glGetShaderiv, glGetShaderInfoLog); }
 std::string program_log(GLuint program) { return info_log(program, glGetProgramiv, glGetProgramInfoLog); }
 
-Result<ShaderName> compile(GLenum stage, const std::string& source, std::string_view name) {
+Expected<ShaderName> compile(GLenum stage, const std::string& source, std::string_view name) {
     ShaderName shader(glCreateShader(stage));
     const char* text = source.c_str();
     glShaderSource(shader.get(), 1, &text, nullptr);
@@ -110,7 +110,7 @@ Result<ShaderName> compile(GLenum stage, const std::string& source, std::string_
     GLint ok = GL_FALSE;
     glGetShaderiv(shader.get(), GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        return Result<ShaderName>::fail(fmt::format("shader \"{}\": the {} stage does not compile:\n{}", name,
+        return Expected<ShaderName>::fail(fmt::format("shader \"{}\": the {} stage does not compile:\n{}", name,
                                                     stage == GL_VERTEX_SHADER ? "vertex" : "fragment",
                                                     shader_log(shader.get())));
     }
@@ -119,12 +119,12 @@ Result<ShaderName> compile(GLenum stage, const std::string& source, std::string_
 
 }  // namespace
 
-Result<Program> Program::build(std::string_view name, std::string_view file_text, std::string_view prelude) {
+Expected<Program> Program::build(std::string_view name, std::string_view file_text, std::string_view prelude) {
     StageSources sources = split_stages(file_text, prelude);
     auto vertex = compile(GL_VERTEX_SHADER, sources.vertex, name);
-    if (!vertex) return Result<Program>::fail(vertex.error());
+    if (!vertex) return Expected<Program>::fail(vertex.error());
     auto fragment = compile(GL_FRAGMENT_SHADER, sources.fragment, name);
-    if (!fragment) return Result<Program>::fail(fragment.error());
+    if (!fragment) return Expected<Program>::fail(fragment.error());
 
     Program program;
     program.name_ = ProgramName(glCreateProgram());
@@ -137,14 +137,14 @@ Result<Program> Program::build(std::string_view name, std::string_view file_text
     GLint ok = GL_FALSE;
     glGetProgramiv(id, GL_LINK_STATUS, &ok);
     if (!ok) {
-        return Result<Program>::fail(fmt::format("shader \"{}\" does not link:\n{}", name, program_log(id)));
+        return Expected<Program>::fail(fmt::format("shader \"{}\" does not link:\n{}", name, program_log(id)));
     }
     return program;
 }
 
-Result<Program> Program::load(const std::filesystem::path& path, std::string_view prelude) {
+Expected<Program> Program::load(const std::filesystem::path& path, std::string_view prelude) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return Result<Program>::fail(fmt::format("shader \"{}\": cannot read the file", path.string()));
+    if (!in) return Expected<Program>::fail(fmt::format("shader \"{}\": cannot read the file", path.string()));
     std::ostringstream text;
     text << in.rdbuf();
     return build(path.string(), text.str(), prelude);

@@ -28,8 +28,8 @@ public:
     Program() = default;
     // Compiles and links; the error names the program and the failing stage
     // and carries the driver's log.
-    static Result<Program> build(std::string_view name, std::string_view file_text, std::string_view prelude = {});
-    static Result<Program> load(const std::filesystem::path& path, std::string_view prelude = {});
+    static Expected<Program> build(std::string_view name, std::string_view file_text, std::string_view prelude = {});
+    static Expected<Program> load(const std::filesystem::path& path, std::string_view prelude = {});
 
     GLuint get() const { return name_.get(); }
     explicit operator bool() const { return static_cast<bool>(name_); }
