@@ -3,6 +3,11 @@
 #include "engine/app/headless_runner.hpp"
 #include "engine/log/log.hpp"
 #include "engine/window/window.hpp"
+#include "engine/asset/plugin.hpp"
+#include "engine/render/plugin.hpp"
+#include "engine/text/plugin.hpp"
+#include "engine/transform/plugin.hpp"
+#include "engine/ui/plugin.hpp"
 
 namespace engine {
 
@@ -15,7 +20,13 @@ void DefaultPlugins::build(App& app) const {
     if (const auto* primary = app.world().resource<window::PrimaryWindow>(); !primary || !primary->handle)
         app.set_runner(headless_runner(headless_run_time));
     app.insert_resource(DefaultImageSampler{image_sampling});
-    // TODO(render, ui, text): the render, interface and text modules go here.
+    // Drawing needs transforms and loaded assets; text and the interface
+    // push their glyphs and rectangles into the renderer's extraction.
+    app.add_plugin(TransformPlugin{});
+    app.add_plugin(asset::AssetPlugin{});
+    app.add_plugin(render::RenderPlugin{});
+    app.add_plugin(text::TextPlugin{});
+    app.add_plugin(ui::UiPlugin{});
 }
 
 }  // namespace engine
