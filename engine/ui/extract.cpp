@@ -4,6 +4,7 @@
 #include "engine/render/components.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/ui/geometry.hpp"
+#include "engine/ui/shape_paint.hpp"
 #include "engine/ui/ui_layout.hpp"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ struct Painter {
     float z;
     float z_step;
     float z_limit;
+    ShapePainter* shapes;  // null: rounded and gradient nodes drawn square
 
     // Pushes `r` (physical pixels) cut to `clip`, mapped into the view;
     // with an image, `src` is the part of it shown over the whole of `r`
@@ -90,8 +92,15 @@ void paint_node(World& world, Entity e, Painter& painter) {
     if (!c || !g || !c->visible) return;
     const ScreenRect clip = clip_of(world, e);
     const ScreenRect box = border_box(*c, *g);
-    if (const BackgroundColor* bg = world.get<BackgroundColor>(e)) painter.rect(box, clip, bg->color);
-    if (const BorderColor* bc = world.get<BorderColor>(e)) {
+    const bool as_shape = painter.shapes && ShapePainter::wants(world, e);
+    if (as_shape) {
+        painter.z = std::min(painter.shapes->paint(world, e, *c, *g, box, clip, *painter.view, painter.target,
+                                                   painter.z, painter.z_step),
+                             painter.z_limit);
+    } else if (const BackgroundColor* bg = world.get<BackgroundColor>(e)) {
+        painter.rect(box, clip, bg->color);
+    }
+    if (const BorderColor* bc = world.get<BorderColor>(e); bc && !as_shape) {
         const float l = c->border.left * g->scale.x, r = c->border.right * g->scale.x;
         const float t = c->border.top * g->scale.y, b = c->border.bottom * g->scale.y;
         painter.rect({box.x0, box.y0, box.x1, box.y0 + t}, clip, bc->top);
@@ -123,6 +132,7 @@ void extract_ui_nodes(World& world) {
     for (Entity cam : Query<Entity, With<UiCamera>>(world, qs, 0, world.change_tick())) cameras.push_back(cam);
     if (cameras.empty()) return;
     const std::vector<Entity> order = ui_stack_order(world);
+    ShapePainter* shapes = ShapePainter::begin(world);
     for (Entity cam : cameras) {
         render::CameraDraw* view = frame->view_of(cam);
         if (!view) continue;
@@ -133,9 +143,10 @@ void extract_ui_nodes(World& world) {
         const float lo = view->view.z - p.far, hi = view->view.z - p.near;
         const float band = 0.2f * (hi - lo);
         const float items = static_cast<float>(order.size() * 10 + 1);  // at most 10 per node, tiles aside
-        Painter painter{view, target, hi - 0.05f * (hi - lo) - band, band / items, hi};
+        Painter painter{view, target, hi - 0.05f * (hi - lo) - band, band / items, hi, shapes};
         for (Entity e : order) paint_node(world, e, painter);
     }
+    if (shapes) shapes->finish(world);
 }
 
 void UiRenderPlugin::build(App& app) const {
