@@ -43,6 +43,30 @@ std::optional<render::SpriteItem> glyph_sprite(const PositionedGlyph& glyph, con
     return item;
 }
 
+bool make_text_block(const Text& text, const TextLayoutSettings& settings, std::optional<float> max_width,
+                const asset::Assets<asset::FontAsset>* fonts, float scale_factor, TextBlock& block) {
+    block.sections.clear();
+    block.sections.reserve(text.sections.size());
+    for (const TextSpan& span : text.sections) {
+        const asset::FontAsset* font = fonts ? fonts->get(span.font) : nullptr;
+        if (!font || !font->font) return false;
+        TextSection s;
+        s.text = span.text;
+        s.font = font->font;
+        s.size = span.size;
+        s.weight = span.weight;
+        s.smoothing = span.smoothing;
+        s.features = span.features;
+        s.line_height = settings.line_height;
+        s.color = span.color;
+        block.sections.push_back(std::move(s));
+    }
+    block.max_width = settings.linebreak == LineBreak::WordBoundary ? max_width : std::nullopt;
+    block.justify = settings.justify;
+    block.scale_factor = scale_factor;
+    return true;
+}
+
 namespace {
 
 render::Affine2 to_render(const engine::Affine2& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
@@ -85,31 +109,6 @@ void mark_changed_text2d(
     });
 }
 
-// Builds the layout input; false while a font is still loading.
-bool make_block(const Text& text, const TextLayoutSettings& settings, std::optional<float> max_width,
-                const asset::Assets<asset::FontAsset>* fonts, float scale_factor, TextBlock& block) {
-    block.sections.clear();
-    block.sections.reserve(text.sections.size());
-    for (const TextSpan& span : text.sections) {
-        const asset::FontAsset* font = fonts ? fonts->get(span.font) : nullptr;
-        if (!font || !font->font) return false;
-        TextSection s;
-        s.text = span.text;
-        s.font = font->font;
-        s.size = span.size;
-        s.weight = span.weight;
-        s.smoothing = span.smoothing;
-        s.features = span.features;
-        s.line_height = settings.line_height;
-        s.color = span.color;
-        block.sections.push_back(std::move(s));
-    }
-    block.max_width = settings.linebreak == LineBreak::WordBoundary ? max_width : std::nullopt;
-    block.justify = settings.justify;
-    block.scale_factor = scale_factor;
-    return true;
-}
-
 void layout_text2d(Query<const Text&, const TextLayoutSettings&, const TextBounds&, const RenderLayers*,
                          Mut<TextLayoutInfo>, Mut<TextLayoutState>, With<Text2d>>
                        texts,
@@ -124,7 +123,7 @@ void layout_text2d(Query<const Text&, const TextLayoutSettings&, const TextBound
         const float scale = scale_for(scales, layers ? *layers : RenderLayers{}, window);
         const TextLayoutState& seen = state_mut.get();
         if (!seen.dirty && seen.scale_factor == scale) return;
-        if (!make_block(text, settings, bounds.width, fonts.get(), scale, block)) return;
+        if (!make_text_block(text, settings, bounds.width, fonts.get(), scale, block)) return;
         TextLayoutState& state = state_mut.bypass_change_detection();
         state.dirty = false;
         state.scale_factor = scale;

@@ -49,6 +49,11 @@ std::optional<render::SpriteItem> glyph_sprite(const PositionedGlyph& glyph, con
                                                Vec2 block_top_left, const render::Affine2& transform, float z,
                                                Color color, render::ImageId page);
 
+// Builds the layout input of `text` (wrapping at `max_width` when its
+// settings wrap); false while one of its fonts is still loading.
+bool make_text_block(const Text& text, const TextLayoutSettings& settings, std::optional<float> max_width,
+                     const asset::Assets<asset::FontAsset>* fonts, float scale_factor, TextBlock& block);
+
 struct TextPlugin {
     void build(App& app) const;
 };

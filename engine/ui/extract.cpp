@@ -5,11 +5,37 @@
 #include "engine/render/plugin.hpp"
 #include "engine/ui/geometry.hpp"
 #include "engine/ui/shape_paint.hpp"
+#include "engine/ui/text.hpp"
 #include "engine/ui/ui_layout.hpp"
 
 #include <algorithm>
 
 namespace engine::ui {
+
+bool push_ui_rect(render::CameraDraw& view, Vec2 target, ScreenRect r, const ScreenRect& clip, render::Color color,
+                  float z, render::ImageId image, render::Rect src) {
+    const ScreenRect whole = r;
+    r = r.intersect(clip);
+    if (r.empty() || color.a <= 0 || !(target.x > 0) || !(target.y > 0)) return false;
+    const auto& p = view.view.projection;
+    const float sx = p.width * p.scale / target.x, sy = p.height * p.scale / target.y;
+    const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
+    render::SpriteItem item;
+    item.color = color;
+    if (image) {
+        const float kx = src.width / (whole.x1 - whole.x0), ky = src.height / (whole.y1 - whole.y0);
+        item.image = image;
+        item.rect = render::Rect{src.x + (r.x0 - whole.x0) * kx, src.y + (r.y0 - whole.y0) * ky, (r.x1 - r.x0) * kx,
+                                 (r.y1 - r.y0) * ky};
+    }
+    item.custom_size = Vec2{(r.x1 - r.x0) * sx, (r.y1 - r.y0) * sy};
+    item.transform.tx = view.view.position.x + (cx / target.x - p.viewport_origin.x) * p.width * p.scale;
+    item.transform.ty = view.view.position.y + (1 - cy / target.y - p.viewport_origin.y) * p.height * p.scale;
+    item.z = z;
+    view.sprites.push_back(item);
+    return true;
+}
+
 namespace {
 
 struct Painter {
@@ -20,32 +46,11 @@ struct Painter {
     float z_limit;
     ShapePainter* shapes;  // null: rounded and gradient nodes drawn square
 
-    // Pushes `r` (physical pixels) cut to `clip`, mapped into the view;
-    // with an image, `src` is the part of it shown over the whole of `r`
-    // and is cut in proportion.
     void rect(ScreenRect r, const ScreenRect& clip, render::Color color, render::ImageId image = {},
               render::Rect src = {}) {
-        const ScreenRect whole = r;
-        r = r.intersect(clip);
-        if (r.empty() || color.a <= 0 || !(target.x > 0) || !(target.y > 0)) return;
-        const auto& p = view->view.projection;
-        const float sx = p.width * p.scale / target.x, sy = p.height * p.scale / target.y;
-        const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
-        render::SpriteItem item;
-        item.color = color;
-        if (image) {
-            const float kx = src.width / (whole.x1 - whole.x0), ky = src.height / (whole.y1 - whole.y0);
-            item.image = image;
-            item.rect = render::Rect{src.x + (r.x0 - whole.x0) * kx, src.y + (r.y0 - whole.y0) * ky,
-                                     (r.x1 - r.x0) * kx, (r.y1 - r.y0) * ky};
-        }
-        item.custom_size = Vec2{(r.x1 - r.x0) * sx, (r.y1 - r.y0) * sy};
-        item.transform.tx = view->view.position.x + (cx / target.x - p.viewport_origin.x) * p.width * p.scale;
-        item.transform.ty = view->view.position.y + (1 - cy / target.y - p.viewport_origin.y) * p.height * p.scale;
-        item.z = z;
-        z = std::min(z + z_step, z_limit);
-        view->sprites.push_back(item);
+        if (push_ui_rect(*view, target, r, clip, color, z, image, src)) step();
     }
+    void step() { z = std::min(z + z_step, z_limit); }
 };
 
 void paint_image(World& world, const ImageNode& node, const ComputedNode& c, const UiGlobalTransform& g,
@@ -86,7 +91,7 @@ void paint_image(World& world, const ImageNode& node, const ComputedNode& c, con
     }
 }
 
-void paint_node(World& world, Entity e, Painter& painter) {
+void paint_node(World& world, Entity e, Painter& painter, std::unordered_map<Entity, float>* content_depths) {
     const ComputedNode* c = world.get<ComputedNode>(e);
     const UiGlobalTransform* g = world.get<UiGlobalTransform>(e);
     if (!c || !g || !c->visible) return;
@@ -109,6 +114,10 @@ void paint_node(World& world, Entity e, Painter& painter) {
         painter.rect({box.x1 - r, box.y0 + t, box.x1, box.y1 - b}, clip, bc->right);
     }
     if (const ImageNode* image = world.get<ImageNode>(e)) paint_image(world, *image, *c, *g, box, clip, painter);
+    if (content_depths && world.get<UiText>(e)) {
+        (*content_depths)[e] = painter.z;
+        painter.step();
+    }
     if (const Outline* o = world.get<Outline>(e); o && o->width > 0) {
         const float k = 1 / c->inverse_scale_factor;
         const float w = o->width * k * g->scale.x, off = o->offset * k * g->scale.x;
@@ -133,6 +142,8 @@ void extract_ui_nodes(World& world) {
     if (cameras.empty()) return;
     const std::vector<Entity> order = ui_stack_order(world);
     ShapePainter* shapes = ShapePainter::begin(world);
+    UiContentDepths& depths = world.init_resource<UiContentDepths>();
+    depths.by_camera.clear();
     for (Entity cam : cameras) {
         render::CameraDraw* view = frame->view_of(cam);
         if (!view) continue;
@@ -142,15 +153,19 @@ void extract_ui_nodes(World& world) {
         const auto& p = view->view.projection;
         const float lo = view->view.z - p.far, hi = view->view.z - p.near;
         const float band = 0.2f * (hi - lo);
-        const float items = static_cast<float>(order.size() * 10 + 1);  // at most 10 per node, tiles aside
+        // At most 11 per node, tiles aside: background, 4 border sides,
+        // image, text, 4 outline sides.
+        const float items = static_cast<float>(order.size() * 11 + 1);
         Painter painter{view, target, hi - 0.05f * (hi - lo) - band, band / items, hi, shapes};
-        for (Entity e : order) paint_node(world, e, painter);
+        auto& content = depths.by_camera[cam];
+        for (Entity e : order) paint_node(world, e, painter, &content);
     }
     if (shapes) shapes->finish(world);
 }
 
 void UiRenderPlugin::build(App& app) const {
     app.add_systems(Extract, extract_ui_nodes).in_set<render::ExtractUiNodes>();
+    app.add_systems(Extract, extract_ui_text).in_set<render::ExtractUiGlyphs>();
 }
 
 }  // namespace engine::ui

@@ -2,16 +2,19 @@
 // Drawing the interface: in the Extract stage (the render plugin's
 // `ExtractUiNodes` step) every visible node becomes coloured rectangles in
 // the draw list of each camera marked `UiCamera`, back to front in the
-// interface's stacking order: background, then the four border sides, then
-// the outline. Rectangles are cut to the node's clip (overflow of its
-// ancestors) before they are handed over, so clipping needs no scissor.
+// interface's stacking order: background, then the four border sides, the
+// image, the text (engine/ui/text.hpp) and the outline. Rectangles are cut
+// to the node's clip (overflow of its ancestors) before they are handed
+// over, so clipping needs no scissor.
 //
 // The camera's projection is laid over the whole viewport: its view area
 // maps onto the window's physical pixels.
 #include "engine/app/app.hpp"
 #include "engine/render/components.hpp"
 #include "engine/render/draw_items.hpp"
+#include "engine/ui/geometry.hpp"
 
+#include <unordered_map>
 #include <vector>
 
 namespace engine::ui {
@@ -36,6 +39,20 @@ inline constexpr int kMaxTilesPerImage = 4096;
 
 // Marks the camera(s) that draw the interface.
 struct UiCamera {};
+
+// The depth each text node's glyphs take in each interface camera's view:
+// above the node's background, borders and image, below its outline and
+// every node drawn after it. Rewritten by `extract_ui_nodes` every frame.
+struct UiContentDepths {
+    std::unordered_map<Entity, std::unordered_map<Entity, float>> by_camera;
+};
+
+// Pushes `r` (physical pixels of a `target`-sized viewport) cut to `clip`
+// into `view` at depth `z`; with an image, `src` is the part of it shown
+// over the whole of `r` and is cut in proportion. False when nothing of it
+// remains to draw.
+bool push_ui_rect(render::CameraDraw& view, Vec2 target, ScreenRect r, const ScreenRect& clip, render::Color color,
+                  float z, render::ImageId image = {}, render::Rect src = {});
 
 void extract_ui_nodes(World& world);
 

@@ -2,6 +2,7 @@
 
 #include "engine/ui/pointer.hpp"
 #include "engine/ui/slider.hpp"
+#include "engine/ui/text.hpp"
 #include "engine/ui/text_input.hpp"
 #include "engine/ui/ui_layout.hpp"
 #include "engine/window/window.hpp"
@@ -36,6 +37,7 @@ void UiPlugin::build(App& app) const {
     app.add_plugin(UiPointerPlugin{});
     app.add_plugin(UiTextInputPlugin{});
     app.add_plugin(UiSliderPlugin{});
+    app.add_plugin(UiTextPlugin{});
     app.add_systems(PreUpdate, sync_window_to_ui).after<window::InputSet>().before<UiPointerSet>();
     app.configure_sets(PreUpdate, set<window::InputSet>(), set<UiPointerSet>().after<window::InputSet>());
 }

@@ -1,0 +1,275 @@
+// Text on interface nodes, headless: sizing through the node's measure,
+// wrapping at the final width, and the glyph quads of the interface camera.
+#include "support.hpp"
+
+#include "engine/hierarchy/hierarchy.hpp"
+#include "engine/ui/extract.hpp"
+#include "engine/ui/node.hpp"
+#include "engine/ui/plugin.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/ui_layout.hpp"
+#include "engine/window/window.hpp"
+
+#include <algorithm>
+#include <vector>
+
+namespace text_ecs_test {
+namespace {
+
+using namespace engine::ui;
+using engine::ui::Node;
+
+// A 400 × 300 window at scale factor 2 and a camera showing a 400 × 300
+// area centred on the origin: logical pixel (x, y) is world (x − 200, 150 − y).
+class UiTextTest : public testing::Test {
+protected:
+    void SetUp() override {
+        add_plugins(app);
+        app.add_plugin(UiPlugin{});
+        app.add_plugin(UiRenderPlugin{});
+        app.insert_resource(UiViewport{{400, 300}, 2.0f});
+        font = add_font(app);
+        OrthographicProjection p;
+        p.width = 400;
+        p.height = 300;
+        camera = world().spawn(Camera2d{}, p, UiCamera{});
+        app.add_systems(Last, [this](Query<Entity, Changed<TextLayoutInfo>> q) {
+            layouts_changed = 0;
+            q.for_each([this](Entity) { ++layouts_changed; });
+        });
+    }
+    World& world() { return app.world(); }
+    static Node box(float left, float top, std::optional<float> width = std::nullopt) {
+        Node n;
+        n.position_type = PositionType::Absolute;
+        n.left = Val::px(left);
+        n.top = Val::px(top);
+        if (width) n.width = Val::px(*width);
+        return n;
+    }
+    Entity spawn_text(Node node, std::string s, Color color = {}) {
+        return world().spawn(UiText{}, node, Text::single(std::move(s), font, 16, color));
+    }
+    const TextLayoutInfo& info(Entity e) { return *world().get<TextLayoutInfo>(e); }
+    engine::Vec2 logical_size(Entity e) {
+        const ComputedNode& c = *world().get<ComputedNode>(e);
+        return {c.logical_size().x, c.logical_size().y};
+    }
+    template <class T>
+    T& edit(Entity e) {
+        world().mark_changed<T>(e);
+        return *world().get<T>(e);
+    }
+    const std::vector<render::SpriteItem>& sprites() {
+        return world().resource<ExtractedFrame>()->view_of(camera)->sprites;
+    }
+    std::vector<render::SpriteItem> glyph_sprites() {
+        std::vector<render::SpriteItem> out;
+        for (const auto& s : sprites())
+            if (s.image) out.push_back(s);
+        return out;
+    }
+    // A sprite's extent in logical pixels of the window, y down.
+    struct Extent {
+        float x0, y0, x1, y1;
+    };
+    static Extent extent(const render::SpriteItem& s) {
+        const float cx = s.transform.tx + 200, cy = 150 - s.transform.ty;
+        return {cx - s.custom_size->x / 2, cy - s.custom_size->y / 2, cx + s.custom_size->x / 2,
+                cy + s.custom_size->y / 2};
+    }
+
+    App app;
+    FontHandle font;
+    Entity camera;
+    int layouts_changed = 0;
+};
+
+TEST_F(UiTextTest, AutoWidthNodeTakesTheSizeOfItsTextAndFollowsIt) {
+    Entity e = spawn_text(box(10, 10), "Hello");
+    app.update();
+    ASSERT_EQ(info(e).generation, 1u);
+    EXPECT_EQ(info(e).layout.lines.size(), 1u);
+    EXPECT_EQ(info(e).layout.glyphs.size(), 5u);
+    EXPECT_EQ(info(e).layout.scale_factor, 2.0f) << "laid out at the interface's scale factor";
+    const engine::Vec2 hello = logical_size(e);
+    EXPECT_NEAR(hello.x, info(e).layout.size.x, 0.5f);
+    EXPECT_NEAR(hello.y, info(e).layout.size.y, 0.5f);
+    EXPECT_GT(hello.x, 0.0f);
+
+    edit<Text>(e).sections[0].text = "Hello world";
+    app.update();
+    EXPECT_EQ(info(e).generation, 2u);
+    EXPECT_EQ(info(e).layout.lines.size(), 1u);
+    EXPECT_GT(logical_size(e).x, hello.x + 10) << "the node grows with its text in the same frame";
+    EXPECT_NEAR(logical_size(e).x, info(e).layout.size.x, 0.5f);
+}
+
+TEST_F(UiTextTest, WrapsInsideAFixedWidthParent) {
+    Entity parent = world().spawn(box(0, 0, 70.0f));
+    Node inner;
+    inner.padding = Sides::all(Val::px(3));
+    Entity e = spawn_text(inner, "Hello brave new world");
+    add_child(world(), parent, e);
+    app.update();
+    ASSERT_GT(info(e).generation, 0u);
+    EXPECT_GE(info(e).layout.lines.size(), 2u);
+    EXPECT_LE(logical_size(e).x, 70.0f + 1e-3f);
+    for (const LineBox& line : info(e).layout.lines) EXPECT_LE(line.width / 2, 64.0f + 0.5f);
+    EXPECT_NEAR(logical_size(e).y, info(e).layout.size.y + 6, 0.5f) << "the node is as tall as its lines";
+
+    // NoWrap keeps one line, sticking out of the parent.
+    edit<TextLayoutSettings>(e).linebreak = LineBreak::NoWrap;
+    app.update();
+    EXPECT_EQ(info(e).layout.lines.size(), 1u);
+}
+
+TEST_F(UiTextTest, GlyphQuadsLieInTheContentBoxAboveTheBackgroundBelowLaterNodes) {
+    Node n = box(20, 30);
+    n.padding = Sides::all(Val::px(5));
+    Entity e = spawn_text(n, "Hi there", Color{1, 0, 0, 1});
+    world().insert(e, BackgroundColor{render::Color::white()});
+    Node strip = box(0, 0, 400.0f);
+    strip.height = Val::px(5);
+    world().spawn(strip, BackgroundColor{render::Color::linear(0, 0, 1, 1)});
+    app.update();
+    app.update();  // the atlas page reaches the render assets
+
+    const auto& all = sprites();
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_FALSE(all[0].image) << "the background comes first";
+    const Extent bg = extent(all[0]);
+    const auto glyphs = glyph_sprites();
+    ASSERT_EQ(glyphs.size(), info(e).layout.glyphs.size());
+    for (const auto& g : glyphs) {
+        const Extent q = extent(g);
+        EXPECT_GE(q.x0, bg.x0 + 5 - 1e-3f);
+        EXPECT_GE(q.y0, bg.y0 + 5 - 1e-3f);
+        EXPECT_LE(q.x1, bg.x1 - 5 + 1e-3f);
+        EXPECT_LE(q.y1, bg.y1 - 5 + 1e-3f);
+        EXPECT_GT(g.z, all[0].z) << "drawn above its background";
+        EXPECT_LT(g.z, all[1].z) << "drawn below the node stacked after it";
+        EXPECT_EQ(g.color, render::Color::linear(1, 0, 0, 1));
+    }
+    EXPECT_NEAR(bg.x0, 20, 1e-3f);
+    EXPECT_NEAR(bg.y0, 30, 1e-3f);
+}
+
+TEST_F(UiTextTest, GlyphsAreCutByAClippingParent) {
+    Node clip = box(0, 0, 30.0f);
+    clip.overflow = Overflow::both(OverflowAxis::Clip);
+    clip.height = Val::px(100);
+    Entity parent = world().spawn(clip);
+    Entity e = spawn_text(Node{}, "Wide words beyond the edge");
+    world().get<TextLayoutSettings>(e)->linebreak = LineBreak::NoWrap;
+    add_child(world(), parent, e);
+    app.update();
+    ASSERT_GT(info(e).layout.size.x, 60.0f);
+    // The clip's edge runs through the middle of the fifth glyph.
+    const float edge = info(e).layout.glyphs[4].position.x / 2;
+    edit<Node>(parent).width = Val::px(edge);
+    app.update();
+    app.update();
+    const auto glyphs = glyph_sprites();
+    ASSERT_EQ(glyphs.size(), 5u) << "glyphs wholly outside are dropped";
+    for (const auto& g : glyphs) EXPECT_LE(extent(g).x1, edge + 1e-3f);
+    // The straddling glyph shows only the matching part of its atlas cell.
+    const auto last = std::max_element(glyphs.begin(), glyphs.end(),
+                                       [](const auto& a, const auto& b) { return extent(a).x1 < extent(b).x1; });
+    const float shown = last->rect->width, whole = info(e).layout.glyphs[4].size.x;
+    EXPECT_NEAR(extent(*last).x1, edge, 1e-3f);
+    const bool cut = shown < whole - 0.5f && shown > 0.5f;
+    EXPECT_TRUE(cut) << "a glyph straddling the edge is cut, not dropped";
+}
+
+TEST_F(UiTextTest, UnchangedTextIsNotLaidOutOrMeasuredAgain) {
+    Entity e = spawn_text(box(0, 0), "Steady", Color{1, 1, 1, 1});
+    app.update();
+    ASSERT_EQ(info(e).generation, 1u);
+    const std::uint32_t revision = world().get<ContentSize>(e)->revision;
+
+    for (int i = 0; i < 3; ++i) {
+        app.update();
+        EXPECT_EQ(layouts_changed, 0);
+    }
+    EXPECT_EQ(info(e).generation, 1u);
+    EXPECT_EQ(world().get<ContentSize>(e)->revision, revision);
+
+    // Moving the node is no new text: same width, no layout.
+    edit<Node>(e).left = Val::px(40);
+    app.update();
+    EXPECT_EQ(layouts_changed, 0);
+
+    edit<Text>(e).sections[0].text = "Steadier";
+    app.update();
+    EXPECT_EQ(info(e).generation, 2u);
+    EXPECT_EQ(layouts_changed, 1);
+    EXPECT_NE(world().get<ContentSize>(e)->revision, revision);
+
+    // A new interface scale re-measures and re-rasterises.
+    app.insert_resource(UiViewport{{400, 300}, 1.0f});
+    app.update();
+    EXPECT_EQ(info(e).layout.scale_factor, 1.0f);
+}
+
+// Drawn offscreen and read back: a 64 × 48 window whose interface camera
+// shows the whole of it.
+TEST(UiTextDrawTest, TextIsDrawnOverItsBackgroundInsideItsBox) {
+    App app;
+    window::WindowSettings settings;
+    settings.width = 64;
+    settings.height = 48;
+    settings.mode = window::WindowMode::Offscreen;
+    app.add_plugin(window::WindowPlugin{settings});
+    add_plugins(app);
+    app.add_plugin(UiPlugin{});
+    app.add_plugin(UiRenderPlugin{});
+    app.update();
+    const auto* device = app.world().resource<render::RenderDevice>();
+    if (!device || !device->renderer) GTEST_SKIP() << "no offscreen renderer here";
+    const float scale = app.world().resource<window::PrimaryWindow>()->scale_factor;
+    if (scale != 1.0f) GTEST_SKIP() << "the pixel census assumes one pixel per logical pixel";
+    const FontHandle font = add_font(app);
+    OrthographicProjection p;
+    p.width = 64;
+    p.height = 48;
+    app.world().spawn(Camera2d{}, p, UiCamera{});
+
+    Node n;
+    n.position_type = PositionType::Absolute;
+    n.left = Val::px(6);
+    n.top = Val::px(8);
+    n.padding = Sides::all(Val::px(4));
+    Text t = Text::single("HI", font, 20, Color{1, 0, 0, 1});
+    t.sections[0].smoothing = Smoothing::None;
+    const Entity e = app.world().spawn(UiText{}, n, std::move(t), BackgroundColor{render::Color::linear(0, 0, 1, 1)});
+    app.update();
+    app.update();
+    const auto shot = render::capture(app.world(), CameraTarget::window());
+    ASSERT_TRUE(shot) << shot.error;
+    const auto& image = shot.image;
+    ASSERT_EQ(image.width, 64);
+
+    const engine::Vec2 size = app.world().get<ComputedNode>(e)->logical_size();
+    const float x0 = 6, y0 = 8, x1 = 6 + size.x, y1 = 8 + size.y;
+    int red = 0, blue = 0, red_outside_content = 0, lit_outside_box = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t* px = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
+            const bool inside_box = x >= x0 && x + 1 <= x1 && y >= y0 && y + 1 <= y1;
+            const bool inside_content = x >= x0 + 4 && x + 1 <= x1 - 4 && y >= y0 + 4 && y + 1 <= y1 - 4;
+            if (px[0] == 255 && px[2] == 0) {
+                ++red;
+                if (!inside_content) ++red_outside_content;
+            }
+            if (px[2] == 255 && px[0] == 0) ++blue;
+            if ((px[0] || px[1] || px[2]) && !inside_box) ++lit_outside_box;
+        }
+    EXPECT_GT(red, 30) << "the glyphs cover their background";
+    EXPECT_GT(blue, 100);
+    EXPECT_EQ(red_outside_content, 0);
+    EXPECT_EQ(lit_outside_box, 0);
+}
+
+}  // namespace
+}  // namespace text_ecs_test
