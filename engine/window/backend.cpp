@@ -4,30 +4,8 @@
 
 namespace engine::window {
 
-namespace {
-
-// Our enums mirror the platform's one to one.
-static_assert(static_cast<int>(PresentMode::AutoVsync) == static_cast<int>(platform::PresentMode::AutoVsync));
-static_assert(static_cast<int>(PresentMode::AutoNoVsync) == static_cast<int>(platform::PresentMode::AutoNoVsync));
-static_assert(static_cast<int>(CursorIcon::RowResize) == static_cast<int>(platform::CursorIcon::RowResize));
-static_assert(static_cast<int>(WindowMode::Headless) == static_cast<int>(platform::PlatformMode::Headless));
-static_assert(static_cast<int>(WindowMode::Offscreen) == static_cast<int>(platform::PlatformMode::Offscreen));
-
-platform::PresentMode to_platform(PresentMode mode) { return static_cast<platform::PresentMode>(mode); }
-
-}  // namespace
-
 std::unique_ptr<Backend> Backend::create(const WindowSettings& settings, std::string& error) {
-    platform::WindowSettings ws;
-    ws.title = settings.title;
-    ws.width = settings.width;
-    ws.height = settings.height;
-    ws.min_width = settings.min_width;
-    ws.min_height = settings.min_height;
-    ws.resizable = settings.resizable;
-    ws.present_mode = to_platform(settings.present_mode);
-    ws.class_name = settings.class_name;
-    auto created = platform::Platform::create(static_cast<platform::PlatformMode>(settings.mode), ws);
+    auto created = platform::Platform::create(settings.mode, settings);
     if (!created) {
         error = created.error();
         return nullptr;
@@ -63,15 +41,15 @@ float Backend::scale_factor() const {
 
 std::string Backend::set_present_mode(PresentMode mode) {
     if (platform::Window* w = window()) {
-        if (Status s = w->set_present_mode(to_platform(mode)); !s) return s.error();
+        if (Status s = w->set_present_mode(mode); !s) return s.error();
     }
     present_mode_ = mode;
     return {};
 }
 
-CursorIcon Backend::cursor_icon() const { return static_cast<CursorIcon>(platform_->cursor_icon()); }
+CursorIcon Backend::cursor_icon() const { return platform_->cursor_icon(); }
 
-void Backend::set_cursor_icon(CursorIcon icon) { platform_->set_cursor_icon(static_cast<platform::CursorIcon>(icon)); }
+void Backend::set_cursor_icon(CursorIcon icon) { platform_->set_cursor_icon(icon); }
 
 std::string Backend::set_clipboard_text(std::string_view text) { return platform_->set_clipboard_text(text).error(); }
 
