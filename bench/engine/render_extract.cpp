@@ -13,37 +13,17 @@
 #include "engine/transform/plugin.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/window/window.hpp"
+#include "bench/engine/sprite_scene.hpp"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <random>
 #include <string>
 
 namespace {
 
 using namespace engine;
 using namespace engine::render;
-
-// Each instance reads its record by mesh tag, as the game's creature and
-// item materials do.
-constexpr std::string_view kShader = R"(#version 430 core
-struct Record { vec4 color; vec2 offset; vec2 unused; };
-layout(std430, binding = 3) readonly buffer Records { Record records[]; };
-#ifdef VERTEX
-out vec4 tint;
-void main() {
-    Record r = records[instance_mesh_tag];
-    gl_Position = camera_to_clip(mesh_to_camera(vertex_position) + r.offset);
-    tint = r.color;
-}
-#endif
-#ifdef FRAGMENT
-in vec4 tint;
-out vec4 color;
-void main() { color = tint; }
-#endif
-)";
 
 void BM_ExtractSortSubmit(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
@@ -66,9 +46,10 @@ void BM_ExtractSortSubmit(benchmark::State& state) {
 
     auto& materials = *world.resource<asset::Assets<Material2d>>();
     Material2d m;
-    m.shader = world.resource<asset::Assets<asset::Shader>>()->add({"bench", std::string(kShader)});
-    m.storage.push_back(
-        {3, world.resource<asset::Assets<asset::StorageBuffer>>()->add({std::vector<std::byte>(count * 32)})});
+    m.shader = world.resource<asset::Assets<asset::Shader>>()->add({"bench", std::string(bench_scene::kRecordShader)});
+    auto records = world.resource<asset::Assets<asset::StorageBuffer>>()->add(
+        {std::vector<std::byte>(count * bench_scene::kRecordBytes)});
+    m.storage.push_back({bench_scene::kRecordBinding, records});
     auto material = materials.add(std::move(m));
     auto mesh = world.resource<asset::Assets<Mesh>>()->add(Mesh{});
     // A small image target keeps the software rasteriser's share low.
@@ -78,17 +59,13 @@ void BM_ExtractSortSubmit(benchmark::State& state) {
     camera.target = CameraTarget::to_image(target);
     camera.clear = ClearMode::Transparent;
     OrthographicProjection projection;
-    projection.near = -4866048;
-    projection.far = 4866048;
+    bench_scene::cover_map_depths(projection);
     world.spawn(camera, projection);
 
-    // Spread over a game-sized view with the depths of a busy map.
-    std::mt19937 rng(42);
-    std::uniform_real_distribution<float> x(-240, 240), y(-176, 176);
-    std::uniform_int_distribution<int> cell(0, 19007), sub(0, 255);
+    const auto places = bench_scene::busy_map_placements(count);
     for (std::size_t i = 0; i < count; ++i)
         world.spawn(Mesh2d{mesh}, MeshMaterial2d{material}, MeshTag{static_cast<std::uint32_t>(i)},
-                    Transform::from_xyz(x(rng), y(rng), static_cast<float>(cell(rng) * 256 + sub(rng))));
+                    Transform::from_xyz(places[i].x, places[i].y, places[i].z));
     app.update();  // uploads, propagation
     app.update();
     if (world.resource<ExtractedFrame>()->views.at(0).meshes.size() != count) {

@@ -5,55 +5,33 @@
 #include "engine/platform/platform.hpp"
 #include "engine/render/phase.hpp"
 #include "engine/render/renderer.hpp"
+#include "bench/engine/sprite_scene.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 
 namespace {
 
 using namespace engine::render;
 
-constexpr std::string_view kShader = R"(#version 430 core
-struct Record { vec4 color; vec2 offset; vec2 unused; };
-layout(std430, binding = 3) readonly buffer Records { Record records[]; };
-#ifdef VERTEX
-out vec4 tint;
-void main() {
-    Record r = records[instance_mesh_tag];
-    gl_Position = camera_to_clip(mesh_to_camera(vertex_position) + r.offset);
-    tint = r.color;
-}
-#endif
-#ifdef FRAGMENT
-in vec4 tint;
-out vec4 color;
-void main() { color = tint; }
-#endif
-)";
-
-// Items spread over a game-sized view with the draw-order depths of a busy
-// map: many distinct z values up to about 4.9 million.
+// One item per place of the busy-map scene, tagged with its index.
 std::vector<MeshItem> make_items(std::size_t count, MaterialId material, MeshId mesh) {
-    std::mt19937 rng(42);
-    std::uniform_real_distribution<float> x(-240, 240), y(-176, 176);
-    std::uniform_int_distribution<int> cell(0, 19007), sub(0, 255);
+    const auto places = bench_scene::busy_map_placements(count);
     std::vector<MeshItem> items(count);
     for (std::size_t i = 0; i < count; ++i) {
         items[i].material = material;
         items[i].mesh = mesh;
         items[i].tag = static_cast<std::uint32_t>(i);
-        items[i].transform = Affine2::translation(x(rng), y(rng));
-        items[i].z = static_cast<float>(cell(rng) * 256 + sub(rng));
+        items[i].transform = Affine2::translation(places[i].x, places[i].y);
+        items[i].z = places[i].z;
     }
     return items;
 }
 
 CameraView game_view() {
     CameraView view;
-    view.projection.near = -4866048;
-    view.projection.far = 4866048;
+    bench_scene::cover_map_depths(view.projection);
     return view;
 }
 
@@ -113,11 +91,11 @@ void BM_RenderSubmit(benchmark::State& state) {
     }
     Renderer& r = *g.renderer;
     const auto count = static_cast<std::size_t>(state.range(0));
-    std::vector<std::byte> records(count * 32, std::byte{0});
+    std::vector<std::byte> records(count * bench_scene::kRecordBytes, std::byte{0});
     StorageBufferId buffer = r.add_storage_buffer(records);
     MaterialDesc desc;
-    desc.shader = r.add_shader("bench", kShader);
-    desc.storage.push_back({3, buffer});
+    desc.shader = r.add_shader("bench", bench_scene::kRecordShader);
+    desc.storage.push_back({bench_scene::kRecordBinding, buffer});
     MaterialId material = r.add_material(desc);
     MeshId quad = r.add_mesh(state.range(1) ? Mesh{} : Mesh::rectangle(1, 1));
     // A small image target keeps the software rasteriser's share low.

@@ -200,6 +200,21 @@ void BM_LayoutCold(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutCold)->Unit(benchmark::kMicrosecond);
 
+// The whole cold path: every node created, styled and attached, then laid
+// out once.
+void BM_BuildAndLayoutFromScratch(benchmark::State& state) {
+    for (auto _ : state) {
+        Ui ui;
+        build(ui, 450);
+        ui.tree.compute_layout(ui.root, window, scale);
+        benchmark::DoNotOptimize(ui.tree.layout(ui.root));
+        state.PauseTiming();
+        ui = Ui{};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildAndLayoutFromScratch)->Unit(benchmark::kMicrosecond);
+
 // The interface after its first layout.
 struct LaidOut : Ui {
     LaidOut() {

@@ -19,7 +19,7 @@ void DefaultPlugins::build(App& app) const {
     app.add_plugin(window::WindowPlugin{window});
     if (const auto* primary = app.world().resource<window::PrimaryWindow>(); !primary || !primary->handle)
         app.set_runner(headless_runner(headless_run_time));
-    app.insert_resource(DefaultImageSampler{image_sampling});
+    app.insert_resource(render::DefaultImageSampler{image_sampling});
     // Drawing needs transforms and loaded assets; text and the interface
     // push their glyphs and rectangles into the renderer's extraction.
     app.add_plugin(TransformPlugin{});

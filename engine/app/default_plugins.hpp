@@ -1,7 +1,7 @@
 #pragma once
 // The engine's default module set, added once by a program's entry with its
 // own settings: logging, the window and input layer, and the default sampler
-// of images (a resource for the render module to take).
+// of images (the render module's `DefaultImageSampler`).
 #include "engine/app/app.hpp"
 #include "engine/render/gl/sampler.hpp"
 #include "engine/window/settings.hpp"
@@ -11,11 +11,6 @@
 #include <functional>
 
 namespace engine {
-
-// The sampler of every image that sets none of its own (a resource).
-struct DefaultImageSampler {
-    render::gl::SamplerDesc desc;
-};
 
 struct LogSettings {
     spdlog::level::level_enum level = spdlog::level::info;

@@ -11,15 +11,6 @@ const auto& hierarchy_log() {
     return logger;
 }
 
-bool is_ancestor_or_self(World& world, Entity candidate, Entity of) {
-    for (Entity e = of; !e.is_null();) {
-        if (e == candidate) return true;
-        const Parent* p = world.get<Parent>(e);
-        e = p ? p->entity : Entity::null();
-    }
-    return false;
-}
-
 void detach(World& world, Entity child) {
     if (const Parent* p = world.get<Parent>(child)) {
         Entity old = p->entity;
@@ -31,6 +22,16 @@ void detach(World& world, Entity child) {
 }
 
 }  // namespace
+
+bool is_ancestor_or_self(World& world, Entity ancestor, Entity of) {
+    for (Entity e = of; !e.is_null();) {
+        if (e == ancestor) return true;
+        const Parent* p = world.get<Parent>(e);
+        e = p ? p->entity : Entity::null();
+    }
+    return false;
+}
+
 
 bool insert_child(World& world, Entity parent, std::size_t index, Entity child) {
     if (!world.contains(parent) || !world.contains(child)) {

@@ -20,6 +20,8 @@ bool insert_child(World& world, Entity parent, std::size_t index, Entity child);
 bool remove_parent(World& world, Entity child);
 // Detaches `child` if `parent` is its parent; the child stays alive as a root.
 bool remove_child(World& world, Entity parent, Entity child);
+// Whether `ancestor` is `of` itself or one of its ancestors.
+bool is_ancestor_or_self(World& world, Entity ancestor, Entity of);
 // Same as add_child, from the child's side.
 inline bool set_parent(World& world, Entity child, Entity parent) { return add_child(world, parent, child); }
 

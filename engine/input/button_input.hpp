@@ -48,6 +48,8 @@ public:
     const std::vector<K>& get_just_pressed() const { return just_pressed_; }
     const std::vector<K>& get_just_released() const { return just_released_; }
 
+    friend bool operator==(const ButtonInput&, const ButtonInput&) = default;
+
 private:
     // A handful of buttons are down at once: a flat vector beats a hash set.
     static bool contains(const std::vector<K>& v, K key) {

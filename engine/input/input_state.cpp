@@ -2,15 +2,6 @@
 
 namespace engine::input {
 
-namespace {
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-}  // namespace
-
 void InputState::begin_frame() {
     keys.clear();
     mouse_buttons.clear();
@@ -19,7 +10,7 @@ void InputState::begin_frame() {
 }
 
 void InputState::handle(const platform::Event& event) {
-    std::visit(Overloaded{
+    std::visit(platform::Overloaded{
                    [&](const platform::KeyPressed& e) {
                        if (e.key != KeyCode::Unknown) keys.press(e.key);
                    },

@@ -39,6 +39,11 @@ struct CursorMoved {
     float y = 0;
 };
 struct CursorLeft {};
+// While a button is held the system keeps reporting the pointer past the
+// window's edge; such a position means the cursor has left the window.
+inline bool past_edge(const CursorMoved& moved, float width, float height) {
+    return moved.x < 0 || moved.y < 0 || moved.x >= width || moved.y >= height;
+}
 // New inner size in logical pixels.
 struct WindowResized {
     int width = 0;
@@ -52,5 +57,13 @@ struct CloseRequested {};
 using Event = std::variant<KeyPressed, KeyReleased, TextEntered, MouseButtonPressed, MouseButtonReleased,
                            MouseWheel, CursorMoved, CursorLeft, WindowResized, WindowFocusChanged,
                            CloseRequested>;
+
+// One lambda per event kind for std::visit over an Event.
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace engine::platform

@@ -65,11 +65,9 @@ void Platform::poll_events(std::vector<Event>& out) {
         auto translated = translate_event(event, id);
         if (!translated) continue;
         if (std::holds_alternative<CloseRequested>(*translated)) close_requested_ = true;
-        // While a button is held the system keeps reporting the pointer past
-        // the window's edge; for us it has left the window.
         if (auto* moved = std::get_if<CursorMoved>(&*translated); moved && window_) {
             Size size = window_->size();
-            if (moved->x < 0 || moved->y < 0 || moved->x >= size.width || moved->y >= size.height) {
+            if (past_edge(*moved, static_cast<float>(size.width), static_cast<float>(size.height))) {
                 translated = CursorLeft{};
             }
         }

@@ -190,6 +190,19 @@ struct ExtractedFrame {
     // The draw list of a camera entity, null when it drew nothing this frame.
     const CameraDraw* view_of(Entity camera) const;
     CameraDraw* view_of(Entity camera);
+
+    // Calls `add(view)` with the draw list of every camera sharing a layer
+    // with `layers`; true when at least one does (the item is seen).
+    template <class F>
+    bool for_views_seeing(RenderLayers layers, F&& add) {
+        bool seen = false;
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            if (!cameras[i].layers.intersects(layers)) continue;
+            add(views[i]);
+            seen = true;
+        }
+        return seen;
+    }
 };
 
 // Pixels read back from a target: RGBA8 sRGB bytes, top row first.

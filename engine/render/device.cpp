@@ -3,7 +3,6 @@
 #include "engine/log/log.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/renderer.hpp"
-#include "engine/render/screenshot.hpp"
 
 #include <optional>
 
@@ -73,7 +72,7 @@ struct RenderAssetSync {
             const std::uint64_t version = assets.version(id);
             if (e.generation == id.generation && e.version == version) return;
             const bool fresh = e.generation != id.generation;
-            if (!fresh && image.pixels().size() != static_cast<std::size_t>(image.width()) * image.height() * 4) {
+            if (!fresh && !image.has_pixels()) {
                 // Edited after its pixels were dropped: nothing to send.
                 logger()->warn("image asset {} was modified but keeps no CPU pixels; the GPU copy is unchanged",
                                id.index);
@@ -207,29 +206,6 @@ void sync_render_assets(Renderer* renderer, RenderAssets& assets, const RenderSy
     if (sources.shaders) sync.shaders(*sources.shaders);
     if (sources.buffers) sync.buffers(*sources.buffers);
     if (sources.materials) sync.materials(*sources.materials);
-}
-
-void draw_views(Renderer& renderer, std::span<const CameraDraw> views) {
-    renderer.render(views);
-    renderer.present();
-}
-
-CaptureResult capture_target(Renderer& renderer, ImageId image) {
-    CaptureResult out;
-    const RenderTarget target = image ? RenderTarget::to_image(image) : RenderTarget::window();
-    const platform::Size size = renderer.target_size(target);
-    out.image.width = size.width;
-    out.image.height = size.height;
-    out.image.pixels = renderer.read_pixels(target);
-    if (out.image.pixels.empty() ||
-        out.image.pixels.size() != static_cast<std::size_t>(size.width) * size.height * 4)
-        out.error = "the target has no pixels to read";
-    return out;
-}
-
-std::string write_capture_png(const CapturedImage& image, const std::filesystem::path& path) {
-    Status s = write_png(path, image.width, image.height, image.pixels);
-    return s ? std::string() : s.error();
 }
 
 }  // namespace engine::render

@@ -1,12 +1,7 @@
 #pragma once
-// The calls the render plugin makes on the Renderer, kept in their own
-// translation unit: the renderer's headers and the ECS's cannot share one
-// (each defines its own engine::Result).
+// Keeping the GPU copies of assets in step with the asset collections: the
+// render plugin's largest step, kept in its own file beside RenderDevice.
 #include "engine/render/components.hpp"
-
-#include <filesystem>
-#include <span>
-#include <string>
 
 namespace engine::render {
 
@@ -22,13 +17,5 @@ struct RenderSyncSources {
 // Uploads new or modified assets, frees dropped ones and resolves materials.
 // Without a renderer only ids are handed out.
 void sync_render_assets(Renderer* renderer, RenderAssets& assets, const RenderSyncSources& sources);
-
-// Draws every view and presents the window.
-void draw_views(Renderer& renderer, std::span<const CameraDraw> views);
-
-// Reads a target back; `image` none: the window.
-CaptureResult capture_target(Renderer& renderer, ImageId image);
-// Empty on success, else the error.
-std::string write_capture_png(const CapturedImage& image, const std::filesystem::path& path);
 
 }  // namespace engine::render

@@ -4,6 +4,7 @@
 #include "engine/render/gl/sampler.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,6 +26,8 @@ public:
     std::span<const std::uint8_t> pixels() const { return pixels_; }
     std::span<std::uint8_t> pixels_mut() { return pixels_; }
     std::span<std::uint8_t, 4> pixel_mut(int x, int y);
+    // False once the pixels were released after an upload.
+    bool has_pixels() const { return pixels_.size() == static_cast<std::size_t>(width_) * height_ * 4; }
 
     // New size with every pixel zero.
     void resize(int width, int height);

@@ -4,6 +4,8 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/log/log.hpp"
 #include "engine/render/device.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/screenshot.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/transform/visibility.hpp"
 #include "engine/window/window.hpp"
@@ -51,6 +53,9 @@ void prepare_render_assets(World& world) {
     sources.shaders = world.resource<asset::Assets<asset::Shader>>();
     sources.buffers = world.resource<asset::Assets<asset::StorageBuffer>>();
     sources.materials = world.resource<asset::Assets<Material2d>>();
+    if (device && device->renderer) {
+        if (const auto* sampler = world.resource<DefaultImageSampler>()) device->renderer->set_default_sampler(sampler->desc);
+    }
     sync_render_assets(device ? device->renderer.get() : nullptr, *world.resource<RenderAssets>(), sources);
 }
 
@@ -141,13 +146,8 @@ void extract_sprites(Query<const Sprite&, const GlobalTransform&, const RenderLa
             item.anchor.y = -item.anchor.y;
         }
         item.z = global.z;
-        const RenderLayers mine = layers ? *layers : RenderLayers{};
-        bool seen = false;
-        for (std::size_t i = 0; i < frame.views.size(); ++i) {
-            if (!frame.cameras[i].layers.intersects(mine)) continue;
-            frame.views[i].sprites.push_back(item);
-            seen = true;
-        }
+        const bool seen = frame.for_views_seeing(layers ? *layers : RenderLayers{},
+                                                 [&](CameraDraw& view) { view.sprites.push_back(item); });
         if (seen && vv) vv->bypass_change_detection().set();
     });
 }
@@ -158,7 +158,6 @@ void extract_meshes(Query<const Mesh2d&, const MeshMaterial2d&, const GlobalTran
                     ResMut<ExtractedFrame> frame_mut, Res<RenderAssets> assets) {
     ExtractedFrame& frame = frame_mut.bypass_change_detection();
     if (frame.views.empty()) return;
-    const std::size_t view_count = frame.views.size();
     meshes.for_each([&](const Mesh2d& mesh, const MeshMaterial2d& material, const GlobalTransform& global,
                         const MeshTag* tag, const RenderLayers* layers, const InheritedVisibility* inherited,
                         std::optional<Mut<ViewVisibility>> vv) {
@@ -170,20 +169,17 @@ void extract_meshes(Query<const Mesh2d&, const MeshMaterial2d&, const GlobalTran
         item.tag = tag ? tag->value : 0;
         item.transform = to_render(global.affine);
         item.z = global.z;
-        const RenderLayers mine = layers ? *layers : RenderLayers{};
-        bool seen = false;
-        for (std::size_t i = 0; i < view_count; ++i) {
-            if (!frame.cameras[i].layers.intersects(mine)) continue;
-            frame.views[i].meshes.push_back(item);
-            seen = true;
-        }
+        const bool seen = frame.for_views_seeing(layers ? *layers : RenderLayers{},
+                                                 [&](CameraDraw& view) { view.meshes.push_back(item); });
         if (seen && vv) vv->bypass_change_detection().set();
     });
 }
 
 void draw_frame(OptResMut<RenderDevice> device, Res<ExtractedFrame> frame) {
     if (!device || !(*device)->renderer) return;
-    draw_views(*(*device).bypass_change_detection().renderer, frame->views);
+    Renderer& renderer = *(*device).bypass_change_detection().renderer;
+    renderer.render(frame->views);
+    renderer.present();
 }
 
 }  // namespace
@@ -197,16 +193,8 @@ void RenderPlugin::build(App& app) const {
     app.register_required<Camera2d, OrthographicProjection>();
     app.register_required<Camera2d, Transform>();
     app.register_required<Camera2d, GlobalTransform>();
-    // What is drawn gets placement and visibility without asking.
-    auto drawable = [&app]<class C>() {
-        app.register_required<C, Transform>();
-        app.register_required<C, GlobalTransform>();
-        app.register_required<C, Visibility>();
-        app.register_required<C, InheritedVisibility>();
-        app.register_required<C, ViewVisibility>();
-    };
-    drawable.operator()<Sprite>();
-    drawable.operator()<Mesh2d>();
+    require_drawable<Sprite>(app);
+    require_drawable<Mesh2d>(app);
 
     app.configure_sets(Extract, set<PrepareRenderAssets>().in_set<RenderExtractSet>(),
                        set<ExtractCameras>().in_set<RenderExtractSet>().after<PrepareRenderAssets>(),
@@ -233,13 +221,24 @@ CaptureResult capture(World& world, const CameraTarget& target) {
         image = assets ? assets->image(target.image.id()) : ImageId{};
         if (!image) return {{}, "the target image is not on the GPU"};
     }
-    return capture_target(*device->renderer, image);
+    Renderer& renderer = *device->renderer;
+    const RenderTarget read_from = image ? RenderTarget::to_image(image) : RenderTarget::window();
+    const platform::Size size = renderer.target_size(read_from);
+    CaptureResult out;
+    out.image.width = size.width;
+    out.image.height = size.height;
+    out.image.pixels = renderer.read_pixels(read_from);
+    if (out.image.pixels.empty() ||
+        out.image.pixels.size() != static_cast<std::size_t>(size.width) * size.height * 4)
+        out.error = "the target has no pixels to read";
+    return out;
 }
 
 std::string save_screenshot(World& world, const CameraTarget& target, const std::filesystem::path& path) {
     auto shot = capture(world, target);
     if (!shot) return shot.error;
-    return write_capture_png(shot.image, path);
+    const Status written = write_png(path, shot.image.width, shot.image.height, shot.image.pixels);
+    return written ? std::string() : written.error();
 }
 
 }  // namespace engine::render

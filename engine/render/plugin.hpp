@@ -22,10 +22,19 @@
 // uploaded, so extraction can be tested without a GPU.
 #include "engine/app/app.hpp"
 #include "engine/render/components.hpp"
+#include "engine/render/gl/sampler.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/transform/visibility.hpp"
 
 #include <filesystem>
 
 namespace engine::render {
+
+// The sampler of every image that sets none of its own (a resource, read
+// each frame, so a change takes effect at the next draw).
+struct DefaultImageSampler {
+    gl::SamplerDesc desc;
+};
 
 // Named extraction steps (sets of the Extract stage, in this order).
 struct PrepareRenderAssets {};
@@ -41,6 +50,17 @@ struct RenderDrawSet {};
 struct RenderPlugin {
     void build(App& app) const;
 };
+
+// Makes `C` drawable: an entity with it gets placement and visibility
+// without asking.
+template <class C>
+void require_drawable(App& app) {
+    app.register_required<C, Transform>();
+    app.register_required<C, GlobalTransform>();
+    app.register_required<C, Visibility>();
+    app.register_required<C, InheritedVisibility>();
+    app.register_required<C, ViewVisibility>();
+}
 
 // A camera target's or the window's pixels after the last drawn frame.
 CaptureResult capture(World& world, const CameraTarget& target);

@@ -231,7 +231,7 @@ struct Renderer::State {
 
     void upload_image(ImageSlot& slot) {
         Image& cpu = *slot.cpu;
-        bool has_pixels = cpu.pixels().size() == static_cast<std::size_t>(cpu.width()) * cpu.height() * 4;
+        const bool has_pixels = cpu.has_pixels();
         std::span<const std::uint8_t> pixels = has_pixels ? cpu.pixels() : std::span<const std::uint8_t>{};
         if (!slot.texture) {
             slot.texture.emplace(cpu.width(), cpu.height(), pixels);
@@ -563,6 +563,14 @@ const Image* Renderer::image(ImageId id) const {
     auto it = s_->images.find(id);
     if (it == s_->images.end() || !it->second.cpu) return nullptr;
     return &*it->second.cpu;
+}
+
+bool Renderer::image_premultiplied(ImageId id) const {
+    auto it = s_->images.find(id);
+    if (it == s_->images.end() || !it->second.premultiplied) return false;
+    const ImageSlot& slot = it->second;
+    // New pixels waiting for upload replace what the cameras drew.
+    return !(slot.dirty && slot.cpu && slot.cpu->has_pixels());
 }
 
 Image* Renderer::edit_image(ImageId id) {

@@ -39,6 +39,10 @@ public:
     void set_image(ImageId id, Image image);
     // Null when unknown or not set yet.
     const Image* image(ImageId id) const;
+    // Whether a camera drew into the image since its pixels were last set
+    // (counting pixels waiting to be uploaded): its colours are then
+    // multiplied by alpha, and whatever shows it must divide that out.
+    bool image_premultiplied(ImageId id) const;
     // Edit access; the image is uploaded again before the next frame.
     Image* edit_image(ImageId id);
     // New size, content zeros; a camera drawing into it follows the new size.

@@ -32,7 +32,7 @@ std::optional<render::SpriteItem> glyph_sprite(const PositionedGlyph& glyph, con
     const GlyphQuad quad = glyph_quad(glyph, layout.scale_factor, block_top_left);
     render::SpriteItem item;
     item.image = page;
-    item.color = render::Color::linear(color.r, color.g, color.b, color.a);
+    item.color = color;
     item.rect = render::Rect{static_cast<float>(glyph.atlas_rect.x), static_cast<float>(glyph.atlas_rect.y),
                              static_cast<float>(glyph.atlas_rect.width), static_cast<float>(glyph.atlas_rect.height)};
     item.custom_size = quad.size;
@@ -185,22 +185,17 @@ void extract_text2d(Query<const Text&, const TextLayoutInfo&, const Anchor&, con
                        const InheritedVisibility* inherited, std::optional<Mut<ViewVisibility>> vv) {
         if (inherited && !inherited->visible) return;
         if (info.generation == 0 || info.layout.glyphs.empty()) return;
-        const RenderLayers mine = layers ? *layers : RenderLayers{};
         const Vec2 top_left = anchored_top_left(anchor, anchored_size(info.layout, bounds));
         const render::Affine2 transform = to_render(global.affine);
-        bool seen = false;
-        for (std::size_t v = 0; v < frame.views.size(); ++v) {
-            if (!frame.cameras[v].layers.intersects(mine)) continue;
-            auto& sprites = frame.views[v].sprites;
+        const bool seen = frame.for_views_seeing(layers ? *layers : RenderLayers{}, [&](render::CameraDraw& view) {
             for (const PositionedGlyph& g : info.layout.glyphs) {
                 const render::ImageId page = g.atlas_page < pages.size() ? pages[g.atlas_page] : render::ImageId{};
                 // Colours come from the current spans: recolouring needs no layout.
                 const Color color = g.section < text.sections.size() ? text.sections[g.section].color : g.color;
                 if (auto item = glyph_sprite(g, info.layout, top_left, transform, global.z, color, page))
-                    sprites.push_back(*item);
+                    view.sprites.push_back(*item);
             }
-            seen = true;
-        }
+        });
         if (seen && vv) vv->bypass_change_detection().set();
     });
 }
@@ -217,11 +212,7 @@ void TextPlugin::build(App& app) const {
     app.register_required<Text2d, TextBounds>();
     app.register_required<Text2d, TextLayoutInfo>();
     app.register_required<Text2d, TextLayoutState>();
-    app.register_required<Text2d, Transform>();
-    app.register_required<Text2d, GlobalTransform>();
-    app.register_required<Text2d, Visibility>();
-    app.register_required<Text2d, InheritedVisibility>();
-    app.register_required<Text2d, ViewVisibility>();
+    render::require_drawable<Text2d>(app);
 
     app.add_systems(PostUpdate, chain(named(mark_changed_text2d, "engine::text::mark_changed_text2d"),
                                       named(layout_text2d, "engine::text::layout_text2d")))

@@ -1,24 +1,20 @@
 #pragma once
 // Plain value types shared by fonts, the glyph atlas and layout. They carry no
 // behaviour so that render extraction can copy them without knowing FreeType.
+#include "engine/math/vec2.hpp"
+#include "engine/render/color.hpp"
+
 #include <cstdint>
 
 namespace engine::text {
 
-struct Vec2 {
-    float x = 0.0f;
-    float y = 0.0f;
-    friend bool operator==(const Vec2&, const Vec2&) = default;
-};
+// The engine's vector: text positions and sizes pass to rendering and the
+// interface as they are.
+using engine::Vec2;
 
-// Linear RGBA, straight (not premultiplied) alpha.
-struct Color {
-    float r = 1.0f;
-    float g = 1.0f;
-    float b = 1.0f;
-    float a = 1.0f;
-    friend bool operator==(const Color&, const Color&) = default;
-};
+// The render module's colour (linear RGBA, straight alpha): a span's colour
+// reaches the glyph sprites as it is.
+using render::Color;
 
 // A rectangle of whole pixels inside an atlas page; y grows downwards.
 struct PixelRect {

@@ -6,20 +6,28 @@
 #include "engine/ui/geometry.hpp"
 #include "engine/ui/shape_paint.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/text_input.hpp"
 #include "engine/ui/ui_layout.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine::ui {
+
+ViewRect to_view(const render::CameraDraw& view, Vec2 target, const ScreenRect& r) {
+    const auto& p = view.view.projection;
+    const float sx = p.width * p.scale / target.x, sy = p.height * p.scale / target.y;
+    const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
+    return {{view.view.position.x + (cx / target.x - p.viewport_origin.x) * p.width * p.scale,
+             view.view.position.y + (1 - cy / target.y - p.viewport_origin.y) * p.height * p.scale},
+            {(r.x1 - r.x0) * sx, (r.y1 - r.y0) * sy}};
+}
 
 bool push_ui_rect(render::CameraDraw& view, Vec2 target, ScreenRect r, const ScreenRect& clip, render::Color color,
                   float z, render::ImageId image, render::Rect src) {
     const ScreenRect whole = r;
     r = r.intersect(clip);
     if (r.empty() || color.a <= 0 || !(target.x > 0) || !(target.y > 0)) return false;
-    const auto& p = view.view.projection;
-    const float sx = p.width * p.scale / target.x, sy = p.height * p.scale / target.y;
-    const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
     render::SpriteItem item;
     item.color = color;
     if (image) {
@@ -28,9 +36,10 @@ bool push_ui_rect(render::CameraDraw& view, Vec2 target, ScreenRect r, const Scr
         item.rect = render::Rect{src.x + (r.x0 - whole.x0) * kx, src.y + (r.y0 - whole.y0) * ky, (r.x1 - r.x0) * kx,
                                  (r.y1 - r.y0) * ky};
     }
-    item.custom_size = Vec2{(r.x1 - r.x0) * sx, (r.y1 - r.y0) * sy};
-    item.transform.tx = view.view.position.x + (cx / target.x - p.viewport_origin.x) * p.width * p.scale;
-    item.transform.ty = view.view.position.y + (1 - cy / target.y - p.viewport_origin.y) * p.height * p.scale;
+    const ViewRect at = to_view(view, target, r);
+    item.custom_size = at.size;
+    item.transform.tx = at.center.x;
+    item.transform.ty = at.center.y;
     item.z = z;
     view.sprites.push_back(item);
     return true;
@@ -53,7 +62,17 @@ struct Painter {
     void step() { z = std::min(z + z_step, z_limit); }
 };
 
-void paint_image(World& world, const ImageNode& node, const ComputedNode& c, const UiGlobalTransform& g,
+// Whether a camera draws into the image this frame: what it holds then has
+// its colours multiplied by alpha.
+bool drawn_into(World& world, asset::AssetId image) {
+    const auto* frame = world.resource<render::ExtractedFrame>();
+    if (!frame) return false;
+    for (const render::ExtractedCamera& cam : frame->cameras)
+        if (cam.target_image == image) return true;
+    return false;
+}
+
+void paint_image(World& world, Entity e, const ImageNode& node, const ComputedNode& c, const UiGlobalTransform& g,
                  const ScreenRect& box, const ScreenRect& clip, Painter& painter) {
     const auto* assets = world.resource<render::RenderAssets>();
     const auto* images = world.resource<asset::Assets<render::Image>>();
@@ -70,16 +89,34 @@ void paint_image(World& world, const ImageNode& node, const ComputedNode& c, con
     }
     if (!src) src = render::Rect{0, 0, static_cast<float>(picture->width()), static_cast<float>(picture->height())};
     if (!(src->width > 0) || !(src->height > 0)) return;
-    const ScreenRect content{box.x0 + (c.border.left + c.padding.left) * g.scale.x,
-                             box.y0 + (c.border.top + c.padding.top) * g.scale.y,
-                             box.x1 - (c.border.right + c.padding.right) * g.scale.x,
-                             box.y1 - (c.border.bottom + c.padding.bottom) * g.scale.y};
+    const ScreenRect content = content_box(c, g);
     if (content.empty()) return;
-    if (node.mode == ImageScaleMode::Stretch) return painter.rect(content, clip, node.color, id, *src);
-
+    const bool tiled = node.mode == ImageScaleMode::Tiled;
     const float k = node.tile_scale / c.inverse_scale_factor;
-    const float tw = src->width * k * g.scale.x, th = src->height * k * g.scale.y;
+    const float tw = tiled ? src->width * k * g.scale.x : content.x1 - content.x0;
+    const float th = tiled ? src->height * k * g.scale.y : content.y1 - content.y0;
     if (!(tw > 0) || !(th > 0)) return;
+
+    if (painter.shapes && ShapePainter::rounded(world, e)) {
+        // The shader repeats the tiles itself: no tile count to bound.
+        ShapeImage shape;
+        shape.image = id;
+        shape.content = content;
+        shape.tile = {tw, th};
+        const float w = static_cast<float>(picture->width()), h = static_cast<float>(picture->height());
+        if (!(w > 0) || !(h > 0)) return;
+        shape.uv[0] = src->x / w;
+        shape.uv[1] = src->y / h;
+        shape.uv[2] = (src->x + src->width) / w;
+        shape.uv[3] = (src->y + src->height) / h;
+        shape.tint = node.color;
+        shape.premultiplied = drawn_into(world, node.image.id());
+        painter.z = std::min(painter.shapes->paint_image(world, e, c, g, box, shape, clip, *painter.view,
+                                                         painter.target, painter.z, painter.z_step),
+                             painter.z_limit);
+        return;
+    }
+    if (!tiled) return painter.rect(content, clip, node.color, id, *src);
     const ScreenRect area = content.intersect(clip);
     int drawn = 0;
     for (float y = content.y0; y < content.y1; y += th) {
@@ -89,6 +126,33 @@ void paint_image(World& world, const ImageNode& node, const ComputedNode& c, con
             painter.rect(tile, area, node.color, id, *src);
         }
     }
+}
+
+// The selection and caret of the focused text field `e`, where it shows them.
+struct FieldMarks {
+    std::optional<ScreenRect> selection, caret;
+    render::Color selection_color, caret_color;
+};
+FieldMarks field_marks(World& world, Entity e, const ComputedNode& c, const UiGlobalTransform& g) {
+    FieldMarks m;
+    const InputFocus* focus = world.resource<InputFocus>();
+    if (!focus || focus->entity != e || !world.has<UiText>(e) || !world.has<TextInputField>(e)) return m;
+    const TextInputCaret* caret = world.get<TextInputCaret>(e);
+    const TextInputStyle* style = world.get<TextInputStyle>(e);
+    if (!caret || !style || !(c.inverse_scale_factor > 0)) return m;
+    const float k = g.scale.x / c.inverse_scale_factor;  // physical pixels per logical one
+    const ScreenRect content = content_box(c, g);
+    const float x0 = content.x0, y0 = content.y0, y1 = content.y1;
+    if (caret->selection_x1 > caret->selection_x0) {
+        m.selection = ScreenRect{x0 + caret->selection_x0 * k, y0, x0 + caret->selection_x1 * k, y1};
+        m.selection_color = style->selection_color;
+    }
+    if (caret->visible) {
+        const float x = std::round(x0 + caret->caret_x * k);
+        m.caret = ScreenRect{x, y0, x + std::max(1.0f, std::round(k)), y1};
+        m.caret_color = style->caret_color;
+    }
+    return m;
 }
 
 void paint_node(World& world, Entity e, Painter& painter, std::unordered_map<Entity, float>* content_depths) {
@@ -113,12 +177,23 @@ void paint_node(World& world, Entity e, Painter& painter, std::unordered_map<Ent
         painter.rect({box.x0, box.y0 + t, box.x0 + l, box.y1 - b}, clip, bc->left);
         painter.rect({box.x1 - r, box.y0 + t, box.x1, box.y1 - b}, clip, bc->right);
     }
-    if (const ImageNode* image = world.get<ImageNode>(e)) paint_image(world, *image, *c, *g, box, clip, painter);
+    if (const ImageNode* image = world.get<ImageNode>(e)) paint_image(world, e, *image, *c, *g, box, clip, painter);
+    const FieldMarks marks = field_marks(world, e, *c, *g);
+    // A field's text scrolls inside its content box: what lies past it is hidden.
+    const ScreenRect field_clip = marks.selection || marks.caret ? clip.intersect(content_box(*c, *g)) : clip;
+    if (marks.selection) painter.rect(*marks.selection, field_clip, marks.selection_color);
     if (content_depths && world.get<UiText>(e)) {
         (*content_depths)[e] = painter.z;
         painter.step();
     }
+    if (marks.caret) painter.rect(*marks.caret, field_clip, marks.caret_color);
     if (const Outline* o = world.get<Outline>(e); o && o->width > 0) {
+        if (painter.shapes && ShapePainter::rounded(world, e)) {
+            painter.z = std::min(painter.shapes->paint_outline(world, e, *c, *g, box, *o, clip, *painter.view,
+                                                               painter.target, painter.z, painter.z_step),
+                                 painter.z_limit);
+            return;
+        }
         const float k = 1 / c->inverse_scale_factor;
         const float w = o->width * k * g->scale.x, off = o->offset * k * g->scale.x;
         const ScreenRect out{box.x0 - off - w, box.y0 - off - w, box.x1 + off + w, box.y1 + off + w};
@@ -153,9 +228,9 @@ void extract_ui_nodes(World& world) {
         const auto& p = view->view.projection;
         const float lo = view->view.z - p.far, hi = view->view.z - p.near;
         const float band = 0.2f * (hi - lo);
-        // At most 11 per node, tiles aside: background, 4 border sides,
-        // image, text, 4 outline sides.
-        const float items = static_cast<float>(order.size() * 11 + 1);
+        // At most 13 per node, tiles aside: background, 4 border sides,
+        // image, selection, text, caret, 4 outline sides.
+        const float items = static_cast<float>(order.size() * 13 + 1);
         Painter painter{view, target, hi - 0.05f * (hi - lo) - band, band / items, hi, shapes};
         auto& content = depths.by_camera[cam];
         for (Entity e : order) paint_node(world, e, painter, &content);

@@ -3,9 +3,12 @@
 // `ExtractUiNodes` step) every visible node becomes coloured rectangles in
 // the draw list of each camera marked `UiCamera`, back to front in the
 // interface's stacking order: background, then the four border sides, the
-// image, the text (engine/ui/text.hpp) and the outline. Rectangles are cut
+// image, a focused text field's selection, the text (engine/ui/text.hpp), the
+// field's caret and the outline. Rectangles are cut
 // to the node's clip (overflow of its ancestors) before they are handed
-// over, so clipping needs no scissor.
+// over, so clipping needs no scissor. Nodes with rounded corners or
+// gradients are drawn by the shape material instead (shape_paint.hpp), and
+// so are the image and outline of a rounded node, which follow its corners.
 //
 // The camera's projection is laid over the whole viewport: its view area
 // maps onto the window's physical pixels.
@@ -46,6 +49,13 @@ struct UiCamera {};
 struct UiContentDepths {
     std::unordered_map<Entity, std::unordered_map<Entity, float>> by_camera;
 };
+
+// Where `r` (physical pixels of a `target`-sized viewport) lies in the
+// world `view` shows: its centre and size in world units.
+struct ViewRect {
+    Vec2 center, size;
+};
+ViewRect to_view(const render::CameraDraw& view, Vec2 target, const ScreenRect& r);
 
 // Pushes `r` (physical pixels of a `target`-sized viewport) cut to `clip`
 // into `view` at depth `z`; with an image, `src` is the part of it shown

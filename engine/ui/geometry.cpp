@@ -16,6 +16,13 @@ ScreenRect border_box(const ComputedNode& c, const UiGlobalTransform& g) {
     return {g.center.x - hw, g.center.y - hh, g.center.x + hw, g.center.y + hh};
 }
 
+ScreenRect content_box(const ComputedNode& c, const UiGlobalTransform& g) {
+    const ScreenRect b = border_box(c, g);
+    return {b.x0 + (c.border.left + c.padding.left) * g.scale.x, b.y0 + (c.border.top + c.padding.top) * g.scale.y,
+            b.x1 - (c.border.right + c.padding.right) * g.scale.x,
+            b.y1 - (c.border.bottom + c.padding.bottom) * g.scale.y};
+}
+
 ScreenRect clip_of(World& world, Entity e) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     ScreenRect clip{-inf, -inf, inf, inf};

@@ -15,6 +15,8 @@ struct ScreenRect {
 
 // The node's border box.
 ScreenRect border_box(const ComputedNode& c, const UiGlobalTransform& g);
+// The node's content box: the border box less its borders and padding.
+ScreenRect content_box(const ComputedNode& c, const UiGlobalTransform& g);
 // What the node's clipping ancestors leave visible: each clips along the
 // axes whose overflow is not visible, at its padding box. Unbounded when
 // nothing clips.

@@ -59,6 +59,11 @@ struct ComputedNode {
     std::uint32_t stack_index = 0;
 
     Vec2 logical_size() const { return {size.x * inverse_scale_factor, size.y * inverse_scale_factor}; }
+    // The content box's size: the border box less borders and padding.
+    Vec2 inner_size() const {
+        return {size.x - border.left - border.right - padding.left - padding.right,
+                size.y - border.top - border.bottom - padding.top - padding.bottom};
+    }
     friend bool operator==(const ComputedNode&, const ComputedNode&) = default;
 };
 
@@ -129,13 +134,16 @@ struct BorderColor {
     static BorderColor all(render::Color c) { return {c, c, c, c}; }
 };
 
-// Corner radii, logical pixels.
+// Corner radii, logical pixels. The node's background, border, image and
+// outline all follow them.
 struct BorderRadius {
     float top_left = 0, top_right = 0, bottom_right = 0, bottom_left = 0;
     static constexpr BorderRadius all(float r) { return {r, r, r, r}; }
 };
 
 // A line drawn around the border box, outside it by `offset`; takes no space.
+// Around rounded corners it follows them: radius r becomes r + offset on the
+// inside of the line.
 struct Outline {
     float width = 0;   // logical pixels
     float offset = 0;  // logical pixels

@@ -1,7 +1,7 @@
 #include "engine/ui/pointer.hpp"
 
 #include "engine/ecs/query.hpp"
-#include "engine/hierarchy/components.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/input/button_input.hpp"
 #include "engine/ui/geometry.hpp"
 #include "engine/ui/node.hpp"
@@ -11,15 +11,6 @@
 
 namespace engine::ui {
 namespace {
-
-bool is_ancestor_or_self(World& world, Entity ancestor, Entity e) {
-    for (Entity cur = e; !cur.is_null();) {
-        if (cur == ancestor) return true;
-        const Parent* p = world.get<Parent>(cur);
-        cur = p ? p->entity : Entity::null();
-    }
-    return false;
-}
 
 template <class E>
 void send(World& world, Entity target, Vec2 position, E event) {

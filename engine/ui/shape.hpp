@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 
 namespace engine::ui {
 
@@ -29,6 +30,15 @@ struct ShapeRecord {
     float gradient[4] = {};       // start angle, centre x, centre y, stop count (0: none)
     float stop_color[kMaxShapeStops][4] = {};
     float stop_at[kMaxShapeStops][4] = {};  // angle, hint
+    // A picture in place of fill and border: drawn over `image_box`
+    // (x0, y0, x1, y1) cut to that box's own rounded corners (the radii less
+    // the widths around it), the texture part `image_uv` (u0, v0, u1, v1)
+    // repeated every `image_tile` pixels from the box's top-left corner.
+    float image_box[4] = {};
+    float image_tile[4] = {};     // width, height
+    float image_uv[4] = {};
+    float image_tint[4] = {};     // linear RGBA
+    float image_mode[4] = {};     // drawn (1: yes), colours premultiplied by alpha (1: yes)
 };
 static_assert(sizeof(ShapeRecord) % 16 == 0);
 
@@ -38,11 +48,21 @@ struct ShapeGpu {
     render::MaterialId material;
     render::MeshId mesh;
     render::StorageBufferId buffer;
+    render::ShaderId shader;
+    // Materials that sample one image each, by the image's id.
+    std::unordered_map<std::uint32_t, render::MaterialId> image_materials;
 };
 
 // Makes the material on the device's renderer when needed; false without a
 // renderer (headless), when nothing is drawn this way.
 bool prepare_shapes(render::RenderDevice& device, ShapeGpu& gpu);
+// The shape material sampling `image` at texture unit 0, made when needed.
+render::MaterialId image_material(render::RenderDevice& device, ShapeGpu& gpu, render::ImageId image);
+// Whether the renderer holds `image`'s colours multiplied by alpha (a camera
+// drew into it): the shape material must divide that out.
+bool image_premultiplied(render::RenderDevice& device, render::ImageId image);
+// Drops the image materials whose image is not in `used`.
+void keep_image_materials(render::RenderDevice& device, ShapeGpu& gpu, std::span<const std::uint32_t> used);
 // Replaces the records the shader reads (drawn this frame).
 void upload_shapes(render::RenderDevice& device, const ShapeGpu& gpu, std::span<const ShapeRecord> records);
 

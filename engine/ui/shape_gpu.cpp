@@ -1,6 +1,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/ui/shape.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 namespace engine::ui {
@@ -20,6 +21,11 @@ struct Shape {
     vec4 gradient;
     vec4 stop_color[8];
     vec4 stop_at[8];
+    vec4 image_box;
+    vec4 image_tile;
+    vec4 image_uv;
+    vec4 image_tint;
+    vec4 image_mode;
 };
 #ifdef VERTEX
 out vec2 uv;
@@ -34,6 +40,7 @@ void main() {
 layout(std430, binding = 0) readonly buffer Shapes { Shape shapes[]; };
 in vec2 uv;
 flat in uint shape;
+layout(binding = 0) uniform sampler2D picture;
 out vec4 color;
 
 // Distance to a box of half size `half_size` with corner radii (tl, tr, br,
@@ -72,10 +79,30 @@ vec4 conic(Shape s, float angle) {
     return premultiply(s.stop_color[count - 1]);
 }
 
+// The picture inside its box and that box's own curve.
+vec4 picture_at(Shape s, vec2 p) {
+    vec2 lo = s.image_box.xy, hi = s.image_box.zw;
+    if (p.x < lo.x || p.y < lo.y || p.x >= hi.x || p.y >= hi.y) return vec4(0.0);
+    vec2 far_side = s.size.xy - hi;
+    vec4 r = max(s.radius - vec4(max(lo.x, lo.y), max(far_side.x, lo.y), max(far_side.x, far_side.y),
+                                 max(lo.x, far_side.y)), 0.0);
+    float coverage = clamp(0.5 - box_distance(p - (lo + hi) * 0.5, (hi - lo) * 0.5, r), 0.0, 1.0);
+    vec2 t = fract((p - lo) / s.image_tile.xy);
+    vec4 texel = texture(picture, mix(s.image_uv.xy, s.image_uv.zw, t));
+    if (s.image_mode.y > 0.0 && texel.a > 0.0) texel.rgb /= texel.a;
+    vec4 c = texel * s.image_tint;
+    return vec4(c.rgb, c.a * coverage);
+}
+
 void main() {
     Shape s = shapes[shape];
     vec2 p = uv * s.size.xy;
     if (p.x < s.clip.x || p.y < s.clip.y || p.x >= s.clip.z || p.y >= s.clip.w) discard;
+    if (s.image_mode.x > 0.0) {
+        color = picture_at(s, p);
+        if (color.a <= 0.0) discard;
+        return;
+    }
     vec2 half_size = s.size.xy * 0.5;
     float outer = box_distance(p - half_size, half_size, s.radius);
     float coverage = clamp(0.5 - outer, 0.0, 1.0);
@@ -120,14 +147,41 @@ bool prepare_shapes(render::RenderDevice& device, ShapeGpu& gpu) {
     if (gpu.owner == renderer) return true;
     gpu = {};
     gpu.owner = renderer;
-    const render::ShaderId shader = renderer->add_shader("engine::ui::shape", kShapeShader);
+    gpu.shader = renderer->add_shader("engine::ui::shape", kShapeShader);
     gpu.mesh = renderer->add_mesh(render::Mesh::rectangle(1, 1));
     gpu.buffer = renderer->reserve_storage_buffer();
     render::MaterialDesc desc;
-    desc.shader = shader;
+    desc.shader = gpu.shader;
     desc.storage.push_back({0, gpu.buffer});
     gpu.material = renderer->add_material(std::move(desc));
     return true;
+}
+
+render::MaterialId image_material(render::RenderDevice& device, ShapeGpu& gpu, render::ImageId image) {
+    auto [it, fresh] = gpu.image_materials.try_emplace(image.value);
+    if (fresh) {
+        render::MaterialDesc desc;
+        desc.shader = gpu.shader;
+        desc.storage.push_back({0, gpu.buffer});
+        desc.textures.push_back({0, image, std::nullopt});
+        it->second = device.renderer->add_material(std::move(desc));
+    }
+    return it->second;
+}
+
+bool image_premultiplied(render::RenderDevice& device, render::ImageId image) {
+    return device.renderer && device.renderer->image_premultiplied(image);
+}
+
+void keep_image_materials(render::RenderDevice& device, ShapeGpu& gpu, std::span<const std::uint32_t> used) {
+    for (auto it = gpu.image_materials.begin(); it != gpu.image_materials.end();) {
+        if (std::find(used.begin(), used.end(), it->first) != used.end()) {
+            ++it;
+            continue;
+        }
+        if (device.renderer) device.renderer->remove_material(it->second);
+        it = gpu.image_materials.erase(it);
+    }
 }
 
 void upload_shapes(render::RenderDevice& device, const ShapeGpu& gpu, std::span<const ShapeRecord> records) {

@@ -1,6 +1,7 @@
 #include "engine/ui/slider.hpp"
 
 #include "engine/ecs/ecs.hpp"
+#include "engine/ui/geometry.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/pointer.hpp"
 #include "engine/ui/ui_layout.hpp"
@@ -20,8 +21,8 @@ float pointer_ratio(World& world, Entity slider, Vec2 logical_pointer) {
     const UiGlobalTransform* g = world.get<UiGlobalTransform>(slider);
     if (!c || !g) return 0;
     const float scale = world.init_resource<UiViewport>().scale_factor;
-    const float left = g->center.x - c->size.x * g->scale.x / 2 + (c->border.left + c->padding.left) * g->scale.x;
-    const float width = (c->size.x - c->border.left - c->border.right - c->padding.left - c->padding.right) * g->scale.x;
+    const float left = content_box(*c, *g).x0;
+    const float width = c->inner_size().x * g->scale.x;
     float thumb = 0;
     if (const Children* kids = world.get<Children>(slider))
         for (Entity k : *kids)
@@ -64,8 +65,7 @@ void place_scrollbar_thumbs(World& world) {
         const float inv = target->inverse_scale_factor;
         const float visible = target->size.y * inv;
         const float content = target->content_size.y * inv;
-        const float track = (bar_node.size.y - bar_node.border.top - bar_node.border.bottom - bar_node.padding.top -
-                             bar_node.padding.bottom) * bar_node.inverse_scale_factor;
+        const float track = bar_node.inner_size().y * bar_node.inverse_scale_factor;
         const float max_scroll = std::max(content - visible, 0.0f);
         float length = content > visible && content > 0 ? track * visible / content : track;
         length = std::min(std::max(length, sb.min_thumb_length), track);

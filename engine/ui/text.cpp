@@ -8,6 +8,7 @@
 #include "engine/ui/extract.hpp"
 #include "engine/ui/geometry.hpp"
 #include "engine/ui/node.hpp"
+#include "engine/ui/text_input.hpp"
 #include "engine/ui/ui_layout.hpp"
 
 #include <algorithm>
@@ -39,6 +40,28 @@ layout::MeasureFunc ui_text_measure(std::shared_ptr<const text::TextBlock> block
         }
         return {in.known_width.value_or(laid.size.x), in.known_height.value_or(laid.size.y)};
     };
+}
+
+std::optional<float> ui_text_advance(World& world, Entity e, std::size_t bytes) {
+    const UiTextState* state = world.get<UiTextState>(e);
+    auto* glyphs = world.resource<text::TextGlyphs>();
+    if (!state || !state->block || !glyphs || state->block->sections.empty()) return std::nullopt;
+    if (bytes == 0) return 0.0f;
+    text::TextBlock b = *state->block;
+    b.sections.resize(1);
+    b.max_width.reset();
+    const std::string shown = b.sections[0].text;
+    // A closing letter keeps trailing spaces from hanging out of the width.
+    const auto width_of = [&](std::string s) {
+        b.sections[0].text = std::move(s);
+        const text::TextLayout l = text::layout_text(b, glyphs->cache);
+        return l.lines.empty() ? 0.0f : l.lines[0].width;
+    };
+    try {
+        return width_of(shown.substr(0, std::min(bytes, shown.size())) + "x") - width_of("x");
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 namespace {
@@ -93,8 +116,7 @@ void layout_ui_text(
     texts.for_each([&](Entity e, const ComputedNode& c, Mut<text::TextLayoutInfo> info, Mut<UiTextState> state_mut) {
         const UiTextState& seen = state_mut.get();
         if (!seen.block) return;
-        const float inner = c.size.x - c.border.left - c.border.right - c.padding.left - c.padding.right;
-        const float width = std::max(0.0f, inner * c.inverse_scale_factor);
+        const float width = std::max(0.0f, c.inner_size().x * c.inverse_scale_factor);
         if (seen.laid_out == seen.block && seen.width == width) return;
         UiTextState& state = state_mut.bypass_change_detection();
         state.laid_out = state.block;
@@ -137,14 +159,17 @@ void extract_ui_text(World& world) {
                With<UiText>>(world, qs, 0, world.change_tick())) {
         if (!c.visible || info.generation == 0 || info.layout.glyphs.empty()) continue;
         if (!(c.inverse_scale_factor > 0) || !(info.layout.scale_factor > 0)) continue;
-        const ScreenRect box = border_box(c, g);
-        const ScreenRect clip = clip_of(world, e);
+        const ScreenRect inner = content_box(c, g);
+        // A text field shows its line shifted by its scroll, cut to its
+        // content box so that nothing spills over its neighbours.
+        const TextInputCaret* scroll = world.has<TextInputField>(e) ? world.get<TextInputCaret>(e) : nullptr;
+        const ScreenRect clip = scroll ? clip_of(world, e).intersect(inner) : clip_of(world, e);
         // Glyphs are physical pixels of the layout's scale factor; a node
         // scaled by its UiTransform scales its glyph quads with it.
         const float kx = g.scale.x / (c.inverse_scale_factor * info.layout.scale_factor);
         const float ky = g.scale.y / (c.inverse_scale_factor * info.layout.scale_factor);
-        const float ox = box.x0 + (c.border.left + c.padding.left) * g.scale.x;
-        const float oy = box.y0 + (c.border.top + c.padding.top) * g.scale.y;
+        const float ox = inner.x0 - (scroll ? scroll->scroll_x * g.scale.x / c.inverse_scale_factor : 0.0f);
+        const float oy = inner.y0;
         for (const auto& [camera, content] : depths->by_camera) {
             const auto at = content.find(e);
             render::CameraDraw* view = frame->view_of(camera);
@@ -162,8 +187,7 @@ void extract_ui_text(World& world) {
                 const render::Rect src{static_cast<float>(glyph.atlas_rect.x), static_cast<float>(glyph.atlas_rect.y),
                                        static_cast<float>(glyph.atlas_rect.width),
                                        static_cast<float>(glyph.atlas_rect.height)};
-                push_ui_rect(*view, target, quad, clip, render::Color::linear(col.r, col.g, col.b, col.a), at->second,
-                             page, src);
+                push_ui_rect(*view, target, quad, clip, col, at->second, page, src);
             }
         }
     }

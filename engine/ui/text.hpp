@@ -53,6 +53,12 @@ struct UiTextState {
 layout::MeasureFunc ui_text_measure(std::shared_ptr<const text::TextBlock> block, bool wraps,
                                     text::GlyphCache& glyphs);
 
+// Physical pixels (at the text's layout scale factor) from the left of a
+// text node's content box to the pen position after the first `bytes`
+// bytes of its first span, trailing spaces included; none while the text is
+// not laid out. Only the first span counts: meant for single-line fields.
+std::optional<float> ui_text_advance(World& world, Entity e, std::size_t bytes);
+
 // Registers the components and the systems (see the top of this file).
 struct UiTextPlugin {
     void build(App& app) const;

@@ -4,7 +4,10 @@
 #include "engine/hierarchy/components.hpp"
 #include "engine/input/button_input.hpp"
 #include "engine/time/time.hpp"
+#include "engine/ui/node.hpp"
 #include "engine/ui/pointer.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/ui_layout.hpp"
 #include "engine/window/window.hpp"
 
 #include <algorithm>
@@ -211,6 +214,70 @@ void text_input_system(World& world) {
     }
 }
 
+void show_field_text(World& world) {
+    QueryState qs;
+    for (auto [field, style, shown, settings] :
+         Query<const TextInputField&, const TextInputStyle&, Mut<text::Text>, Mut<text::TextLayoutSettings>,
+               With<UiText>>(world, qs, 0, world.change_tick())) {
+        // One line: a field scrolls sideways rather than wrap.
+        if (settings->linebreak != text::LineBreak::NoWrap) settings.edit().linebreak = text::LineBreak::NoWrap;
+        const bool empty = field.text.empty();
+        const std::string& want = empty ? style.placeholder : field.text;
+        const text::Color color = empty ? style.placeholder_color : style.text_color;
+        const text::Text& now = shown.get();
+        if (!now.sections.empty() && now.sections[0].text == want && now.sections[0].color == color) continue;
+        text::Text& out = shown.edit();
+        if (out.sections.empty()) out.sections.emplace_back();
+        out.sections[0].text = want;
+        out.sections[0].color = color;
+    }
+}
+
+void place_field_caret(World& world) {
+    // Only the focused field shows a caret or a selection; another field
+    // keeps its scroll but gives it back as its text shortens.
+    const InputFocus* focus = world.resource<InputFocus>();
+    const Entity focused = focus ? focus->entity : Entity::null();
+    std::vector<Entity> fields;
+    QueryState qs;
+    for (auto [e, caret] : Query<Entity, const TextInputCaret&, With<UiText>, With<TextInputField>>(
+             world, qs, 0, world.change_tick()))
+        if (e == focused || caret.scroll_x != 0) fields.push_back(e);
+    for (Entity e : fields) {
+        const TextInputField& field = *world.get<TextInputField>(e);
+        const text::TextLayoutInfo* info = world.get<text::TextLayoutInfo>(e);
+        const ComputedNode* c = world.get<ComputedNode>(e);
+        const float k = info && info->layout.scale_factor > 0 ? 1.0f / info->layout.scale_factor : 0.0f;
+        const auto at = [&](std::size_t byte) { return ui_text_advance(world, e, byte).value_or(0.0f) * k; };
+        TextInputCaret now = *world.get<TextInputCaret>(e);
+        const TextInputCaret was = now;
+        // The caret is one logical pixel wide: it stays whole inside the box.
+        const float box = c ? c->inner_size().x * c->inverse_scale_factor : 0.0f;
+        const float room = std::max(0.0f, box - 1.0f);
+        const float end = field.text.empty() ? 0.0f : at(field.text.size());
+        const float caret_x = field.text.empty() ? 0.0f : field.caret >= field.text.size() ? end : at(field.caret);
+        float scroll = now.scroll_x;
+        if (e == focused) {
+            if (caret_x - scroll > room) scroll = caret_x - room;
+            if (caret_x < scroll) scroll = caret_x;
+        }
+        now.scroll_x = std::clamp(scroll, 0.0f, std::max(0.0f, end - room));
+        if (e == focused) {
+            const auto [first, second] = field.selection();
+            const float x0 = first == field.caret ? caret_x : at(first);
+            const float x1 = second == first ? x0 : second == field.caret ? caret_x : at(second);
+            now.caret_x = caret_x - now.scroll_x;
+            now.selection_x0 = x0 - now.scroll_x;
+            now.selection_x1 = x1 - now.scroll_x;
+        }
+        if (was.caret_x != now.caret_x || was.selection_x0 != now.selection_x0 ||
+            was.selection_x1 != now.selection_x1 || was.scroll_x != now.scroll_x) {
+            *world.get<TextInputCaret>(e) = now;
+            world.mark_changed<TextInputCaret>(e);
+        }
+    }
+}
+
 void UiTextInputPlugin::build(App& app) const {
     app.init_resource<InputFocus>();
     app.add_message<TextInputSubmit>();
@@ -235,6 +302,10 @@ void UiTextInputPlugin::build(App& app) const {
         }
     });
     app.add_systems(PreUpdate, text_input_system).in_set<UiTextInputSet>().after<UiPointerSet>();
+    app.configure_sets(PostUpdate, set<UiFieldTextSet>().before<UiContentSet>(),
+                       set<UiContentSet>().before<UiLayoutSet>());
+    app.add_systems(PostUpdate, show_field_text).in_set<UiFieldTextSet>();
+    app.add_systems(PostUpdate, place_field_caret).after<UiTextLayoutSet>();
 }
 
 }  // namespace engine::ui

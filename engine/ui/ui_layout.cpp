@@ -22,17 +22,19 @@ int value_or_zero(World& world, Entity e) {
     return v ? v->value : 0;
 }
 
-// Children that are nodes, sorted for drawing: by ZIndex, keeping tree order
-// among equals.
-std::vector<Entity> stacked_children(World& world, Entity e) {
-    std::vector<Entity> out;
-    if (const Children* ch = world.get<Children>(e))
-        for (Entity c : *ch)
-            if (world.has<Node>(c)) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [&](Entity a, Entity b) {
-        return value_or_zero<ZIndex>(world, a) < value_or_zero<ZIndex>(world, b);
-    });
-    return out;
+// A node's children sorted for drawing: by ZIndex, keeping tree order among
+// equals. The layout tree holds exactly the children that are nodes, in
+// order. Each child's z is looked up once, and children that all share one
+// (the usual case) need no sorting.
+void stacked_children(World& world, const UiLayoutState& st, layout::NodeId id,
+                      std::vector<std::pair<int, layout::NodeId>>& out) {
+    out.clear();
+    bool mixed = false;
+    for (layout::NodeId k : st.tree.children(id)) {
+        out.emplace_back(value_or_zero<ZIndex>(world, st.entity_of[k.index]), k);
+        mixed = mixed || out.back().first != out.front().first;
+    }
+    if (mixed) std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 std::vector<Entity> node_roots(World& world, UiLayoutState& st) {
@@ -48,6 +50,27 @@ struct Placement {
     Vec2 offset;
 };
 
+// A node's own part of its placement, physical pixels: its centre as laid
+// out and its UiTransform's translation and scale.
+struct LocalPlacement {
+    Vec2 centre, translation, scale{1, 1};
+};
+LocalPlacement local_placement(World& world, Entity e, const layout::NodeLayout& l) {
+    const float scale_factor = l.inverse_scale_factor > 0 ? 1.0f / l.inverse_scale_factor : 1.0f;
+    UiTransform local;
+    if (const UiTransform* t = world.get<UiTransform>(e)) local = *t;
+    return {{l.absolute_position.x + l.size.width / 2, l.absolute_position.y + l.size.height / 2},
+            {local.translation.x * scale_factor, local.translation.y * scale_factor},
+            local.scale};
+}
+
+// p -> parent(c + t + s (p - c)), with c the node's centre as laid out.
+Placement compose(const Placement& parent, const LocalPlacement& m) {
+    return {{parent.scale.x * m.scale.x, parent.scale.y * m.scale.y},
+            {parent.scale.x * (m.centre.x + m.translation.x - m.scale.x * m.centre.x) + parent.offset.x,
+             parent.scale.y * (m.centre.y + m.translation.y - m.scale.y * m.centre.y) + parent.offset.y}};
+}
+
 void sync_tree(World& world, UiLayoutState& st) {
     auto& tree = st.tree;
     // Forget nodes whose entity died or stopped being a node.
@@ -61,62 +84,84 @@ void sync_tree(World& world, UiLayoutState& st) {
         it = st.nodes.erase(it);
     }
 
-    std::vector<Entity> all;
-    for (auto [e, node] : Query<Entity, const Node&>(world, st.nodes_query, 0, world.change_tick())) {
-        all.push_back(e);
-        auto [it, fresh] = st.nodes.try_emplace(e);
+    // One pass over the node entities with everything sync reads, so no
+    // entity is looked up again below.
+    struct Found {
+        Entity e;
+        const Node* node;
+        const ContentSize* content;
+        const ScrollPosition* scroll;
+        const Children* children;
+        const Parent* parent;
+    };
+    std::vector<Found> found;
+    for (auto [e, node, content, scroll, children, parent] :
+         Query<Entity, const Node&, const ContentSize*, const ScrollPosition*, const Children*, const Parent*>(
+             world, st.nodes_query, 0, world.change_tick()))
+        found.push_back({e, &node, content, scroll, children, parent});
+    // A tree built from scratch gets its map at once, not by rehashing.
+    if (found.size() > st.nodes.size()) st.nodes.reserve(found.size());
+    std::vector<layout::NodeId> ids;
+    ids.reserve(found.size());
+    for (const Found& f : found) {
+        auto [it, fresh] = st.nodes.try_emplace(f.e);
         if (fresh) {
-            it->second = tree.create_node(node);
+            it->second = tree.create_node(*f.node);
             if (st.entity_of.size() <= it->second.index) st.entity_of.resize(it->second.index + 1);
-            st.entity_of[it->second.index] = e;
+            st.entity_of[it->second.index] = f.e;
         } else {
-            tree.set_style(it->second, node);  // marks only a real difference
+            tree.set_style(it->second, *f.node);  // marks only a real difference
         }
         const layout::NodeId id = it->second;
+        ids.push_back(id);
 
-        const ContentSize* content = world.get<ContentSize>(e);
-        auto rev = st.content_revision.find(e);
-        if (content) {
-            if (fresh || rev == st.content_revision.end() || rev->second != content->revision) {
-                tree.set_measure(id, content->measure);
-                st.content_revision[e] = content->revision;
+        auto rev = st.content_revision.find(f.e);
+        if (f.content) {
+            if (fresh || rev == st.content_revision.end() || rev->second != f.content->revision) {
+                tree.set_measure(id, f.content->measure);
+                st.content_revision[f.e] = f.content->revision;
             }
         } else if (rev != st.content_revision.end()) {
             tree.set_measure(id, {});
             st.content_revision.erase(rev);
         }
-
-        const ScrollPosition* scroll = world.get<ScrollPosition>(e);
-        tree.set_scroll_position(id, scroll ? layout::Point{scroll->offset.x, scroll->offset.y} : layout::Point{});
+        tree.set_scroll_position(id, f.scroll ? layout::Point{f.scroll->offset.x, f.scroll->offset.y} : layout::Point{});
     }
 
     std::vector<layout::NodeId> kids;
-    for (Entity e : all) {
+    for (std::size_t i = 0; i < found.size(); ++i) {
         kids.clear();
-        if (const Children* ch = world.get<Children>(e))
-            for (Entity c : *ch)
+        if (found[i].children)
+            for (Entity c : *found[i].children)
                 if (auto it = st.nodes.find(c); it != st.nodes.end()) kids.push_back(it->second);
-        const layout::NodeId id = st.nodes.at(e);
-        auto current = tree.children(id);
-        if (!std::equal(current.begin(), current.end(), kids.begin(), kids.end())) tree.set_children(id, kids);
+        auto current = tree.children(ids[i]);
+        if (!std::equal(current.begin(), current.end(), kids.begin(), kids.end())) tree.set_children(ids[i], kids);
     }
     // A node whose parent stopped being a node keeps its old tree parent
-    // until detached here.
-    for (Entity e : all) {
-        const layout::NodeId id = st.nodes.at(e);
-        if (node_parent(world, e).is_null())
-            if (auto p = tree.parent(id)) tree.remove_child(*p, id);
+    // until detached here. (Every node entity is in `st.nodes` by now.)
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const bool node_parent = found[i].parent && st.nodes.contains(found[i].parent->entity);
+        if (!node_parent)
+            if (auto p = tree.parent(ids[i])) tree.remove_child(*p, ids[i]);
     }
 }
 
-// Writes ComputedNode and UiGlobalTransform of `e` and its subtree in
-// drawing order, `next` counting the stacking positions. Subtrees lifted
+struct PlaceState {
+    World& world;
+    UiLayoutState& st;
+    std::vector<char> lifted;  // by NodeId index: has a GlobalZIndex
+    std::uint32_t next = 0;    // the next stacking position
+};
+
+// Writes ComputedNode and UiGlobalTransform of node `id` and its subtree in
+// drawing order, `ps.next` counting the stacking positions. Subtrees lifted
 // by a GlobalZIndex are left to their own layer.
-void place(World& world, UiLayoutState& st, Entity e, const Placement& parent, std::uint32_t& next,
-           bool layer_root) {
-    if (!layer_root && world.has<GlobalZIndex>(e)) return;  // placed with its own layer
-    const layout::NodeLayout& l = st.tree.layout(st.nodes.at(e));
-    const float scale_factor = l.inverse_scale_factor > 0 ? 1.0f / l.inverse_scale_factor : 1.0f;
+void place(PlaceState& ps, layout::NodeId id, const Placement& parent, bool layer_root) {
+    if (!layer_root && ps.lifted[id.index]) return;  // placed with its own layer
+    World& world = ps.world;
+    UiLayoutState& st = ps.st;
+    const Entity e = st.entity_of[id.index];
+    const layout::NodeLayout& l = st.tree.layout(id);
 
     ComputedNode computed;
     computed.size = {l.size.width, l.size.height};
@@ -126,21 +171,15 @@ void place(World& world, UiLayoutState& st, Entity e, const Placement& parent, s
     computed.scroll_position = {l.scroll_position.x, l.scroll_position.y};
     computed.inverse_scale_factor = l.inverse_scale_factor;
     computed.visible = l.visible;
-    computed.stack_index = next++;
+    computed.stack_index = ps.next++;
     if (ComputedNode* c = world.get<ComputedNode>(e); c && !(*c == computed)) {
         *c = computed;
         world.mark_changed<ComputedNode>(e);
     }
 
-    // p -> parent(c + t + s (p - c)), with c the node's centre as laid out.
-    const Vec2 c{l.absolute_position.x + l.size.width / 2, l.absolute_position.y + l.size.height / 2};
-    UiTransform local;
-    if (const UiTransform* t = world.get<UiTransform>(e)) local = *t;
-    const Vec2 t{local.translation.x * scale_factor, local.translation.y * scale_factor};
-    Placement mine;
-    mine.scale = {parent.scale.x * local.scale.x, parent.scale.y * local.scale.y};
-    mine.offset = {parent.scale.x * (c.x + t.x - local.scale.x * c.x) + parent.offset.x,
-                   parent.scale.y * (c.y + t.y - local.scale.y * c.y) + parent.offset.y};
+    const LocalPlacement local = local_placement(world, e, l);
+    const Placement mine = compose(parent, local);
+    const Vec2 c = local.centre, t = local.translation;
     const UiGlobalTransform global{{parent.scale.x * (c.x + t.x) + parent.offset.x,
                                     parent.scale.y * (c.y + t.y) + parent.offset.y},
                                    mine.scale};
@@ -149,7 +188,9 @@ void place(World& world, UiLayoutState& st, Entity e, const Placement& parent, s
         world.mark_changed<UiGlobalTransform>(e);
     }
 
-    for (Entity child : stacked_children(world, e)) place(world, st, child, mine, next, false);
+    std::vector<std::pair<int, layout::NodeId>> children;
+    stacked_children(world, st, id, children);
+    for (const auto& [z, child] : children) place(ps, child, mine, false);
 }
 
 // The placement a lifted subtree inherits from its ancestors' UiTransforms.
@@ -157,16 +198,8 @@ Placement inherited_placement(World& world, UiLayoutState& st, Entity e) {
     std::vector<Entity> chain;
     for (Entity p = node_parent(world, e); !p.is_null(); p = node_parent(world, p)) chain.push_back(p);
     Placement acc;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const layout::NodeLayout& l = st.tree.layout(st.nodes.at(*it));
-        const float sf = l.inverse_scale_factor > 0 ? 1.0f / l.inverse_scale_factor : 1.0f;
-        UiTransform local;
-        if (const UiTransform* t = world.get<UiTransform>(*it)) local = *t;
-        const Vec2 c{l.absolute_position.x + l.size.width / 2, l.absolute_position.y + l.size.height / 2};
-        acc = {{acc.scale.x * local.scale.x, acc.scale.y * local.scale.y},
-               {acc.scale.x * (c.x + local.translation.x * sf - local.scale.x * c.x) + acc.offset.x,
-                acc.scale.y * (c.y + local.translation.y * sf - local.scale.y * c.y) + acc.offset.y}};
-    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        acc = compose(acc, local_placement(world, *it, st.tree.layout(st.nodes.at(*it))));
     return acc;
 }
 
@@ -209,16 +242,18 @@ void ui_layout_system(World& world) {
     std::stable_sort(roots.begin(), roots.end(), [&](Entity a, Entity b) {
         return value_or_zero<ZIndex>(world, a) < value_or_zero<ZIndex>(world, b);
     });
+    PlaceState ps{world, st, std::vector<char>(st.entity_of.size(), 0)};
     std::vector<std::pair<int, Entity>> layers;
     for (Entity r : roots) layers.emplace_back(value_or_zero<GlobalZIndex>(world, r), r);
-    for (auto [e, z] : Query<Entity, const GlobalZIndex&, With<Node>>(world, st.lifted_query, 0, world.change_tick()))
+    for (auto [e, z] : Query<Entity, const GlobalZIndex&, With<Node>>(world, st.lifted_query, 0, world.change_tick())) {
+        ps.lifted[st.nodes.at(e).index] = 1;
         if (!node_parent(world, e).is_null()) layers.emplace_back(z.value, e);
+    }
     std::stable_sort(layers.begin(), layers.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
-    std::uint32_t next = 0;
     for (const auto& [z, e] : layers) {
         const bool is_root = node_parent(world, e).is_null();
-        place(world, st, e, is_root ? Placement{} : inherited_placement(world, st, e), next, true);
+        place(ps, st.nodes.at(e), is_root ? Placement{} : inherited_placement(world, st, e), true);
     }
     st.roots = std::move(roots);
 }

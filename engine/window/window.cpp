@@ -13,13 +13,6 @@ namespace {
 
 auto logger() { return log::target("engine::window"); }
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 // Owns the platform session; holds events injected for the next frame and
 // whether a close was asked for.
 struct WindowBackend {
@@ -32,15 +25,11 @@ struct WindowBackend {
 using Keys = input::ButtonInput<input::KeyCode>;
 using Buttons = input::ButtonInput<input::MouseButton>;
 
-template <class K>
-bool same(const input::ButtonInput<K>& a, const input::ButtonInput<K>& b) {
-    return a.get_pressed() == b.get_pressed() && a.get_just_pressed() == b.get_just_pressed() &&
-           a.get_just_released() == b.get_just_released();
-}
-
+// Compared before copying, so an unchanged frame neither allocates nor marks
+// the resource changed.
 template <class K>
 void publish(ResMut<input::ButtonInput<K>>& out, const input::ButtonInput<K>& now) {
-    if (!same(*out, now)) out.edit() = now;
+    if (*out != now) out.edit() = now;
 }
 
 void pump_events(ResMut<WindowBackend> backend_res, ResMut<PrimaryWindow> window, ResMut<Keys> keys,
@@ -61,15 +50,15 @@ void pump_events(ResMut<WindowBackend> backend_res, ResMut<PrimaryWindow> window
     std::vector<KeyboardInput> key_messages;
     bool after_press = false;
     for (platform::Event& event : events) {
-        // A position past the edge (reported during a drag) means outside.
-        if (auto* moved = std::get_if<platform::CursorMoved>(&event)) {
-            if (moved->x < 0 || moved->y < 0 || moved->x >= static_cast<float>(next.width) ||
-                moved->y >= static_cast<float>(next.height))
-                event = platform::CursorLeft{};
+        // Checked again here: injected events skip the platform's check, and
+        // a resize earlier in this frame's events moves the edge.
+        if (auto* moved = std::get_if<platform::CursorMoved>(&event);
+            moved && platform::past_edge(*moved, static_cast<float>(next.width), static_cast<float>(next.height))) {
+            event = platform::CursorLeft{};
         }
         state->handle(event);
         std::visit(
-            Overloaded{
+            platform::Overloaded{
                 [&](const platform::KeyPressed& e) {
                     key_messages.push_back({e.key, ButtonState::Pressed, e.repeat, {}});
                 },

@@ -217,9 +217,21 @@ struct Line {
     float offset = 0.0f;
 };
 
+// Item lists reused across containers (one per nesting depth) and across
+// layouts, kept per thread: a warm frame's layout allocates none, and a
+// measure callback that lays out another tree continues at a deeper level.
+struct ItemPool {
+    std::vector<std::vector<Item>> lists;
+    std::size_t depth = 0;
+};
+ItemPool& item_pool() {
+    thread_local ItemPool pool;
+    return pool;
+}
+
 class Solver {
 public:
-    Solver(std::vector<NodeData>& nodes, LayoutStats& stats) : nodes_(nodes), stats_(stats) {}
+    Solver(NodeStore& nodes, LayoutStats& stats) : nodes_(nodes), stats_(stats) {}
 
     F2 compute(NodeId id, const SizingKey& key, bool perform_layout);
     void place_root(NodeId root, Size available);
@@ -242,11 +254,9 @@ private:
     void flag(NodeId id);
     void finish(NodeId id, const F2& size, const OwnBox& own, std::optional<F2> measured);
 
-    std::vector<NodeData>& nodes_;
+    NodeStore& nodes_;
     LayoutStats& stats_;
-    // Item lists reused across containers, one per nesting depth.
-    std::vector<std::vector<Item>> item_pool_;
-    std::size_t depth_ = 0;
+    ItemPool& pool_ = item_pool();
 };
 
 void Solver::flag(NodeId id) {
@@ -283,7 +293,7 @@ bool refers_to_parent(NodeData& n) {
     return n.percent_outside == 1;
 }
 
-SizingKey normalized(std::vector<NodeData>& nodes, NodeData& n, SizingKey key) {
+SizingKey normalized(NodeStore& nodes, NodeData& n, SizingKey key) {
     if (n.percent_inside < 0) {
         bool inside = is_percent(n.style.row_gap) || is_percent(n.style.column_gap);
         for (std::size_t i = 0; i < n.children.size() && !inside; ++i) {
@@ -343,7 +353,8 @@ F2 Solver::compute(NodeId id, const SizingKey& raw_key, bool perform_layout) {
 
 Size Solver::measure(NodeId id, const MeasureInput& in) {
     NodeData& n = at(id);
-    for (const auto& slot : n.measure_cache) {
+    if (!n.measure_cache) n.measure_cache = std::make_unique<NodeData::MeasureCache>();
+    for (const auto& slot : *n.measure_cache) {
         if (slot && slot->first == in) return slot->second;
     }
     ++stats_.measure_calls;
@@ -352,8 +363,9 @@ Size Solver::measure(NodeId id, const MeasureInput& in) {
     // sibling and ancestor: it counts as empty content instead.
     const auto sane = [](float v) { return std::isfinite(v) ? std::max(0.0f, v) : 0.0f; };
     m = {sane(m.width), sane(m.height)};
-    n.measure_cache[n.next_measure_slot] = std::pair{in, m};
-    n.next_measure_slot = static_cast<std::uint8_t>((n.next_measure_slot + 1) % n.measure_cache.size());
+    NodeData::MeasureCache& cache = *n.measure_cache;
+    cache[n.next_measure_slot] = std::pair{in, m};
+    n.next_measure_slot = static_cast<std::uint8_t>((n.next_measure_slot + 1) % cache.size());
     return m;
 }
 
@@ -447,18 +459,18 @@ F2 Solver::compute_flex(NodeId id, const SizingKey& key, bool perform_layout) {
     for (int ax = 0; ax < 2; ++ax) gap[ax] = resolve(gap_along(s, ax), basis[ax]).value_or(0.0f);
 
     // Items, with their margins, limits and flex base sizes.
-    if (item_pool_.size() <= depth_) item_pool_.resize(depth_ + 1);
-    std::vector<Item> items = std::move(item_pool_[depth_]);
+    if (pool_.lists.size() <= pool_.depth) pool_.lists.resize(pool_.depth + 1);
+    std::vector<Item> items = std::move(pool_.lists[pool_.depth]);
     items.clear();
-    ++depth_;
+    ++pool_.depth;
     struct Release {
-        Solver& solver;
+        ItemPool& pool;
         std::vector<Item>& items;
         ~Release() {
-            --solver.depth_;
-            solver.item_pool_[solver.depth_] = std::move(items);
+            --pool.depth;
+            pool.lists[pool.depth] = std::move(items);
         }
-    } release{*this, items};
+    } release{pool_, items};
     for (NodeId c : at(id).children) {
         const Style& cs = at(c).style;
         if (cs.display == Display::None || cs.position_type != PositionType::Relative) continue;
@@ -954,7 +966,7 @@ void Solver::place_root(NodeId root, Size available) {
 
 }  // namespace
 
-void solve_root(std::vector<NodeData>& nodes, LayoutStats& stats, NodeId root, Size available) {
+void solve_root(NodeStore& nodes, LayoutStats& stats, NodeId root, Size available) {
     Solver(nodes, stats).place_root(root, available);
 }
 

@@ -10,6 +10,6 @@ namespace engine::ui::layout::detail {
 // pixels, infinite for unbounded), writing each node's unrounded layout and
 // raising `needs_pass` on every node whose layout changed and on its
 // ancestors.
-void solve_root(std::vector<NodeData>& nodes, LayoutStats& stats, NodeId root, Size available);
+void solve_root(NodeStore& nodes, LayoutStats& stats, NodeId root, Size available);
 
 }  // namespace engine::ui::layout::detail

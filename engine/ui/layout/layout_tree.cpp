@@ -37,17 +37,18 @@ NodeId LayoutTree::create_node(const Style& style) {
     if (!free_.empty()) {
         index = free_.back();
         free_.pop_back();
+        NodeData& n = nodes_[index];
+        const std::uint32_t generation = n.generation;
+        n = NodeData{};
+        n.generation = generation;
     } else {
         index = static_cast<std::uint32_t>(nodes_.size());
         nodes_.emplace_back();
     }
     NodeData& n = nodes_[index];
-    const std::uint32_t generation = n.generation;
-    n = NodeData{};
-    n.generation = generation;
     n.alive = true;
     n.style = style;
-    return NodeId{index, generation};
+    return NodeId{index, n.generation};
 }
 
 bool LayoutTree::contains(NodeId id) const {
@@ -103,7 +104,7 @@ void LayoutTree::invalidate(NodeId id) {
     for (std::optional<NodeId> at = id; at; at = nodes_[at->index].parent) {
         NodeData& n = nodes_[at->index];
         n.size_cache = {};
-        n.measure_cache = {};
+        if (n.measure_cache) *n.measure_cache = {};
         n.percent_outside = n.percent_inside = -1;
         n.item_box.reset();
         n.laid_out_with.reset();

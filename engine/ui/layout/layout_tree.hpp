@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -165,8 +166,10 @@ struct NodeData {
     // The node's box as a flex item, when no percentage makes it depend on
     // the container.
     std::optional<OwnBox> item_box;
-    // Measurements of a measured leaf, by their input.
-    std::array<std::optional<std::pair<MeasureInput, Size>>, 4> measure_cache;
+    // Measurements of a measured leaf, by their input; made on its first
+    // measurement, so plain boxes do not carry the room.
+    using MeasureCache = std::array<std::optional<std::pair<MeasureInput, Size>>, 4>;
+    std::unique_ptr<MeasureCache> measure_cache;
     std::uint8_t next_measure_slot = 0;
 
     // Unrounded layout in logical pixels, relative to the parent.
@@ -184,6 +187,27 @@ struct NodeData {
     bool listed_changed = false;
     bool reported = false;  // results recorded at least once
     NodeLayout result;
+};
+
+// Node storage in fixed blocks: adding a node never moves the others, so a
+// tree built from scratch writes each node once instead of copying the
+// whole array at every doubling, and blocks come from the ordinary heap.
+class NodeStore {
+public:
+    static constexpr std::size_t block_size = 64;
+
+    NodeData& operator[](std::size_t i) { return blocks_[i / block_size][i % block_size]; }
+    const NodeData& operator[](std::size_t i) const { return blocks_[i / block_size][i % block_size]; }
+    std::size_t size() const { return size_; }
+    // A default node at the end.
+    NodeData& emplace_back() {
+        if (size_ == blocks_.size() * block_size) blocks_.push_back(std::make_unique<NodeData[]>(block_size));
+        return (*this)[size_++];
+    }
+
+private:
+    std::vector<std::unique_ptr<NodeData[]>> blocks_;
+    std::size_t size_ = 0;
 };
 
 }  // namespace detail
@@ -252,7 +276,7 @@ private:
                        const Point& parent_rounded, float scale, bool force, bool hidden_above);
     void record(NodeId id, const NodeLayout& result);
 
-    std::vector<detail::NodeData> nodes_;
+    detail::NodeStore nodes_;
     std::vector<std::uint32_t> free_;
     std::vector<RootInputs> roots_;
     std::vector<NodeId> changed_;

@@ -1,5 +1,6 @@
 // Drawing through the plugin offscreen and reading the pixels back.
 #include "support.hpp"
+#include "tests/engine/support/offscreen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,8 @@
 namespace render_plugin_test {
 namespace {
 
-using Rgba = std::array<int, 4>;
+using test::pixel_at;
+using test::Rgba;
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 constexpr Rgba kBlack{0, 0, 0, 255};
@@ -23,15 +25,10 @@ constexpr Rgba kBlue{0, 0, 255, 255};
 class DrawTest : public testing::Test {
 protected:
     void SetUp() override {
-        window::WindowSettings settings;
-        settings.width = kWidth;
-        settings.height = kHeight;
-        settings.mode = window::WindowMode::Offscreen;
-        app.add_plugin(window::WindowPlugin{settings});
+        test::add_offscreen_window(app, kWidth, kHeight);
         add_plugins(app);
         app.update();
-        const auto* device = world().resource<RenderDevice>();
-        if (!device || !device->renderer) GTEST_SKIP() << "no offscreen renderer here";
+        if (!test::has_renderer(app)) GTEST_SKIP() << "no offscreen renderer here";
         window_camera = spawn_camera(CameraTarget::window(), 0, kWidth, kHeight, Color::linear(0, 0, 0, 1));
     }
     World& world() { return app.world(); }
@@ -52,11 +49,7 @@ protected:
         EXPECT_TRUE(r) << r.error;
         return r.image;
     }
-    static Rgba pixel(const CapturedImage& image, int x, int y) {
-        std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 4;
-        return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2], image.pixels[i + 3]};
-    }
-    Rgba window_pixel(int x, int y) { return pixel(shot(), x, y); }
+    Rgba window_pixel(int x, int y) { return pixel_at(shot(), x, y); }
 
     Handle<Material2d> flat_material(Color c) {
         Material2d m;
@@ -75,9 +68,9 @@ TEST_F(DrawTest, SpriteAtAKnownPlaceAndColour) {
     // Centre (40, 20) in pixels: columns 36..43, rows 16..23.
     const CapturedImage image = shot();
     ASSERT_EQ(image.width, kWidth);
-    for (auto [x, y] : {std::pair{36, 16}, std::pair{43, 23}}) EXPECT_EQ(pixel(image, x, y), kRed) << x << "," << y;
+    for (auto [x, y] : {std::pair{36, 16}, std::pair{43, 23}}) EXPECT_EQ(pixel_at(image, x, y), kRed) << x << "," << y;
     for (auto [x, y] : {std::pair{35, 20}, std::pair{44, 20}, std::pair{40, 15}, std::pair{40, 24}})
-        EXPECT_EQ(pixel(image, x, y), kBlack) << x << "," << y;
+        EXPECT_EQ(pixel_at(image, x, y), kBlack) << x << "," << y;
 
     const auto file = std::filesystem::path(testing::TempDir()) / "render_plugin_shot.png";
     EXPECT_EQ(save_screenshot(world(), CameraTarget::window(), file), "");
@@ -99,10 +92,10 @@ TEST_F(DrawTest, CameraIntoAnImageShownByAnotherWithLayerFiltering) {
     app.update();
 
     const CapturedImage image = shot();
-    EXPECT_EQ(pixel(image, 32, 24), kBlue) << "the image's centre";
-    EXPECT_EQ(pixel(image, 25, 24), kGreen) << "the image's clear colour";
-    EXPECT_EQ(pixel(image, 12, 24), kBlack) << "the layer-1 square is not drawn by the window camera";
-    EXPECT_EQ(pixel(shot(CameraTarget::to_image(target)), 8, 8), kBlue);
+    EXPECT_EQ(pixel_at(image, 32, 24), kBlue) << "the image's centre";
+    EXPECT_EQ(pixel_at(image, 25, 24), kGreen) << "the image's clear colour";
+    EXPECT_EQ(pixel_at(image, 12, 24), kBlack) << "the layer-1 square is not drawn by the window camera";
+    EXPECT_EQ(pixel_at(shot(CameraTarget::to_image(target)), 8, 8), kBlue);
 }
 
 TEST_F(DrawTest, BackToFrontAcrossSpriteAndMaterialMesh) {
@@ -144,9 +137,9 @@ TEST_F(DrawTest, MaterialReadsItsRecordByMeshTag) {
     finish_loads(app);
 
     const CapturedImage image = shot();
-    EXPECT_EQ(pixel(image, 42, 24), kBlue) << "tag 1: blue, 10 units right";
-    EXPECT_EQ(pixel(image, 22, 14), kRed) << "tag 0: red, 10 units left of its place";
-    EXPECT_EQ(pixel(image, 32, 24), kBlack);
+    EXPECT_EQ(pixel_at(image, 42, 24), kBlue) << "tag 1: blue, 10 units right";
+    EXPECT_EQ(pixel_at(image, 22, 14), kRed) << "tag 0: red, 10 units left of its place";
+    EXPECT_EQ(pixel_at(image, 32, 24), kBlack);
 }
 
 TEST_F(DrawTest, TwoByTwoTextureSampledNearestWithoutBlur) {
@@ -158,12 +151,12 @@ TEST_F(DrawTest, TwoByTwoTextureSampledNearestWithoutBlur) {
     // Quadrants of 8 × 8 pixels; the pixels either side of the middle lines
     // keep their own texel's colour exactly.
     const CapturedImage image = shot();
-    EXPECT_EQ(pixel(image, 31, 23), kRed);
-    EXPECT_EQ(pixel(image, 32, 23), kGreen);
-    EXPECT_EQ(pixel(image, 31, 24), kBlue);
-    EXPECT_EQ(pixel(image, 32, 24), (Rgba{255, 255, 255, 255}));
-    EXPECT_EQ(pixel(image, 24, 16), kRed);
-    EXPECT_EQ(pixel(image, 39, 31), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(pixel_at(image, 31, 23), kRed);
+    EXPECT_EQ(pixel_at(image, 32, 23), kGreen);
+    EXPECT_EQ(pixel_at(image, 31, 24), kBlue);
+    EXPECT_EQ(pixel_at(image, 32, 24), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(pixel_at(image, 24, 16), kRed);
+    EXPECT_EQ(pixel_at(image, 39, 31), (Rgba{255, 255, 255, 255}));
 }
 
 TEST_F(DrawTest, ImageWithItsOwnLinearSamplerBlends) {
@@ -180,6 +173,26 @@ TEST_F(DrawTest, ImageWithItsOwnLinearSamplerBlends) {
     EXPECT_LT(middle[0], 235);
 }
 
+// Images without a sampler of their own follow the app's default sampler,
+// also when it changes while running.
+TEST_F(DrawTest, ImagesWithoutTheirOwnSamplerFollowTheDefaultSampler) {
+    Sprite s;
+    s.image = assets<Image>(app).add(Image(2, 1, {0, 0, 0, 255, 255, 255, 255, 255}));
+    s.custom_size = Vec2{16, 8};
+    world().spawn(s, Transform{});
+
+    app.insert_resource(DefaultImageSampler{gl::SamplerDesc::linear()});
+    app.update();
+    const Rgba blended = window_pixel(32, 24);
+    EXPECT_GT(blended[0], 20);
+    EXPECT_LT(blended[0], 235);
+
+    world().resource<DefaultImageSampler>()->desc = gl::SamplerDesc::nearest();
+    app.update();
+    const Rgba nearest = window_pixel(32, 24);
+    EXPECT_TRUE(nearest[0] == 0 || nearest[0] == 255) << nearest[0];
+}
+
 TEST_F(DrawTest, RenderTargetImageResizedWhileRunning) {
     auto target = assets<Image>(app).add(Image(8, 8));
     Entity cam = spawn_camera(CameraTarget::to_image(target), -1, 16, 16, Color::linear(0, 0, 1));
@@ -193,7 +206,7 @@ TEST_F(DrawTest, RenderTargetImageResizedWhileRunning) {
     CapturedImage after = shot(CameraTarget::to_image(target));
     ASSERT_EQ(after.width, 20);
     ASSERT_EQ(after.height, 12);
-    EXPECT_EQ(pixel(after, 19, 11), kBlue) << "the camera clears the whole new size";
+    EXPECT_EQ(pixel_at(after, 19, 11), kBlue) << "the camera clears the whole new size";
 }
 
 TEST_F(DrawTest, LastHandleDroppedFreesTheGpuTexture) {

@@ -1,7 +1,6 @@
 // World text drawn offscreen and read back.
 #include "support.hpp"
-
-#include "engine/window/window.hpp"
+#include "tests/engine/support/offscreen.hpp"
 
 #include <array>
 
@@ -15,15 +14,10 @@ constexpr int kHeight = 48;
 class TextDrawTest : public testing::Test {
 protected:
     void SetUp() override {
-        window::WindowSettings settings;
-        settings.width = kWidth;
-        settings.height = kHeight;
-        settings.mode = window::WindowMode::Offscreen;
-        app.add_plugin(window::WindowPlugin{settings});
+        test::add_offscreen_window(app, kWidth, kHeight);
         add_plugins(app);
         app.update();
-        const auto* device = app.world().resource<render::RenderDevice>();
-        if (!device || !device->renderer) GTEST_SKIP() << "no offscreen renderer here";
+        if (!test::has_renderer(app)) GTEST_SKIP() << "no offscreen renderer here";
         font = add_font(app);
         spawn_camera(app.world(), {}, kWidth, kHeight);
     }

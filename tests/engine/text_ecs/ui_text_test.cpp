@@ -9,6 +9,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_layout.hpp"
 #include "engine/window/window.hpp"
+#include "tests/engine/support/offscreen.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -216,17 +217,12 @@ TEST_F(UiTextTest, UnchangedTextIsNotLaidOutOrMeasuredAgain) {
 // shows the whole of it.
 TEST(UiTextDrawTest, TextIsDrawnOverItsBackgroundInsideItsBox) {
     App app;
-    window::WindowSettings settings;
-    settings.width = 64;
-    settings.height = 48;
-    settings.mode = window::WindowMode::Offscreen;
-    app.add_plugin(window::WindowPlugin{settings});
+    test::add_offscreen_window(app, 64, 48);
     add_plugins(app);
     app.add_plugin(UiPlugin{});
     app.add_plugin(UiRenderPlugin{});
     app.update();
-    const auto* device = app.world().resource<render::RenderDevice>();
-    if (!device || !device->renderer) GTEST_SKIP() << "no offscreen renderer here";
+    if (!test::has_renderer(app)) GTEST_SKIP() << "no offscreen renderer here";
     const float scale = app.world().resource<window::PrimaryWindow>()->scale_factor;
     if (scale != 1.0f) GTEST_SKIP() << "the pixel census assumes one pixel per logical pixel";
     const FontHandle font = add_font(app);

@@ -2,11 +2,14 @@
 #include "engine/asset/plugin.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/transform/plugin.hpp"
+#include "engine/transform/transform.hpp"
 #include "engine/ui/extract.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/plugin.hpp"
 #include "engine/ui/ui_layout.hpp"
-#include "engine/window/window.hpp"
+
+#include "tests/engine/support/offscreen.hpp"
+#include "tests/engine/ui/absolute_box.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +24,8 @@ namespace engine::ui {
 namespace {
 
 using render::Color;
-using Rgba = std::array<int, 4>;
+using test::absolute_box;
+using test::Rgba;
 
 constexpr int kWidth = 96;
 constexpr int kHeight = 64;
@@ -49,19 +53,14 @@ int to_srgb_byte(float linear) {
 class UiDrawTest : public testing::Test {
 protected:
     void SetUp() override {
-        window::WindowSettings settings;
-        settings.width = kWidth;
-        settings.height = kHeight;
-        settings.mode = window::WindowMode::Offscreen;
-        app.add_plugin(window::WindowPlugin{settings});
+        test::add_offscreen_window(app, kWidth, kHeight);
         app.add_plugin(asset::AssetPlugin{VELMORAN_SOURCE_DIR});
         app.add_plugin(TransformPlugin{});
         app.add_plugin(render::RenderPlugin{});
         app.add_plugin(UiPlugin{});
         app.add_plugin(UiRenderPlugin{});
         app.update();
-        const auto* device = w().resource<render::RenderDevice>();
-        if (!device || !device->renderer) GTEST_SKIP() << "no offscreen renderer here";
+        if (!test::has_renderer(app)) GTEST_SKIP() << "no offscreen renderer here";
         render::Camera2d camera;
         camera.clear_color = Color::linear(0, 0, 0, 1);
         render::OrthographicProjection p;
@@ -71,15 +70,6 @@ protected:
     }
     World& w() { return app.world(); }
 
-    static Node box(float left, float top, float width, float height) {
-        Node n;
-        n.position_type = PositionType::Absolute;
-        n.left = Val::px(left);
-        n.top = Val::px(top);
-        n.width = Val::px(width);
-        n.height = Val::px(height);
-        return n;
-    }
     // Draws two frames (layout, then drawing with every upload done) and
     // reads the window back.
     void draw() {
@@ -89,9 +79,31 @@ protected:
         ASSERT_TRUE(r) << r.error;
         shot = r.image;
     }
-    Rgba at(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * shot.width + x) * 4;
-        return {shot.pixels[i], shot.pixels[i + 1], shot.pixels[i + 2], shot.pixels[i + 3]};
+    Rgba at(int x, int y) const { return test::pixel_at(shot, x, y); }
+
+    // 4 × 4: left half red, right half blue.
+    asset::Handle<render::Image> red_blue_picture() {
+        std::vector<std::uint8_t> pixels;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const bool left = x < 2;
+                pixels.insert(pixels.end(), {static_cast<std::uint8_t>(left ? 255 : 0), 0,
+                                             static_cast<std::uint8_t>(left ? 0 : 255), 255});
+            }
+        return w().resource<asset::Assets<render::Image>>()->add(render::Image(4, 4, std::move(pixels)));
+    }
+
+    // A camera drawing layer 1 around world (-100, 0), 16 × 16, into
+    // `target` over a transparent clear, before the window's cameras.
+    Entity image_camera(const asset::Handle<render::Image>& target) {
+        render::Camera2d offscreen;
+        offscreen.order = -1;
+        offscreen.target = render::CameraTarget::to_image(target);
+        offscreen.clear = render::ClearMode::Transparent;
+        render::OrthographicProjection p;
+        p.width = 16;
+        p.height = 16;
+        return w().spawn(offscreen, p, render::RenderLayers::layer(1), Transform::from_xyz(-100, 0, 0));
     }
 
     App app;
@@ -103,7 +115,7 @@ protected:
 TEST_F(UiDrawTest, EachBorderSideHasItsOwnColourAroundTheBackground) {
     for (float radius : {0.0f, 3.0f}) {
         SCOPED_TRACE(radius);
-        Node n = box(10, 10, 60, 40);
+        Node n = absolute_box(10, 10, 60, 40);
         n.border = Sides::all(Val::px(6));
         Entity e = w().spawn(n, BackgroundColor{Color::white()},
                              BorderColor{Color::linear(1, 0, 0), Color::linear(0, 1, 0), Color::linear(0, 0, 1),
@@ -121,7 +133,7 @@ TEST_F(UiDrawTest, EachBorderSideHasItsOwnColourAroundTheBackground) {
 }
 
 TEST_F(UiDrawTest, RoundedCornerLeavesTheOutsideOfItsArcUntouched) {
-    Node n = box(20, 10, 40, 40);
+    Node n = absolute_box(20, 10, 40, 40);
     w().spawn(n, BackgroundColor{Color::linear(0, 1, 0)}, BorderRadius{16, 0, 0, 0});
     draw();
     // Top-left arc: centre (36, 26), radius 16.
@@ -134,7 +146,7 @@ TEST_F(UiDrawTest, RoundedCornerLeavesTheOutsideOfItsArcUntouched) {
 }
 
 TEST_F(UiDrawTest, RoundedBorderFollowsTheArcWithTheFillInside) {
-    Node n = box(20, 10, 40, 40);
+    Node n = absolute_box(20, 10, 40, 40);
     n.border = Sides::all(Val::px(4));
     w().spawn(n, BackgroundColor{Color::linear(0, 1, 0)},
               BorderColor{Color::linear(1, 0, 0), Color::linear(1, 0, 0), Color::linear(1, 0, 0), Color::linear(1, 0, 0)},
@@ -162,7 +174,7 @@ TEST_P(CooldownSweep, CoversItsFractionOfTheTurn) {
     ConicGradient g;
     g.stops = {{shade, 0}, {shade, s.fraction * kTau}, {Color::transparent(), s.fraction * kTau},
                {Color::transparent(), kTau}};
-    w().spawn(box(20, 10, 40, 40), BackgroundColor{Color::linear(0, 0, 1)}, BackgroundGradients{{g}});
+    w().spawn(absolute_box(20, 10, 40, 40), BackgroundColor{Color::linear(0, 0, 1)}, BackgroundGradients{{g}});
     draw();
     // Centre (40, 30); samples 12 pixels out.
     auto expect = [&](int x, int y, bool covered) {
@@ -184,7 +196,7 @@ TEST_F(UiDrawTest, GradientBlendMatchesTheComponentsColourAtItsAngle) {
     ConicGradient g;
     g.start = 0.3f;
     g.stops = {{Color::linear(1, 0, 0), 0, 0.25f}, {Color::linear(0, 0, 1, 0.5f), kTau}};
-    w().spawn(box(20, 10, 40, 40), BackgroundColor{Color::linear(0, 0, 0)}, BackgroundGradients{{g}});
+    w().spawn(absolute_box(20, 10, 40, 40), BackgroundColor{Color::linear(0, 0, 0)}, BackgroundGradients{{g}});
     draw();
     for (auto [x, y] : {std::pair{50, 20}, std::pair{50, 40}, std::pair{30, 40}, std::pair{30, 22}}) {
         // Pixel centre relative to the node centre (40, 30), y down.
@@ -197,19 +209,12 @@ TEST_F(UiDrawTest, GradientBlendMatchesTheComponentsColourAtItsAngle) {
 }
 
 TEST_F(UiDrawTest, TiledImageRepeatsAcrossTheNode) {
-    // 4 × 4: left half red, right half blue; drawn 8 × 8 per tile.
-    std::vector<std::uint8_t> pixels;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) {
-            const bool left = x < 2;
-            pixels.insert(pixels.end(), {static_cast<std::uint8_t>(left ? 255 : 0), 0,
-                                         static_cast<std::uint8_t>(left ? 0 : 255), 255});
-        }
+    // Drawn 8 × 8 per tile.
     ImageNode image;
-    image.image = w().resource<asset::Assets<render::Image>>()->add(render::Image(4, 4, std::move(pixels)));
+    image.image = red_blue_picture();
     image.mode = ImageScaleMode::Tiled;
     image.tile_scale = 2;
-    w().spawn(box(10, 10, 28, 8), image);
+    w().spawn(absolute_box(10, 10, 28, 8), image);
     draw();
     EXPECT_EQ(at(11, 13), kRed);
     EXPECT_EQ(at(15, 13), kBlue);
@@ -222,10 +227,11 @@ TEST_F(UiDrawTest, TiledImageRepeatsAcrossTheNode) {
 TEST_F(UiDrawTest, OverflowClipParentCutsPlainAndRoundedChildren) {
     for (float radius : {0.0f, 4.0f}) {
         SCOPED_TRACE(radius);
-        Node clip = box(10, 10, 30, 30);
+        Node clip = absolute_box(10, 10, 30, 30);
         clip.overflow = Overflow::both(OverflowAxis::Clip);
         Entity parent = w().spawn(clip);
-        Entity child = w().spawn(box(10, 10, 50, 40), BackgroundColor{Color::linear(0, 1, 0)}, BorderRadius::all(radius));
+        Entity child =
+            w().spawn(absolute_box(10, 10, 50, 40), BackgroundColor{Color::linear(0, 1, 0)}, BorderRadius::all(radius));
         add_child(w(), parent, child);
         draw();
         EXPECT_EQ(at(25, 25), kGreen);   // inside both
@@ -235,6 +241,114 @@ TEST_F(UiDrawTest, OverflowClipParentCutsPlainAndRoundedChildren) {
         w().despawn(parent);
         w().despawn(child);
     }
+}
+
+// A second camera draws into an image what only it sees (layer 1): left
+// half opaque green, right half half-transparent red over a transparent
+// clear. An image node under a parent that clips at x = 44 shows it.
+// Square, the picture takes the plain sprite path; rounded, the shape
+// material's, which must divide the premultiplied colour out too.
+TEST_F(UiDrawTest, RenderTargetImageShowsTheOtherCamerasPicture) {
+  for (float radius : {0.0f, 6.0f}) {
+    SCOPED_TRACE(radius);
+    auto target = w().resource<asset::Assets<render::Image>>()->add(render::Image(16, 16));
+    std::vector<Entity> spawned{image_camera(target)};
+    render::Sprite half;
+    half.custom_size = Vec2{8, 16};
+    half.color = Color::linear(0, 1, 0);
+    spawned.push_back(w().spawn(half, Transform::from_xyz(-104, 0, 0), render::RenderLayers::layer(1)));
+    half.color = Color::srgb(1, 0, 0, 0.5f);
+    spawned.push_back(w().spawn(half, Transform::from_xyz(-96, 0, 0), render::RenderLayers::layer(1)));
+
+    Node clip = absolute_box(0, 0, 44, 64);
+    clip.overflow = Overflow::both(OverflowAxis::Clip);
+    Entity parent = w().spawn(clip);
+    ImageNode image;
+    image.image = target;
+    Entity node = w().spawn(absolute_box(20, 10, 32, 32), image, BorderRadius::all(radius));
+    add_child(w(), parent, node);
+    spawned.insert(spawned.end(), {parent, node});
+    draw();
+
+    EXPECT_EQ(at(21, 20), kGreen);
+    EXPECT_EQ(at(35, 41), kGreen);
+    EXPECT_EQ(at(20, 10), radius > 0 ? kBlack : kGreen);  // the top-left corner
+    // Half red over the black window, as bright as half red drawn straight
+    // onto it: the image's premultiplied colour is divided out again.
+    EXPECT_TRUE(near(at(36, 11), (Rgba{188, 0, 0, 255}))) << at(36, 11)[0];
+    EXPECT_TRUE(near(at(43, 30), (Rgba{188, 0, 0, 255}))) << at(43, 30)[0];
+    EXPECT_EQ(at(45, 20), kBlack);  // inside the node, cut by the parent
+    EXPECT_EQ(at(19, 20), kBlack);  // left of the node
+    EXPECT_EQ(at(30, 42), kBlack);  // below it
+    EXPECT_EQ(at(30, 9), kBlack);   // above it
+    for (Entity e : spawned) w().despawn(e);
+  }
+}
+
+// A camera draws half-transparent red into an image once and is then
+// turned off: the image keeps its premultiplied colours, and a rounded node
+// (the shape material) must still divide them out, as a square one (the
+// sprite path) does, though no camera draws into the image in that frame.
+TEST_F(UiDrawTest, RenderTargetImageKeepsItsTrueColoursAfterItsCameraStops) {
+    auto target = w().resource<asset::Assets<render::Image>>()->add(render::Image(16, 16));
+    const Entity cam = image_camera(target);
+    render::Sprite red;
+    red.custom_size = Vec2{16, 16};
+    red.color = Color::srgb(1, 0, 0, 0.5f);
+    w().spawn(red, Transform::from_xyz(-100, 0, 0), render::RenderLayers::layer(1));
+    ImageNode image;
+    image.image = target;
+    w().spawn(absolute_box(4, 10, 32, 32), image);                            // square
+    w().spawn(absolute_box(52, 10, 32, 32), image, BorderRadius::all(6.0f));  // rounded
+    draw();
+    // Half red over the black window, as bright as half red drawn straight onto it.
+    const Rgba half_red{188, 0, 0, 255};
+    EXPECT_TRUE(near(at(20, 26), half_red)) << at(20, 26)[0];
+    EXPECT_TRUE(near(at(68, 26), half_red)) << at(68, 26)[0];
+
+    w().get<render::Camera2d>(cam)->active = false;
+    draw();
+    EXPECT_TRUE(near(at(20, 26), half_red)) << at(20, 26)[0];
+    EXPECT_TRUE(near(at(68, 26), at(20, 26))) << at(68, 26)[0] << " rounded, " << at(20, 26)[0] << " square";
+}
+
+// Stretched or tiled, the picture of a rounded node stays inside its arc.
+TEST_F(UiDrawTest, ImageOfARoundedNodeIsCutToTheArc) {
+    for (ImageScaleMode mode : {ImageScaleMode::Stretch, ImageScaleMode::Tiled}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        ImageNode image;
+        image.image = red_blue_picture();
+        image.mode = mode;
+        image.tile_scale = 2;
+        Entity e = w().spawn(absolute_box(20, 10, 40, 40), image, BorderRadius{16, 0, 0, 0});
+        draw();
+        // Top-left arc: centre (36, 26), radius 16. Stretched, the left
+        // half is red; tiled, columns 28..31 start a tile's red half.
+        EXPECT_EQ(at(21, 11), kBlack);
+        EXPECT_EQ(at(23, 13), kBlack);
+        EXPECT_EQ(at(28, 18), kRed);
+        EXPECT_EQ(at(20, 30), kRed);   // the straight left edge below the arc
+        EXPECT_EQ(at(59, 10), kBlue);  // square top-right corner
+        EXPECT_EQ(at(44, 30), mode == ImageScaleMode::Tiled ? kRed : kBlue);  // a tile's left half
+        w().despawn(e);
+    }
+}
+
+// Node (30, 20)–(60, 40), corner radius 8; outline 3 wide, 2 out: the ring
+// spans (25, 15)–(65, 45) with corners of radius 13 outside and 10 inside,
+// both around (38, 28) at the top-left.
+TEST_F(UiDrawTest, OutlineOfARoundedNodeFollowsItsCornersAtTheOffset) {
+    Node n = absolute_box(30, 20, 30, 20);
+    w().spawn(n, BackgroundColor{Color::linear(0, 1, 0)}, BorderRadius::all(8),
+              Outline{3, 2, Color::linear(1, 0, 0)});
+    draw();
+    EXPECT_EQ(at(26, 30), kRed);    // the straight left band
+    EXPECT_EQ(at(28, 30), kBlack);  // the gap of the offset
+    EXPECT_EQ(at(31, 30), kGreen);  // the node
+    EXPECT_EQ(at(40, 16), kRed);    // the straight top band
+    EXPECT_EQ(at(25, 15), kBlack);  // 17.7 from the arc centre: outside the ring
+    EXPECT_EQ(at(29, 19), kRed);    // 12.0: in the ring
+    EXPECT_EQ(at(31, 21), kBlack);  // 9.2: inside the ring, outside the node's own arc (8)
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "engine/ui/plugin.hpp"
 #include "engine/ui/ui_layout.hpp"
 
+#include "tests/engine/ui/absolute_box.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +19,7 @@ namespace engine::ui {
 namespace {
 
 using render::Color;
+using test::absolute_box;
 
 // A 400 × 300 window at scale factor 2, and a camera showing a 400 × 300
 // world area centred on the origin: logical pixel (x, y) is world
@@ -37,15 +40,6 @@ struct ExtractApp : ::testing::Test {
     World& w() { return app.world(); }
     const std::vector<render::SpriteItem>& sprites() {
         return w().resource<render::ExtractedFrame>()->view_of(camera)->sprites;
-    }
-    static Node box(float left, float top, float width, float height) {
-        Node n;
-        n.position_type = PositionType::Absolute;
-        n.left = Val::px(left);
-        n.top = Val::px(top);
-        n.width = Val::px(width);
-        n.height = Val::px(height);
-        return n;
     }
     struct Seen {
         float x, y, w, h;
@@ -69,7 +63,7 @@ struct ExtractApp : ::testing::Test {
 };
 
 TEST_F(ExtractApp, BackgroundThenBorderSidesInWorldUnits) {
-    Node n = box(10, 20, 100, 50);
+    Node n = absolute_box(10, 20, 100, 50);
     n.border = Sides{Val::px(1), Val::px(2), Val::px(3), Val::px(4)};
     w().spawn(n, BackgroundColor{Color::linear(1, 0, 0)},
               BorderColor{Color::linear(0, 0, 1), Color::linear(0, 0, 1), Color::linear(0, 1, 0), Color::transparent()});
@@ -84,11 +78,11 @@ TEST_F(ExtractApp, BackgroundThenBorderSidesInWorldUnits) {
 }
 
 TEST_F(ExtractApp, ClippedByTheAncestorsPaddingBox) {
-    Node clip = box(0, 0, 100, 100);
+    Node clip = absolute_box(0, 0, 100, 100);
     clip.overflow = Overflow{OverflowAxis::Hidden, OverflowAxis::Visible};
     clip.border = Sides::all(Val::px(10));
     Entity parent = w().spawn(clip);
-    Entity child = w().spawn(box(50, -20, 100, 40), BackgroundColor{Color::white()});
+    Entity child = w().spawn(absolute_box(50, -20, 100, 40), BackgroundColor{Color::white()});
     add_child(w(), parent, child);
     app.update();
     // x from 60 (inside the border) to 90; y not clipped: from -10 to 30.
@@ -96,8 +90,8 @@ TEST_F(ExtractApp, ClippedByTheAncestorsPaddingBox) {
 }
 
 TEST_F(ExtractApp, OutlineAroundTheBoxAndHiddenNodesSkipped) {
-    Entity shown = w().spawn(box(100, 100, 10, 10), Outline{2, 1, Color::white()});
-    Node hidden = box(0, 0, 10, 10);
+    Entity shown = w().spawn(absolute_box(100, 100, 10, 10), Outline{2, 1, Color::white()});
+    Node hidden = absolute_box(0, 0, 10, 10);
     hidden.display = Display::None;
     w().spawn(hidden, BackgroundColor{Color::white()});
     app.update();
@@ -107,8 +101,8 @@ TEST_F(ExtractApp, OutlineAroundTheBoxAndHiddenNodesSkipped) {
 }
 
 TEST_F(ExtractApp, StackingOrderDecidesDrawingOrder) {
-    Entity top = w().spawn(box(0, 0, 10, 10), BackgroundColor{Color::linear(0.2f, 0, 0)}, GlobalZIndex{1});
-    w().spawn(box(0, 0, 10, 10), BackgroundColor{Color::linear(0.1f, 0, 0)});
+    Entity top = w().spawn(absolute_box(0, 0, 10, 10), BackgroundColor{Color::linear(0.2f, 0, 0)}, GlobalZIndex{1});
+    w().spawn(absolute_box(0, 0, 10, 10), BackgroundColor{Color::linear(0.1f, 0, 0)});
     app.update();
     ASSERT_EQ(sprites().size(), 2u);
     EXPECT_EQ(sprites()[1].color.r, 0.2f);
@@ -118,14 +112,14 @@ TEST_F(ExtractApp, StackingOrderDecidesDrawingOrder) {
 
 TEST_F(ExtractApp, StretchedImageCutToItsClipKeepsTheMatchingPartOfThePicture) {
     auto handle = w().resource<asset::Assets<render::Image>>()->add(render::Image::filled(64, 32, {255, 0, 0, 255}));
-    Node clip = box(0, 0, 50, 100);
+    Node clip = absolute_box(0, 0, 50, 100);
     clip.overflow = Overflow::both(OverflowAxis::Clip);
     Entity parent = w().spawn(clip);
     ImageNode image;
     image.image = handle;
     image.color = Color::linear(0.5f, 1, 1);
     image.rect = render::Rect{0, 0, 40, 20};
-    Entity child = w().spawn(box(10, 10, 80, 20), image);
+    Entity child = w().spawn(absolute_box(10, 10, 80, 20), image);
     add_child(w(), parent, child);
     app.update();
     app.update();
@@ -145,12 +139,33 @@ TEST_F(ExtractApp, TiledImageRepeatsAtItsScaleAndIsCutAtTheEdge) {
     image.image = handle;
     image.mode = ImageScaleMode::Tiled;
     image.tile_scale = 2;  // 16 × 16 logical per tile
-    w().spawn(box(0, 0, 40, 16), image);
+    w().spawn(absolute_box(0, 0, 40, 16), image);
     app.update();
     app.update();
     ASSERT_EQ(sprites().size(), 3u);
     EXPECT_EQ(seen()[2], (Seen{36 - 200, 150 - 8, 8, 16}));
     EXPECT_EQ(*sprites()[2].rect, (render::Rect{0, 0, 4, 8}));
+}
+
+// A 3 × 2 grid of 8 × 8 cells: the image shows the indexed cell, and an
+// index past the last cell draws nothing.
+TEST_F(ExtractApp, AtlasCellIsThePartOfThePictureShown) {
+    auto handle = w().resource<asset::Assets<render::Image>>()->add(render::Image::filled(24, 16, {255, 0, 0, 255}));
+    auto layout = w().resource<asset::Assets<asset::TextureAtlasLayout>>()->add(
+        asset::TextureAtlasLayout::from_grid({8, 8}, 3, 2));
+    ImageNode image;
+    image.image = handle;
+    image.rect = render::Rect{0, 0, 1, 1};  // the atlas takes precedence
+    image.atlas = render::TextureAtlas{layout, 4};
+    Entity e = w().spawn(absolute_box(0, 0, 16, 16), image);
+    app.update();
+    app.update();
+    ASSERT_EQ(sprites().size(), 1u);
+    EXPECT_EQ(*sprites()[0].rect, (render::Rect{8, 8, 8, 8}));
+
+    w().get<ImageNode>(e)->atlas->index = 6;
+    app.update();
+    EXPECT_TRUE(sprites().empty());
 }
 
 }  // namespace

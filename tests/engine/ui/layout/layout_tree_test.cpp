@@ -312,5 +312,34 @@ TEST(TreeEditing, UnboundedWindowGivesTheRootItsNaturalSize) {
     EXPECT_EQ(tree.layout(ids[0]).size, (Size{50, 15}));
 }
 
+// Nodes are stored in blocks: a tree spanning several of them, with slots
+// freed and reused in the middle, keeps every node's own data.
+TEST(TreeEditing, ManyNodesAcrossStorageBlocksKeepTheirData) {
+    LayoutTree tree;
+    const NodeId root = tree.create_node(S().w(px(100)).wrap().s);
+    std::vector<NodeId> kids;
+    for (int i = 0; i < 300; ++i) {
+        kids.push_back(tree.create_node(S().size(10, static_cast<float>(1 + i % 7)).s));
+        tree.add_child(root, kids.back());
+    }
+    for (int i = 100; i < 110; ++i) tree.remove_node(kids[i]);
+    for (int i = 100; i < 110; ++i) {
+        kids[i] = tree.create_node(S().size(10, static_cast<float>(1 + i % 7)).s);
+        tree.add_child(root, kids[i]);
+    }
+    ASSERT_TRUE(tree.compute_layout(root, {800, 600}, 1.0f));
+    // Ten to a line; the 300 children fill 30 lines, each as tall as its
+    // tallest item (7).
+    EXPECT_EQ(tree.layout(root).size, (Size{100, 210}));
+    const auto kept = tree.children(root);
+    ASSERT_EQ(kept.size(), 300u);
+    for (std::size_t i = 0; i < kept.size(); i += 37) {
+        const NodeLayout& l = tree.layout(kept[i]);
+        EXPECT_EQ(l.position, (Point{static_cast<float>(10 * (i % 10)), static_cast<float>(7 * (i / 10))})) << i;
+        EXPECT_EQ(tree.style(kept[i]).width, px(10));
+    }
+    EXPECT_EQ(tree.layout(kids[105]).size, (Size{10, 1.0f + 105 % 7}));
+}
+
 }  // namespace
 }  // namespace engine::ui::layout::test

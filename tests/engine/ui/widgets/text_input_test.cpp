@@ -3,6 +3,7 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/plugin.hpp"
 #include "engine/ui/pointer.hpp"
+#include "engine/ui/text.hpp"
 #include "engine/ui/text_input.hpp"
 #include "engine/ui/ui_layout.hpp"
 #include "engine/window/window.hpp"
@@ -189,6 +190,46 @@ TEST_F(FieldApp, CaretBlinksOnlyWithFocusAndRestartsOnEdit) {
     app.world().resource<InputFocus>()->entity = Entity::null();
     app.update();
     EXPECT_FALSE(app.world().get<TextInputCaret>(field)->visible);
+}
+
+// A field shown as interface text: its placeholder while empty, then what
+// is typed, each in its colour, in a span whose size stays the program's;
+// a frame without edits leaves the text untouched (no new layout).
+TEST_F(FieldApp, TextFieldShowsItsTextOrPlaceholderInItsSpan) {
+    TextInputStyle style;
+    style.placeholder = "Name";
+    style.placeholder_color = render::Color::linear(0.5f, 0.5f, 0.5f);
+    style.text_color = render::Color::linear(1, 0, 0);
+    text::Text shown;
+    shown.sections.emplace_back().size = 14;
+    const Entity named = app.world().spawn(Node{}, TextInputField{}, style, UiText{}, shown);
+    int changes = 0;
+    app.add_systems(Last, [&changes](Query<Entity, Changed<text::Text>> q) {
+        changes = 0;
+        q.for_each([&changes](Entity) { ++changes; });
+    });
+    const auto span = [&] { return app.world().get<text::Text>(named)->sections.at(0); };
+
+    app.update();
+    EXPECT_EQ(span().text, "Name");
+    EXPECT_EQ(span().color, (text::Color{0.5f, 0.5f, 0.5f, 1}));
+    EXPECT_EQ(span().size, 14);
+
+    app.world().resource<InputFocus>()->entity = named;
+    type("Bo");
+    app.update();
+    EXPECT_EQ(span().text, "Bo");
+    EXPECT_EQ(span().color, (text::Color{1, 0, 0, 1}));
+    EXPECT_EQ(changes, 1);
+    app.update();
+    EXPECT_EQ(changes, 0);
+
+    key(KeyCode::Backspace);
+    key(KeyCode::Backspace);
+    app.update();
+    EXPECT_EQ(span().text, "Name");
+    // The field without UiText keeps no text of its own.
+    EXPECT_EQ(app.world().get<text::Text>(field), nullptr);
 }
 
 }  // namespace
