@@ -1,0 +1,444 @@
+// Outline extraction on synthetic laid-out texts, headless: the width's
+// rounding, the colour, the copies and their runs, and the quads pushed for
+// interface and world text.
+#include "support.hpp"
+
+#include "engine/hierarchy/hierarchy.hpp"
+#include "engine/ui/node.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/ui_layout.hpp"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace text_outline_test {
+namespace {
+
+using namespace text_outline::extract;
+using render::ImageId;
+
+// ---- the width, the colour and the copies --------------------------------
+
+struct RoundingCase {
+    float width, scale_factor, pixels;
+};
+
+TEST(OutlinePixels, RoundsToWholePhysicalPixelsAndDropsWhatIsNotPositive) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const RoundingCase cases[] = {
+        {1.0f, 1.0f, 1}, {1.0f, 1.5f, 2},  // 1.5 rounds up
+        {1.0f, 2.0f, 2}, {0.5f, 1.0f, 1},  // halves away from zero
+        {0.3f, 1.0f, 0}, {1.2f, 1.25f, 2}, {2.4f, 1.0f, 2}, {-1.0f, 1.0f, 0},
+        {-0.5f, 1.0f, 0}, {0.0f, 2.0f, 0}, {nan, 1.0f, 0}, {1.0f, nan, 0},
+        {inf, 1.0f, 0},  // would place the copies at infinity
+    };
+    for (const RoundingCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << " at " << c.scale_factor);
+        EXPECT_EQ(outline_pixels(c.width, c.scale_factor), c.pixels);
+    }
+}
+
+TEST(OutlineColor, MultipliesTheOutlineAlphaByTheTextAlpha) {
+    const TextOutline outline{1.0f, render::Color::linear(0.2f, 0.4f, 0.6f, 0.8f)};
+    const render::Color half = outline_color(outline, 0.5f);
+    EXPECT_FLOAT_EQ(half.a, 0.4f);
+    EXPECT_EQ(half.r, 0.2f);
+    EXPECT_EQ(half.g, 0.4f);
+    EXPECT_EQ(half.b, 0.6f);
+    EXPECT_EQ(outline_color(outline, 1.0f), outline.color) << "an opaque text keeps the outline's own alpha";
+}
+
+TEST(OutlineColor, TextAlphaIsTheGlyphsSpanOrItsLaidOutColour) {
+    text::Text t = text::Text::single("a", {}, 12, text::Color{1, 1, 1, 0.5f});
+    text::PositionedGlyph g;
+    g.color = text::Color{1, 1, 1, 0.25f};
+    EXPECT_EQ(text_alpha(t, g), 0.5f);
+    g.section = 3;  // a span removed since the layout
+    EXPECT_EQ(text_alpha(t, g), 0.25f);
+    EXPECT_EQ(text_alpha(text::Text::single("a", {}, 12), text::PositionedGlyph{}), 1.0f)
+        << "a text with the default colour is opaque";
+}
+
+TEST(OutlineOffsets, RightLeftThenBothVerticalDirections) {
+    const auto o = outline_offsets(2);
+    EXPECT_EQ(o[0], (text::Vec2{2, 0}));
+    EXPECT_EQ(o[1], (text::Vec2{-2, 0}));
+    EXPECT_EQ(o[2], (text::Vec2{0, 2}));
+    EXPECT_EQ(o[3], (text::Vec2{0, -2}));
+}
+
+struct CopiesCase {
+    const char* name;
+    std::vector<std::uint32_t> pages;  // atlas page of each glyph
+    std::size_t records, runs;
+    std::vector<std::uint32_t> run_lengths;  // of the first copy
+};
+
+// Pages 0 and 1 are on the GPU; page 2 is known but not uploaded; page 7
+// does not exist.
+TEST(AppendOutlineCopies, FourCopiesSplitIntoRunsByAtlasPage) {
+    const std::vector<ImageId> pages{ImageId{11}, ImageId{12}, ImageId{}};
+    const CopiesCase cases[] = {
+        {"one page", {0, 0, 0, 0, 0}, 20, 4, {5}},
+        {"third glyph elsewhere", {0, 0, 1, 0, 0}, 20, 12, {2, 1, 2}},
+        {"alternating", {0, 1, 0, 1}, 16, 16, {1, 1, 1, 1}},
+        {"glyph not uploaded inside a run", {0, 0, 2, 0, 0}, 16, 4, {4}},
+        {"glyph of no page inside a run", {0, 7, 0}, 8, 4, {2}},
+        {"last glyph without atlas data", {0, 0, 1, 1, 2}, 16, 8, {2, 2}},
+        {"first glyph without atlas data", {7, 1, 1}, 8, 4, {2}},
+        {"no drawable glyph", {2, 7}, 0, 0, {}},
+        {"no glyph", {}, 0, 0, {}},
+    };
+    for (const CopiesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        text::TextLayout layout;
+        for (std::uint32_t p : c.pages) layout.glyphs.emplace_back().atlas_page = p;
+        OutlineCopies out;
+        append_outline_copies(layout, pages, 1, out);
+        EXPECT_EQ(out.glyphs.size(), c.records);
+        ASSERT_EQ(out.runs.size(), c.runs);
+        // The runs tile the records in order, each on one page.
+        std::uint32_t next = 0;
+        for (const OutlineRun& run : out.runs) {
+            EXPECT_EQ(run.first, next);
+            EXPECT_LT(run.first, run.end);
+            for (std::uint32_t i = run.first; i < run.end; ++i)
+                EXPECT_EQ(pages[layout.glyphs[out.glyphs[i]].atlas_page], run.image);
+            next = run.end;
+        }
+        EXPECT_EQ(next, out.glyphs.size());
+        const std::size_t per_copy = c.runs / 4;
+        for (std::size_t r = 0; r < per_copy; ++r)
+            EXPECT_EQ(out.runs[r].end - out.runs[r].first, c.run_lengths[r]) << "run " << r;
+    }
+}
+
+TEST(AppendOutlineCopies, EachCopyHoldsEveryGlyphInLayoutOrderWithItsShift) {
+    const std::vector<ImageId> pages{ImageId{5}, ImageId{6}};
+    text::TextLayout layout;
+    for (std::uint32_t p : {0u, 0u, 1u}) layout.glyphs.emplace_back().atlas_page = p;
+    OutlineCopies out;
+    out.glyphs = {99};  // appended after what is already there
+    out.runs = {OutlineRun{{}, ImageId{5}, 0, 1}};
+    append_outline_copies(layout, pages, 3, out);
+    ASSERT_EQ(out.glyphs.size(), 13u);
+    ASSERT_EQ(out.runs.size(), 9u);
+    EXPECT_EQ(out.runs[1].first, 1u) << "the first run starts where the list stood";
+    const auto offsets = outline_offsets(3);
+    for (std::size_t copy = 0; copy < 4; ++copy) {
+        for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(out.glyphs[1 + copy * 3 + i], i);
+        EXPECT_EQ(out.runs[1 + copy * 2].offset, offsets[copy]);
+        EXPECT_EQ(out.runs[2 + copy * 2].offset, offsets[copy]);
+    }
+}
+
+TEST(AppendOutlineCopies, NothingForAWidthThatIsNotPositive) {
+    const std::vector<ImageId> pages{ImageId{5}};
+    text::TextLayout layout;
+    layout.glyphs.resize(3);
+    for (float w : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        OutlineCopies out;
+        append_outline_copies(layout, pages, w, out);
+        EXPECT_TRUE(out.glyphs.empty());
+        EXPECT_TRUE(out.runs.empty());
+    }
+}
+
+// ---- extracted quads -----------------------------------------------------
+
+const render::Color kRed = render::Color::linear(1, 0, 0, 1);
+const render::Color kBlack = render::Color::linear(0, 0, 0, 1);
+
+std::vector<render::SpriteItem> glyph_sprites(const render::CameraDraw& view) {
+    std::vector<render::SpriteItem> out;
+    for (const auto& s : view.sprites)
+        if (s.image) out.push_back(s);
+    return out;
+}
+
+// An interface of 200 × 100 logical pixels at scale factor `scale`, shown
+// by a camera whose 200 × 100 units cover it: logical pixel (x, y) is world
+// (x − 100, 50 − y).
+class UiOutlineTest : public testing::Test {
+protected:
+    void init(float scale) {
+        scale_ = scale;
+        add_plugins(app);
+        app.insert_resource(ui::UiViewport{{200, 100}, scale});
+        add_pages(app, 2);
+        render::OrthographicProjection p;
+        p.width = 200;
+        p.height = 100;
+        camera = world().spawn(render::Camera2d{}, p, ui::UiCamera{});
+    }
+    void SetUp() override { init(1); }
+    World& world() { return app.world(); }
+
+    static ui::Node box(float left, float top, float width, float height) {
+        ui::Node n;
+        n.position_type = ui::PositionType::Absolute;
+        n.left = ui::Val::px(left);
+        n.top = ui::Val::px(top);
+        n.width = ui::Val::px(width);
+        n.height = ui::Val::px(height);
+        return n;
+    }
+    // A text node at (20, 30) whose layout holds `glyphs`.
+    Entity spawn_text(const std::vector<GlyphSpec>& glyphs, TextOutline outline = {}, float alpha = 1) {
+        return world().spawn(ui::UiText{}, box(20, 30, 40, 10), unlaid_text(text::Color{1, 0, 0, alpha}),
+                             synthetic_layout(glyphs, scale_, {30 * scale_, 10 * scale_}), outline);
+    }
+    const render::CameraDraw& view() {
+        const render::CameraDraw* v = world().resource<render::ExtractedFrame>()->view_of(camera);
+        if (!v) throw std::runtime_error("the camera drew nothing");
+        return *v;
+    }
+    std::size_t outlines(render::Color color = kBlack) {
+        std::size_t n = 0;
+        for (const auto& s : view().sprites) n += is_outline(s, color);
+        return n;
+    }
+
+    App app;
+    Entity camera;
+    float scale_ = 1;
+};
+
+TEST_F(UiOutlineTest, FiveGlyphsOnOnePageGetTwentyQuadsUnderTheTextAtItsDepth) {
+    spawn_text(five_glyphs());
+    app.update();
+    const auto sprites = glyph_sprites(view());
+    ASSERT_EQ(sprites.size(), 25u);
+    for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(sprites[i].color, kBlack) << i;
+    for (std::size_t i = 20; i < 25; ++i) EXPECT_EQ(sprites[i].color, kRed) << "the text comes after its outline";
+    for (const auto& s : sprites) EXPECT_EQ(s.z, sprites[20].z) << "outline and text share the text's depth";
+    // Each copy is the text shifted by one pixel: right, left, down, up
+    // (world y points up).
+    const text::Vec2 shifts[] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
+    for (std::size_t copy = 0; copy < 4; ++copy)
+        for (std::size_t g = 0; g < 5; ++g) {
+            const auto& o = sprites[copy * 5 + g];
+            const auto& t = sprites[20 + g];
+            EXPECT_NEAR(o.transform.tx - t.transform.tx, shifts[copy].x, 1e-4f) << copy << "/" << g;
+            EXPECT_NEAR(o.transform.ty - t.transform.ty, shifts[copy].y, 1e-4f) << copy << "/" << g;
+            EXPECT_EQ(o.custom_size, t.custom_size);
+            EXPECT_EQ(o.rect, t.rect);
+            EXPECT_EQ(o.image, t.image);
+        }
+}
+
+TEST_F(UiOutlineTest, QuadsFollowTheAtlasPageOfTheirGlyph) {
+    spawn_text(five_glyphs(1));
+    app.update();
+    const auto sprites = glyph_sprites(view());
+    ASSERT_EQ(sprites.size(), 25u);
+    for (std::size_t copy = 0; copy < 4; ++copy) {
+        EXPECT_EQ(sprites[copy * 5].image, sprites[copy * 5 + 1].image);
+        EXPECT_NE(sprites[copy * 5 + 1].image, sprites[copy * 5 + 2].image);
+        EXPECT_EQ(sprites[copy * 5 + 2].image, sprites[22].image);
+        EXPECT_EQ(sprites[copy * 5 + 3].image, sprites[copy * 5].image);
+    }
+}
+
+TEST_F(UiOutlineTest, OutlineAlphaIsTheTextAlphaTimesItsOwn) {
+    spawn_text(five_glyphs(), TextOutline{1, render::Color::linear(0, 0, 0, 0.8f)}, 0.5f);
+    app.update();
+    std::size_t n = 0;
+    for (const auto& s : glyph_sprites(view()))
+        if (s.color.r == 0) {
+            EXPECT_FLOAT_EQ(s.color.a, 0.4f);
+            ++n;
+        }
+    EXPECT_EQ(n, 20u);
+}
+
+TEST_F(UiOutlineTest, NoOutlineForHiddenEmptyOrUnoutlinedNodes) {
+    struct Case {
+        const char* name;
+        void (*change)(World&, Entity);
+    };
+    const Case cases[] = {
+        {"collapsed width", [](World& w, Entity e) { w.get<ui::Node>(e)->width = ui::Val::px(0); }},
+        {"collapsed height", [](World& w, Entity e) { w.get<ui::Node>(e)->height = ui::Val::px(0); }},
+        {"display none", [](World& w, Entity e) { w.get<ui::Node>(e)->display = ui::Display::None; }},
+        {"width rounding to zero", [](World& w, Entity e) { w.get<TextOutline>(e)->width = 0.3f; }},
+        {"negative width", [](World& w, Entity e) { w.get<TextOutline>(e)->width = -2; }},
+        {"outline removed", [](World& w, Entity e) { w.remove<TextOutline>(e); }},
+        {"no glyphs", [](World& w, Entity e) { w.get<text::TextLayoutInfo>(e)->layout.glyphs.clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Entity e = spawn_text(five_glyphs());
+        app.update();
+        ASSERT_EQ(outlines(), 20u);
+        c.change(world(), e);
+        world().mark_changed<ui::Node>(e);
+        app.update();
+        EXPECT_EQ(outlines(), 0u);
+        world().despawn(e);
+    }
+}
+
+TEST_F(UiOutlineTest, NothingIsPushedWithoutADrawingInterfaceCamera) {
+    spawn_text(five_glyphs());
+    world().get<render::Camera2d>(camera)->active = false;
+    app.update();
+    EXPECT_EQ(world().resource<render::ExtractedFrame>()->view_of(camera), nullptr);
+    // A camera that is not an interface camera draws no interface text.
+    world().get<render::Camera2d>(camera)->active = true;
+    world().remove<ui::UiCamera>(camera);
+    app.update();
+    EXPECT_EQ(outlines(), 0u);
+}
+
+TEST_F(UiOutlineTest, QuadsAreCutToTheNodesClip) {
+    ui::Node clip = box(10, 10, 25, 50);  // its right edge, x = 35, runs through the text
+    clip.overflow = ui::Overflow::both(ui::OverflowAxis::Clip);
+    Entity parent = world().spawn(clip);
+    Entity e = world().spawn(ui::UiText{}, box(10, 20, 40, 10), unlaid_text(text::Color{1, 0, 0, 1}),
+                             synthetic_layout(five_glyphs(), 1, {30, 10}), TextOutline{});
+    add_child(world(), parent, e);
+    app.update();
+    const std::size_t n = outlines();
+    EXPECT_GT(n, 0u);
+    EXPECT_LT(n, 20u) << "copies wholly outside the clip are dropped";
+    for (const auto& s : view().sprites) {
+        if (!is_outline(s, kBlack)) continue;
+        EXPECT_LE(s.transform.tx + 100 + s.custom_size->x / 2, 35 + 1e-3f);
+    }
+}
+
+class UiOutlineScaleTest : public UiOutlineTest, public testing::WithParamInterface<std::pair<float, float>> {
+protected:
+    void SetUp() override { init(GetParam().first); }
+};
+
+// The shift is whole physical pixels; one world unit here is one logical
+// pixel, `scale` physical ones.
+TEST_P(UiOutlineScaleTest, ShiftIsTheRoundedWidthInPhysicalPixels) {
+    const auto [scale, pixels] = GetParam();
+    spawn_text(five_glyphs());
+    app.update();
+    const auto sprites = glyph_sprites(view());
+    ASSERT_EQ(sprites.size(), 25u);
+    EXPECT_NEAR(sprites[0].transform.tx - sprites[20].transform.tx, pixels / scale, 1e-4f);
+    EXPECT_NEAR(sprites[15].transform.ty - sprites[20].transform.ty, pixels / scale, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, UiOutlineScaleTest,
+                         testing::Values(std::pair{1.0f, 1.0f}, std::pair{1.5f, 2.0f}, std::pair{2.0f, 2.0f},
+                                         std::pair{1.25f, 1.0f}));
+
+// A camera of 200 × 100 world units centred on the origin, world text on
+// synthetic layouts.
+class WorldOutlineTest : public testing::Test {
+protected:
+    void SetUp() override {
+        add_plugins(app);
+        add_pages(app, 2);
+        render::OrthographicProjection p;
+        p.width = 200;
+        p.height = 100;
+        camera = world().spawn(render::Camera2d{}, p, Transform{});
+    }
+    World& world() { return app.world(); }
+    Entity spawn_text(text::TextLayoutInfo layout, text::Anchor anchor, Transform at = {}, TextOutline outline = {}) {
+        return world().spawn(text::Text2d{}, unlaid_text(text::Color{1, 0, 0, 1}), std::move(layout), anchor, at,
+                             outline);
+    }
+    std::vector<render::SpriteItem> sprites() { return glyph_sprites(*world().resource<render::ExtractedFrame>()->view_of(camera)); }
+
+    App app;
+    Entity camera;
+};
+
+// The layout is 40 × 12 with one 4 × 6 glyph in its top-left corner.
+TEST_F(WorldOutlineTest, CopiesSitAroundTheGlyphFromTheAnchoredTopLeft) {
+    const auto layout = synthetic_layout({{0, 0, 4, 6}}, 1, {40, 12});
+    struct Case {
+        const char* name;
+        text::Anchor anchor;
+        text::TextBounds bounds;
+        text::Vec2 top_left;
+    };
+    const Case cases[] = {
+        {"anchor (0, -0.5), no bounds", {0, -0.5f}, {}, {-20, 12}},
+        {"top-left anchor", text::anchors::top_left, {}, {0, 0}},
+        {"centre, bounded box", text::anchors::center, {60.0f, 20.0f}, {-30, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Entity e = spawn_text(layout, c.anchor, Transform::from_xyz(7, 3, 0));
+        *world().get<text::TextBounds>(e) = c.bounds;
+        app.update();
+        const auto all = sprites();
+        ASSERT_EQ(all.size(), 5u);
+        // The glyph's centre lies (2, -3) from the block's top-left corner.
+        const text::Vec2 centre{7 + c.top_left.x + 2, 3 + c.top_left.y - 3};
+        const text::Vec2 expected[] = {{centre.x + 1, centre.y}, {centre.x - 1, centre.y}, {centre.x, centre.y + 1},
+                                       {centre.x, centre.y - 1}, centre};
+        for (std::size_t i = 0; i < 5; ++i) {
+            EXPECT_NEAR(all[i].transform.tx, expected[i].x, 1e-4f) << i;
+            EXPECT_NEAR(all[i].transform.ty, expected[i].y, 1e-4f) << i;
+            EXPECT_EQ(all[i].color, i < 4 ? kBlack : kRed) << i;
+            EXPECT_EQ(all[i].z, all[4].z);
+        }
+        world().despawn(e);
+    }
+}
+
+TEST_F(WorldOutlineTest, ShiftTurnsAndScalesWithTheTextAndIsWholePhysicalPixels) {
+    // Laid out at 1.5 physical pixels per unit: width 1 is 2 physical
+    // pixels, 4/3 units in the text's own axes; the text is turned a quarter
+    // and doubled, so its +x runs along world +y, twice as long.
+    const auto layout = synthetic_layout({{0, 0, 6, 6}}, 1.5f, {60, 18});
+    Entity e = spawn_text(layout, text::anchors::top_left,
+                          Transform::from_xyz(10, 0, 0).with_rotation(std::numbers::pi_v<float> / 2).with_scale({2, 2}));
+    app.update();
+    const auto all = sprites();
+    ASSERT_EQ(all.size(), 5u);
+    const float shift = 2 * 2 / 1.5f;
+    const text::Vec2 expected[] = {{0, shift}, {0, -shift}, {-shift, 0}, {shift, 0}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(all[i].transform.tx - all[4].transform.tx, expected[i].x, 1e-4f) << i;
+        EXPECT_NEAR(all[i].transform.ty - all[4].transform.ty, expected[i].y, 1e-4f) << i;
+        EXPECT_EQ(all[i].custom_size, all[4].custom_size);
+    }
+    (void)e;
+}
+
+TEST_F(WorldOutlineTest, RunsFollowTheAtlasPagesAndTheCopiesComeBeforeTheText) {
+    spawn_text(synthetic_layout(five_glyphs(1), 1, {30, 10}), text::anchors::center);
+    app.update();
+    const auto all = sprites();
+    ASSERT_EQ(all.size(), 25u);
+    for (std::size_t i = 0; i < 20; ++i) {
+        EXPECT_EQ(all[i].color, kBlack) << i;
+        EXPECT_EQ(all[i].image, all[20 + i % 5].image) << i;
+    }
+    EXPECT_NE(all[21].image, all[22].image);
+}
+
+TEST_F(WorldOutlineTest, NoOutlineForHiddenTextOrTextOnAnotherLayer) {
+    Entity e = spawn_text(synthetic_layout(five_glyphs(), 1, {30, 10}), text::anchors::center);
+    app.update();
+    ASSERT_EQ(sprites().size(), 25u);
+    *world().get<Visibility>(e) = Visibility::Hidden;
+    world().mark_changed<Visibility>(e);
+    app.update();
+    EXPECT_EQ(sprites().size(), 0u);
+    *world().get<Visibility>(e) = Visibility::Inherited;
+    world().mark_changed<Visibility>(e);
+    world().insert(e, render::RenderLayers::layer(2));
+    app.update();
+    EXPECT_EQ(sprites().size(), 0u);
+    world().remove<render::RenderLayers>(e);
+    world().get<TextOutline>(e)->width = 0.3f;
+    app.update();
+    EXPECT_EQ(sprites().size(), 5u) << "only the text itself";
+}
+
+}  // namespace
+}  // namespace text_outline_test

@@ -1,0 +1,176 @@
+#include "text_outline/extract.hpp"
+
+#include "engine/ui/extract.hpp"
+#include "engine/ui/geometry.hpp"
+#include "engine/ui/node.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/ui_layout.hpp"
+
+#include <cmath>
+
+namespace text_outline::extract {
+
+using engine::render::ImageId;
+namespace render = engine::render;
+namespace text = engine::text;
+namespace ui = engine::ui;
+
+float outline_pixels(float width, float scale_factor) {
+    const float w = std::round(width * scale_factor);
+    return w > 0 && std::isfinite(w) ? w : 0.0f;
+}
+
+render::Color outline_color(const TextOutline& outline, float text_alpha) {
+    render::Color c = outline.color;
+    c.a *= text_alpha;
+    return c;
+}
+
+float text_alpha(const text::Text& t, const text::PositionedGlyph& glyph) {
+    return glyph.section < t.sections.size() ? t.sections[glyph.section].color.a : glyph.color.a;
+}
+
+std::array<text::Vec2, 4> outline_offsets(float w) { return {{{w, 0}, {-w, 0}, {0, w}, {0, -w}}}; }
+
+void append_outline_copies(const text::TextLayout& layout, std::span<const ImageId> pages, float w,
+                           OutlineCopies& out) {
+    if (!(w > 0)) return;
+    for (const text::Vec2 offset : outline_offsets(w)) {
+        bool open = false;  // whether out.runs.back() belongs to this copy
+        for (std::uint32_t i = 0; i < layout.glyphs.size(); ++i) {
+            const std::uint32_t page_index = layout.glyphs[i].atlas_page;
+            const ImageId page = page_index < pages.size() ? pages[page_index] : ImageId{};
+            if (!page) continue;
+            const auto at = static_cast<std::uint32_t>(out.glyphs.size());
+            if (!open || out.runs.back().image != page) out.runs.push_back({offset, page, at, at});
+            open = true;
+            out.glyphs.push_back(i);
+            ++out.runs.back().end;
+        }
+    }
+}
+
+namespace {
+
+// The render image of every atlas page, in page order.
+std::vector<ImageId> page_images(const text::TextGlyphs& glyphs, const render::RenderAssets& assets) {
+    std::vector<ImageId> pages;
+    pages.reserve(glyphs.pages.size());
+    for (const auto& h : glyphs.pages) pages.push_back(assets.image(h.id()));
+    return pages;
+}
+
+render::Rect atlas_source(const text::PositionedGlyph& glyph) {
+    return {static_cast<float>(glyph.atlas_rect.x), static_cast<float>(glyph.atlas_rect.y),
+            static_cast<float>(glyph.atlas_rect.width), static_cast<float>(glyph.atlas_rect.height)};
+}
+
+// Where an interface text's layout lands on screen: its content box's
+// top-left corner and the screen pixels per layout pixel on each axis (a
+// node scaled by its UiTransform scales its glyphs with it).
+struct UiPlacement {
+    float ox, oy, kx, ky;
+
+    UiPlacement(const ui::ComputedNode& c, const ui::UiGlobalTransform& g, float layout_scale) {
+        const ui::ScreenRect content = ui::content_box(c, g);
+        kx = g.scale.x / (c.inverse_scale_factor * layout_scale);
+        ky = g.scale.y / (c.inverse_scale_factor * layout_scale);
+        ox = content.x0;
+        oy = content.y0;
+    }
+    ui::ScreenRect quad(const text::PositionedGlyph& glyph, text::Vec2 offset) const {
+        const text::Vec2 tl = glyph.top_left();
+        const float x = tl.x + offset.x, y = tl.y + offset.y;
+        return {ox + x * kx, oy + y * ky, ox + (x + glyph.size.x) * kx, oy + (y + glyph.size.y) * ky};
+    }
+};
+
+}  // namespace
+
+void extract_ui_text_outlines(engine::World& world) {
+    auto* frame = world.resource<render::ExtractedFrame>();
+    const auto* depths = world.resource<ui::UiContentDepths>();
+    const auto* glyphs = world.resource<text::TextGlyphs>();
+    const auto* assets = world.resource<render::RenderAssets>();
+    if (!frame || !depths || !glyphs || !assets || depths->by_camera.empty()) return;
+    const auto* viewport = world.resource<ui::UiViewport>();
+    const ui::UiViewport vp = viewport ? *viewport : ui::UiViewport{};
+    const engine::Vec2 target{vp.size.x * vp.scale_factor, vp.size.y * vp.scale_factor};
+    const std::vector<ImageId> pages = page_images(*glyphs, *assets);
+    OutlineCopies copies;
+
+    engine::QueryState qs;
+    for (auto [e, t, info, c, g, outline] :
+         engine::Query<engine::Entity, const text::Text&, const text::TextLayoutInfo&, const ui::ComputedNode&,
+                       const ui::UiGlobalTransform&, const TextOutline&, engine::With<ui::UiText>>(
+             world, qs, 0, world.change_tick())) {
+        if (!c.visible || !(c.size.x > 0) || !(c.size.y > 0)) continue;
+        const text::TextLayout& layout = info.layout;
+        if (info.generation == 0 || !(c.inverse_scale_factor > 0) || !(layout.scale_factor > 0)) continue;
+        copies.clear();
+        append_outline_copies(layout, pages, outline_pixels(outline.width, layout.scale_factor), copies);
+        if (copies.runs.empty()) continue;
+        const UiPlacement place(c, g, layout.scale_factor);
+        const ui::ScreenRect clip = ui::clip_of(world, e);
+        for (const auto& [camera, content] : depths->by_camera) {
+            const auto depth = content.find(e);
+            render::CameraDraw* view = frame->view_of(camera);
+            if (depth == content.end() || !view) continue;
+            for (const OutlineRun& run : copies.runs) {
+                for (std::uint32_t i = run.first; i < run.end; ++i) {
+                    const text::PositionedGlyph& glyph = layout.glyphs[copies.glyphs[i]];
+                    ui::push_ui_rect(*view, target, place.quad(glyph, run.offset), clip,
+                                     outline_color(outline, text_alpha(t, glyph)), depth->second, run.image,
+                                     atlas_source(glyph));
+                }
+            }
+        }
+    }
+}
+
+void extract_text2d_outlines(
+    engine::Query<const text::Text&, const text::TextLayoutInfo&, const text::Anchor&, const text::TextBounds&,
+                  const engine::GlobalTransform&, const TextOutline&, const render::RenderLayers*,
+                  const engine::InheritedVisibility*, engine::With<text::Text2d>>
+        texts,
+    engine::ResMut<render::ExtractedFrame> frame_mut, engine::Res<render::RenderAssets> assets,
+    engine::OptRes<text::TextGlyphs> glyphs) {
+    render::ExtractedFrame& frame = frame_mut.bypass_change_detection();
+    if (frame.views.empty() || !glyphs) return;
+    const std::vector<ImageId> pages = page_images(*glyphs, *assets);
+    OutlineCopies copies;
+
+    texts.for_each([&](const text::Text& t, const text::TextLayoutInfo& info, const text::Anchor& anchor,
+                       const text::TextBounds& bounds, const engine::GlobalTransform& global,
+                       const TextOutline& outline, const render::RenderLayers* layers,
+                       const engine::InheritedVisibility* inherited) {
+        if (inherited && !inherited->visible) return;
+        const text::TextLayout& layout = info.layout;
+        if (info.generation == 0 || !(layout.scale_factor > 0)) return;
+        copies.clear();
+        append_outline_copies(layout, pages, outline_pixels(outline.width, layout.scale_factor), copies);
+        if (copies.runs.empty()) return;
+        const render::RenderLayers mine = layers ? *layers : render::RenderLayers{};
+        const text::Vec2 top_left = text::anchored_top_left(anchor, text::anchored_size(layout, bounds));
+        const engine::Affine2& a = global.affine;
+        const render::Affine2 transform{a.a, a.b, a.c, a.d, a.tx, a.ty};
+        for (std::size_t v = 0; v < frame.views.size(); ++v) {
+            if (!frame.cameras[v].layers.intersects(mine)) continue;
+            auto& sprites = frame.views[v].sprites;
+            for (const OutlineRun& run : copies.runs) {
+                // The shift is physical pixels in the text's own axes (y up),
+                // so it scales and turns with the text.
+                const text::Vec2 shifted{top_left.x + run.offset.x / layout.scale_factor,
+                                         top_left.y + run.offset.y / layout.scale_factor};
+                for (std::uint32_t i = run.first; i < run.end; ++i) {
+                    const text::PositionedGlyph& glyph = layout.glyphs[copies.glyphs[i]];
+                    if (auto item = text::glyph_sprite(glyph, layout, shifted, transform, global.z,
+                                                       outline_color(outline, text_alpha(t, glyph)), run.image))
+                        sprites.push_back(*item);
+                }
+            }
+        }
+    });
+}
+
+}  // namespace text_outline::extract
