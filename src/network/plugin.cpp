@@ -15,9 +15,9 @@ void NetworkPlugin::build(engine::App& app) const {
     using core::GameState;
     namespace sys = network::systems;
 
-    if (!app.world().has_resource<IoTaskPool>()) app.insert_resource(IoTaskPool{});
+    app.init_resource<IoTaskPool>();
 
-    if (!app.world().has_resource<version::VersionCheck>()) app.insert_resource(version::VersionCheck{});
+    app.init_resource<version::VersionCheck>();
     app.add_observer(engine::named(&version::on_check_version, "network::version::on_check_version"));
     app.add_systems(engine::Startup, engine::named(&version::start_version_check, "network::version::start_version_check"));
     app.add_systems(engine::Update, engine::named(&version::poll_version_check, "network::version::poll_version_check"))

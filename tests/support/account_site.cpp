@@ -1,13 +1,11 @@
 #include "tests/support/account_site.hpp"
 
-#include <asio.hpp>
-#include <asio/ssl.hpp>
+#include "tests/support/tls_server.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <map>
 #include <mutex>
-#include <thread>
 
 namespace test_support {
 
@@ -44,13 +42,9 @@ std::optional<std::string> AccountSite::Received::header(std::string_view name) 
 }
 
 struct AccountSite::Impl {
-    // Declared before the I/O context: sessions destroyed with its queued
-    // handlers still use it.
-    asio::ssl::context tls{asio::ssl::context::tls_server};
-    asio::io_context io;
-    tcp::acceptor acceptor{io};
-    std::uint16_t port = 0;  // kept apart: the acceptor belongs to the server thread
-    std::thread thread;
+    explicit Impl(const TlsFiles& files) : server(files) {}
+
+    TlsLoopbackServer server;
 
     mutable std::mutex mutex;
     std::map<Route, Reply> replies;
@@ -74,7 +68,7 @@ struct AccountSite::Impl {
     }
 
     void accept() {
-        acceptor.async_accept([this](std::error_code ec, tcp::socket socket) {
+        server.acceptor.async_accept([this](std::error_code ec, tcp::socket socket) {
             if (ec) return;
             std::make_shared<Session>(this, std::move(socket))->start();
             accept();
@@ -90,7 +84,8 @@ struct AccountSite::Impl {
         Reply reply;
         std::string head;
 
-        Session(Impl* s, tcp::socket socket) : site(s), stream(std::move(socket), site->tls), timer(site->io) {}
+        Session(Impl* s, tcp::socket socket)
+            : site(s), stream(std::move(socket), site->server.tls), timer(site->server.io) {}
 
         void start() {
             stream.async_handshake(asio::ssl::stream_base::server, [self = shared_from_this()](std::error_code ec) {
@@ -173,30 +168,20 @@ struct AccountSite::Impl {
     };
 };
 
-AccountSite::AccountSite(const TlsFiles& files) : impl_(std::make_unique<Impl>()) {
-    impl_->tls.use_certificate_chain_file(files.server_cert.string());
-    impl_->tls.use_private_key_file(files.server_key.string(), asio::ssl::context::pem);
-    tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
-    impl_->acceptor.open(endpoint.protocol());
-    impl_->acceptor.bind(endpoint);
-    impl_->acceptor.listen();
-    impl_->port = impl_->acceptor.local_endpoint().port();
+AccountSite::AccountSite(const TlsFiles& files) : impl_(std::make_unique<Impl>(files)) {
     impl_->accept();
-    impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
+    impl_->server.start();
 }
 
-AccountSite::~AccountSite() {
-    // Sessions still waiting are freed with the I/O context's queued handlers.
-    impl_->io.stop();
-    impl_->thread.join();
-}
+// Sessions still waiting are freed with the I/O context's queued handlers.
+AccountSite::~AccountSite() { impl_->server.stop(); }
 
 void AccountSite::script(Route route, Reply reply) {
     std::lock_guard lock(impl_->mutex);
     impl_->replies[route] = std::move(reply);
 }
 
-std::uint16_t AccountSite::port() const { return impl_->port; }
+std::uint16_t AccountSite::port() const { return impl_->server.port(); }
 
 std::string AccountSite::url() const { return "https://127.0.0.1:" + std::to_string(port()); }
 

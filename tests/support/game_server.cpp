@@ -1,16 +1,14 @@
 #include "tests/support/game_server.hpp"
 
 #include "tests/support/protocol/server_codec.hpp"
+#include "tests/support/tls_server.hpp"
 
-#include <asio.hpp>
-#include <asio/ssl.hpp>
 #include <openssl/ssl.h>
 
 #include <array>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <variant>
 
 namespace test_support {
@@ -29,12 +27,10 @@ using Op = std::variant<std::vector<std::uint8_t>, CloseOp, ResetOp>;
 }  // namespace
 
 struct GameServer::Impl {
+    Impl(const TlsFiles& files, Options o) : options(o), server(files) {}
+
     Options options;
-    asio::ssl::context tls{asio::ssl::context::tls_server};
-    asio::io_context io;
-    tcp::acceptor acceptor{io};
-    std::uint16_t port = 0;
-    std::thread thread;
+    TlsLoopbackServer server;
 
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
@@ -65,10 +61,10 @@ struct GameServer::Impl {
     }
 
     void accept() {
-        acceptor.async_accept([this](std::error_code ec, tcp::socket socket) {
+        server.acceptor.async_accept([this](std::error_code ec, tcp::socket socket) {
             if (ec) return;
             socket.set_option(tcp::no_delay(true), ec);
-            auto c = std::make_shared<Client>(std::move(socket), tls);
+            auto c = std::make_shared<Client>(std::move(socket), server.tls);
             client = c;
             update([&] {
                 client_ready = false;
@@ -155,7 +151,7 @@ struct GameServer::Impl {
     }
 
     void post(Op op) {
-        asio::post(io, [this, op = std::move(op)]() mutable {
+        asio::post(server.io, [this, op = std::move(op)]() mutable {
             if (client) queue(client, std::move(op));
         });
     }
@@ -166,28 +162,17 @@ struct GameServer::Impl {
     }
 };
 
-GameServer::GameServer(const TlsFiles& files, Options options) : impl_(std::make_unique<Impl>()) {
-    impl_->options = options;
-    impl_->tls.use_certificate_chain_file(files.server_cert.string());
-    impl_->tls.use_private_key_file(files.server_key.string(), asio::ssl::context::pem);
-    SSL_CTX* ctx = impl_->tls.native_handle();
+GameServer::GameServer(const TlsFiles& files, Options options) : impl_(std::make_unique<Impl>(files, options)) {
+    SSL_CTX* ctx = impl_->server.tls.native_handle();
     SSL_CTX_set_min_proto_version(ctx, options.tls12_only ? TLS1_2_VERSION : TLS1_3_VERSION);
     SSL_CTX_set_max_proto_version(ctx, options.tls12_only ? TLS1_2_VERSION : TLS1_3_VERSION);
-    tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
-    impl_->acceptor.open(endpoint.protocol());
-    impl_->acceptor.bind(endpoint);
-    impl_->acceptor.listen();
-    impl_->port = impl_->acceptor.local_endpoint().port();
     impl_->accept();
-    impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
+    impl_->server.start();
 }
 
-GameServer::~GameServer() {
-    impl_->io.stop();
-    impl_->thread.join();
-}
+GameServer::~GameServer() { impl_->server.stop(); }
 
-std::uint16_t GameServer::port() const { return impl_->port; }
+std::uint16_t GameServer::port() const { return impl_->server.port(); }
 
 std::string GameServer::address() const { return "127.0.0.1:" + std::to_string(port()); }
 

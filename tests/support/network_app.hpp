@@ -24,16 +24,6 @@
 
 namespace test_support {
 
-// The captured records as "<level> <target>: <text>" lines.
-inline std::vector<std::string> log_lines(const support::protocol::LogCapture& capture) {
-    std::vector<std::string> lines;
-    for (const auto& r : capture.records()) {
-        const auto level = spdlog::level::to_string_view(r.level);
-        lines.push_back(std::string(level.data(), level.size()) + " " + r.target + ": " + r.text);
-    }
-    return lines;
-}
-
 // The filled-in sample server message of kind T.
 template <class T>
 T server_sample() {

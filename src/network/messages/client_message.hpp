@@ -178,11 +178,5 @@ uint8_t opcode(const ClientMessage& message);
 // Debug form: the kind's name and its fields in declared order. Login prints
 // as "Login" only.
 template <>
-struct fmt::formatter<network::messages::ClientMessage> {
-    constexpr auto parse(format_parse_context& ctx) { return ctx.begin(); }
-    template <class Ctx>
-    auto format(const network::messages::ClientMessage& m, Ctx& ctx) const {
-        auto text = std::visit([](const auto& kind) { return network::messages::debug::to_string(kind); }, m);
-        return std::copy(text.begin(), text.end(), ctx.out());
-    }
-};
+struct fmt::formatter<network::messages::ClientMessage>
+    : network::messages::debug::KindFormatter<network::messages::ClientMessage> {};

@@ -21,6 +21,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #define VELMORAN_FIELDS(...)                                                       \
@@ -156,6 +157,18 @@ struct Formatter {
     auto format(const T& v, Ctx& ctx) const {
         Out out;
         write(out, v);
+        return std::copy(out.begin(), out.end(), ctx.out());
+    }
+};
+
+// A formatter base for a message variant: the debug form of the kind it holds.
+template <class Variant>
+struct KindFormatter {
+    constexpr auto parse(fmt::format_parse_context& ctx) { return ctx.begin(); }
+    template <class Ctx>
+    auto format(const Variant& m, Ctx& ctx) const {
+        Out out;
+        std::visit([&out](const auto& kind) { write(out, kind); }, m);
         return std::copy(out.begin(), out.end(), ctx.out());
     }
 };

@@ -345,12 +345,7 @@ std::string log_summary(const ServerMessage& message);
 
 }  // namespace network::messages
 
+// Debug form of the kind it holds.
 template <>
-struct fmt::formatter<network::messages::ServerMessage> {
-    constexpr auto parse(format_parse_context& ctx) { return ctx.begin(); }
-    template <class Ctx>
-    auto format(const network::messages::ServerMessage& m, Ctx& ctx) const {
-        auto text = std::visit([](const auto& kind) { return network::messages::debug::to_string(kind); }, m);
-        return std::copy(text.begin(), text.end(), ctx.out());
-    }
-};
+struct fmt::formatter<network::messages::ServerMessage>
+    : network::messages::debug::KindFormatter<network::messages::ServerMessage> {};

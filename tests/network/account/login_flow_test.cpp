@@ -107,7 +107,7 @@ TEST_F(LoginFlowTest, EachSignInAnswerEndsInItsPhaseWithItsErrorAndLogLine) {
             EXPECT_EQ(a.pending_error(), std::nullopt);
             EXPECT_EQ(list->characters, c.characters_expected);
             EXPECT_EQ(list->session_token, "S-NEW");
-            EXPECT_THAT(test_support::log_lines(log),
+            EXPECT_THAT(log.lines(),
                         Contains(line("info", fmt::format("characters: {}", *list))));
         } else {
             EXPECT_EQ(a.phase(), LoginPhase::EnterGame);
@@ -115,7 +115,7 @@ TEST_F(LoginFlowTest, EachSignInAnswerEndsInItsPhaseWithItsErrorAndLogLine) {
                       (PendingLoginError::Error{std::string(kAuthFailedTitle), std::string(kAuthFailedText)}));
             EXPECT_EQ(list->characters, earlier_list().characters);
             EXPECT_EQ(list->session_token, "S-OLD");
-            EXPECT_THAT(test_support::log_lines(log), Contains(StartsWith(expected_line)));
+            EXPECT_THAT(log.lines(), Contains(StartsWith(expected_line)));
         }
         EXPECT_EQ(a.game_state(), GameState::LoginScreen);
     }
@@ -177,7 +177,7 @@ TEST_F(LoginFlowTest, EachTokenAnswerEndsInConnectingOrTheLoginFormWithItsErrorA
             EXPECT_FALSE(a.has<network::systems::LoginCredentials>());
             EXPECT_EQ(a.pending_error(), (PendingLoginError::Error{std::string(kConnectFailedTitle),
                                                                    std::string(kConnectFailedText)}));
-            EXPECT_THAT(test_support::log_lines(log), Contains(StartsWith(expected_line)));
+            EXPECT_THAT(log.lines(), Contains(StartsWith(expected_line)));
         }
         EXPECT_EQ(a.get<CharacterList>()->session_token, "S-OLD");
     }
@@ -241,7 +241,7 @@ TEST_F(LoginFlowTest, RequestsThatEndWithoutAResultFailLikeAnyOther) {
     EXPECT_EQ(a.phase(), LoginPhase::EnterGame);
     EXPECT_EQ(a.pending_error(),
               (PendingLoginError::Error{std::string(kAuthFailedTitle), std::string(kAuthFailedText)}));
-    EXPECT_THAT(test_support::log_lines(log),
+    EXPECT_THAT(log.lines(),
                 Contains(StartsWith(line("error", "the login task ended without a result: "))));
 
     a.enter_phase(LoginPhase::EnteringGame);
@@ -250,7 +250,7 @@ TEST_F(LoginFlowTest, RequestsThatEndWithoutAResultFailLikeAnyOther) {
     EXPECT_EQ(a.phase(), LoginPhase::EnterGame);
     EXPECT_EQ(a.pending_error(),
               (PendingLoginError::Error{std::string(kConnectFailedTitle), std::string(kConnectFailedText)}));
-    EXPECT_THAT(test_support::log_lines(log),
+    EXPECT_THAT(log.lines(),
                 Contains(StartsWith(line("error", "the game token task ended without a result: "))));
 
     EXPECT_TRUE(a.get<network::version::VersionCheck>()->is<network::version::VersionCheck::Unreachable>());

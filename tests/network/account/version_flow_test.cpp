@@ -87,7 +87,7 @@ TEST_F(VersionFlowTest, EachAnswerAtStartUpGivesItsVerdictAndLogLine) {
 
         EXPECT_EQ(*a.get<VersionCheck>(), c.verdict);
         const char* level = c.log_start.starts_with("version check:") ? "info" : "error";
-        EXPECT_THAT(test_support::log_lines(log), Contains(StartsWith(line(level, expected))));
+        EXPECT_THAT(log.lines(), Contains(StartsWith(line(level, expected))));
     }
 }
 

@@ -16,7 +16,7 @@ namespace sys = network::systems;
 
 std::vector<std::string> connect_errors(const support::protocol::LogCapture& logs) {
     std::vector<std::string> out;
-    for (const auto& l : test_support::log_lines(logs)) {
+    for (const auto& l : logs.lines()) {
         if (l.starts_with("error velmoran_client::network::systems: could not connect to ")) out.push_back(l);
     }
     return out;

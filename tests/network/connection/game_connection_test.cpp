@@ -58,7 +58,7 @@ protected:
 
     // Waits until the task has forwarded `n` messages in all.
     bool task_forwarded(std::size_t n) {
-        return eventually([&] { return count_containing(test_support::log_lines(logs), "receiveing msg: ") >= n; });
+        return eventually([&] { return count_containing(logs.lines(), "receiveing msg: ") >= n; });
     }
 
     support::protocol::LogCapture logs;
@@ -76,7 +76,7 @@ TEST_F(GameConnection, LoginWithTheTokenIsTheFirstFrameAndTheTokenIsNeverLogged)
     EXPECT_EQ(received[0], ClientMessage(msg::Login{"secret-token"}));
     EXPECT_EQ(received[1], ClientMessage(msg::GetPlayerPosition{}));
     EXPECT_EQ(server.undecodable_frames(), 0u);
-    const auto lines = test_support::log_lines(logs);
+    const auto lines = logs.lines();
     EXPECT_EQ(count_containing(lines, "secret-token"), 0u);
     EXPECT_EQ(count_containing(lines, "info velmoran_client::network::systems: sending msg: Login"), 1u);
 }
@@ -96,7 +96,7 @@ TEST_F(GameConnection, MessagesBeforeThePlayerAreHeldThenReleasedInOrderAfterSpa
     EXPECT_EQ(net.find("ChatMessageReceived")->frame, net.find("SpawnPlayer")->frame);
     EXPECT_GT(net.find("ShowTextMessage")->frame, net.find("SpawnPlayer")->frame);
     // The bulky kinds are logged in short.
-    EXPECT_EQ(count_containing(test_support::log_lines(logs), "receiveing msg: DescribeMap { center: Tile(1000, 2000, 7), floor: 6 }"),
+    EXPECT_EQ(count_containing(logs.lines(), "receiveing msg: DescribeMap { center: Tile(1000, 2000, 7), floor: 6 }"),
               1u);
 }
 
@@ -125,8 +125,8 @@ TEST_F(GameConnection, APingRoundTripIsMeasuredIntoTheSharedSlot) {
     // Neither Ping nor Pong is logged or dispatched.
     net.update();
     EXPECT_EQ(net.names(), (Names{"SpawnPlayer"}));
-    EXPECT_EQ(count_containing(test_support::log_lines(logs), "Ping"), 0u);
-    EXPECT_EQ(count_containing(test_support::log_lines(logs), "Pong"), 0u);
+    EXPECT_EQ(count_containing(logs.lines(), "Ping"), 0u);
+    EXPECT_EQ(count_containing(logs.lines(), "Pong"), 0u);
 }
 
 TEST_F(GameConnection, APongWithoutAPingLeavesTheSlotAlone) {
@@ -183,8 +183,8 @@ TEST_F(GameConnection, DroppingTheConnectionWritesWhatWasQueuedThenEnds) {
     auto received = server.received();
     ASSERT_EQ(received.size(), queued.size() + 1);
     EXPECT_EQ(std::vector<ClientMessage>(received.begin() + 1, received.end()), queued);
-    ASSERT_TRUE(eventually([&] { return count_containing(test_support::log_lines(logs), "loop ended") == 1; }))
-        << ::testing::PrintToString(test_support::log_lines(logs));
+    ASSERT_TRUE(eventually([&] { return count_containing(logs.lines(), "loop ended") == 1; }))
+        << ::testing::PrintToString(logs.lines());
 }
 
 // How the server ends the connection, and what the client logs about it.
@@ -206,8 +206,8 @@ TEST_P(ConnectionEnd, ComesOnceAfterEveryDeliveredMessage) {
     EXPECT_EQ(net.names(), (Names{"SpawnPlayer", "ChatMessageReceived", "ShowTextMessage", "ConnectionLost"}));
     EXPECT_FALSE(net.connected());
 
-    ASSERT_TRUE(eventually([&] { return count_containing(test_support::log_lines(logs), "loop ended") == 1; }));
-    const auto lines = test_support::log_lines(logs);
+    ASSERT_TRUE(eventually([&] { return count_containing(logs.lines(), "loop ended") == 1; }));
+    const auto lines = logs.lines();
     const std::string error = GetParam().error_line;
     EXPECT_EQ(count_containing(lines, "Error reading from server"), error.empty() ? 0u : 1u);
     if (!error.empty()) {

@@ -127,7 +127,7 @@ TEST(MessageFlow, TooManyHeldMessagesDropTheConnectionAsLost) {
     for (int i = 0; i < 3; ++i) f.net.update();
     EXPECT_EQ(f.net.names(), (Names{"ConnectionLost"}));
     EXPECT_FALSE(f.net.connected());
-    const auto lines = test_support::log_lines(logs);
+    const auto lines = logs.lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.starts_with("error velmoran_client::network::systems: the server sent more than 10000 messages");
     }));
@@ -171,7 +171,7 @@ TEST(MessageFlow, SendMessageQueuesWhileConnectedAndIsDroppedSilentlyWithout) {
     // Only this module's lines: the start-up version check logs on its own.
     const auto own_lines = [&] {
         std::vector<std::string> own;
-        for (auto& l : test_support::log_lines(logs))
+        for (auto& l : logs.lines())
             if (l.find(" velmoran_client::network::systems: ") != std::string::npos) own.push_back(l);
         return own;
     };
@@ -227,7 +227,7 @@ TEST(MessageFlow, ClientOutdatedLogsAndDropsTheConnectionEvenWhenNoneExists) {
     const std::string line =
         "error velmoran_client::network::systems: Client is outdated: the server sent game data this client does not "
         "have";
-    const auto lines = test_support::log_lines(logs);
+    const auto lines = logs.lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 2);
     EXPECT_EQ(f.net.count("ConnectionLost"), 0u);
 }

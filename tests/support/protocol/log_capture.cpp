@@ -2,56 +2,21 @@
 
 #include "engine/log/log.hpp"
 
-#include <spdlog/sinks/base_sink.h>
-
-#include <mutex>
-
 namespace support::protocol {
 
-// One sink is added to the shared sinks for the whole process; each capture
-// switches it on for its lifetime.
-struct LogCapture::Sink : spdlog::sinks::base_sink<std::mutex> {
-    void set_active(bool on) {
-        std::lock_guard lock(mutex_);
-        active = on;
-        records.clear();
-    }
-    std::vector<LogRecord> snapshot() {
-        std::lock_guard lock(mutex_);
-        return records;
-    }
+LogCapture::LogCapture() : sink_(std::make_shared<engine::test::CapturingSink>()) { engine::log::add_sink(sink_); }
 
-protected:
-    bool active = false;
-    std::vector<LogRecord> records;
+LogCapture::~LogCapture() { engine::log::remove_sink(sink_); }
 
-    void sink_it_(const spdlog::details::log_msg& msg) override {
-        if (!active) return;
-        records.push_back({std::string(msg.logger_name.begin(), msg.logger_name.end()), msg.level,
-                           std::string(msg.payload.begin(), msg.payload.end())});
+std::vector<LogRecord> LogCapture::records() const { return sink_->records(); }
+
+std::vector<std::string> LogCapture::lines() const {
+    std::vector<std::string> lines;
+    for (const auto& r : records()) {
+        const auto level = spdlog::level::to_string_view(r.level);
+        lines.push_back(std::string(level.data(), level.size()) + " " + r.target + ": " + r.text);
     }
-    void flush_() override {}
-};
-
-namespace {
-std::shared_ptr<LogCapture::Sink>& shared_sink() {
-    static std::shared_ptr<LogCapture::Sink> sink;
-    return sink;
+    return lines;
 }
-}  // namespace
-
-LogCapture::LogCapture() {
-    auto& sink = shared_sink();
-    if (!sink) {
-        sink = std::make_shared<Sink>();
-        engine::log::add_sink(sink);
-    }
-    sink_ = sink;
-    sink_->set_active(true);
-}
-
-LogCapture::~LogCapture() { sink_->set_active(false); }
-
-std::vector<LogRecord> LogCapture::records() const { return sink_->snapshot(); }
 
 }  // namespace support::protocol

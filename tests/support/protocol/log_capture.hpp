@@ -1,6 +1,8 @@
 #pragma once
-// Collects the log records of every target while a test runs.
-#include <spdlog/common.h>
+// Collects the records logged through engine::log, by every target, while it
+// lives. Captures are independent: one made inside another's lifetime sees
+// only what is logged during its own.
+#include "tests/engine/support/capturing_sink.hpp"
 
 #include <memory>
 #include <string>
@@ -8,11 +10,7 @@
 
 namespace support::protocol {
 
-struct LogRecord {
-    std::string target;
-    spdlog::level::level_enum level;
-    std::string text;
-};
+using LogRecord = engine::test::CapturedRecord;
 
 class LogCapture {
 public:
@@ -23,11 +21,11 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     std::vector<LogRecord> records() const;
-
-    struct Sink;  // the process-wide collecting sink
+    // The records as "<level> <target>: <text>" lines, level as spdlog names it.
+    std::vector<std::string> lines() const;
 
 private:
-    std::shared_ptr<Sink> sink_;
+    std::shared_ptr<engine::test::CapturingSink> sink_;
 };
 
 }  // namespace support::protocol
