@@ -5,8 +5,7 @@
 namespace agent {
 
 struct AgentPlugin {
-    // Nothing is registered until the module's systems exist.
-    void build(engine::App&) const {}
+    void build(engine::App& app) const;
 };
 
 }  // namespace agent

@@ -1,8 +1,14 @@
 #include "src/core/plugin.hpp"
 
+#include "src/core/assets/load_tasks.hpp"
+#include "src/core/effects/effect_instance.hpp"
+#include "src/core/effects/effect_material.hpp"
 #include "src/core/game_state.hpp"
+#include "src/core/instances/instance_manager.hpp"
+#include "src/core/instances/instanced_material.hpp"
 #include "src/core/session/cleanup.hpp"
 #include "src/core/session/session.hpp"
+#include "src/core/sheet_eviction/sheet_eviction.hpp"
 #include "src/core/spells/spell_book.hpp"
 #include "src/core/status/player_statuses.hpp"
 #include "src/core/systems/ping.hpp"
@@ -12,7 +18,7 @@ namespace core {
 // The registrations run in this order; a row whose module is not built yet
 // is a marked line saying what goes there.
 void CorePlugin::build(engine::App& app) const {
-    // TODO(effects): the instanced 2-D material of effects and missiles (EffectMaterial).
+    app.add_plugin(instances::InstancedMaterialPlugin<effects::EffectMaterial>{});
 
     app.insert_resource(systems::PingState{});
     app.insert_resource(systems::PingTimer{});
@@ -25,13 +31,18 @@ void CorePlugin::build(engine::App& app) const {
 
     // TODO(status): observer core::status::on_player_status_updated.
 
-    // TODO(instances): InstanceManager<EffectInstance> and SheetEviction resources.
-    // TODO(sheet_eviction): core::sheet_eviction::sweep_sheets in Update, run while
-    //   Appearances exists and a repeating 1-second real-time timer has just finished.
-    // TODO(assets): core::assets::start_load_tasks with core::effects::setup_resources
-    //   in Startup, no ordering between them.
-    // TODO(assets): core::assets::pool_load_task (while LoadTasks exists) and
-    //   core::assets::pool_all_assets_loaded (while GameAssetsLoaded exists) in FixedUpdate.
+    app.init_resource<instances::InstanceManager<effects::EffectInstance>>();
+    app.add_plugin(sheet_eviction::SheetEvictionPlugin{});
+    app.add_systems(engine::Startup, engine::named(&assets::start_load_tasks, "core::assets::start_load_tasks"));
+    // TODO(effects): core::effects::setup_resources joins start_load_tasks in Startup,
+    //   no ordering between them.
+    // The two catalogue pollers and the ping sender: no order among them, each
+    // under its own condition.
+    app.add_systems(engine::FixedUpdate, engine::named(&assets::pool_load_task, "core::assets::pool_load_task"))
+        .run_if(engine::resource_exists<assets::LoadTasks>());
+    app.add_systems(engine::FixedUpdate,
+                    engine::named(&assets::pool_all_assets_loaded, "core::assets::pool_all_assets_loaded"))
+        .run_if(engine::resource_exists<assets::GameAssetsLoaded>());
     app.add_systems(engine::FixedUpdate, engine::named(&systems::send_ping, "core::systems::send_ping"))
         .run_if(engine::in_state(GameState::InGame));
     // TODO(text): core::text::despawn_text_messages in Update while InGame.

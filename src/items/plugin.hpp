@@ -5,8 +5,7 @@
 namespace items {
 
 struct ItemsPlugin {
-    // Nothing is registered until the module's systems exist.
-    void build(engine::App&) const {}
+    void build(engine::App& app) const;
 };
 
 }  // namespace items

@@ -129,8 +129,8 @@ ItemConfigs parse_items(std::string_view bytes) {
     return ItemConfigs(std::move(table));
 }
 
-ItemConfigs load_items_file() {
-    auto bytes = assets::read_whole_file(std::string(kItemsPath));
+ItemConfigs load_items_file(const std::filesystem::path& base) {
+    auto bytes = assets::read_whole_file(base / kItemsPath);
     if (!bytes) fail();
     return parse_items(*bytes);
 }

@@ -4,6 +4,7 @@
 #include "src/network/messages/value_types.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -89,7 +90,8 @@ inline constexpr std::string_view kItemsPath = "assets/configs/items.json";
 // or key it was. A later entry with an already used id replaces the earlier.
 ItemConfigs parse_items(std::string_view bytes);
 
-// Task body: reads the catalogue relative to the working directory.
-ItemConfigs load_items_file();
+// Task body: reads the catalogue at its path under `base`, the working
+// directory unless given.
+ItemConfigs load_items_file(const std::filesystem::path& base = {});
 
 }  // namespace core::items

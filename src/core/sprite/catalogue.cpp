@@ -1,9 +1,12 @@
 #include "src/core/sprite/catalogue.hpp"
 
 #include "src/core/assets/catalogue_json.hpp"
+#include "src/core/assets/stop.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include <stdexcept>
 
 namespace core::sprite {
 
@@ -65,6 +68,33 @@ std::string required_string(const json& entry, std::string_view key) {
 
 }  // namespace
 
+TextureSlot& TextureSlot::operator=(const TextureSlot& other) {
+    if (this != &other) {
+        SheetTexture copy = other.get();
+        std::lock_guard lock(mutex_);
+        handle_ = std::move(copy);
+    }
+    return *this;
+}
+
+TextureSlot& TextureSlot::operator=(TextureSlot&& other) noexcept {
+    if (this != &other) handle_ = other.take();
+    return *this;
+}
+
+SheetTexture TextureSlot::get() const {
+    std::lock_guard lock(mutex_);
+    return handle_;
+}
+
+SheetTexture SheetInfo::texture() const {
+    SheetTexture handle = texture_slot.get();
+    if (!handle)
+        assets::stop_program(std::make_exception_ptr(
+            std::logic_error("sprite sheet texture not loaded — access via Appearances::get_sheet")));
+    return handle;
+}
+
 SpriteTables parse_sprites(std::string_view bytes) {
     json doc = assets::parse_document(bytes);
     try {
@@ -98,14 +128,14 @@ SheetTable parse_sheets(std::string_view bytes) {
     return sheets;
 }
 
-SpriteTables load_sprites_file() {
-    auto bytes = assets::read_whole_file(std::string(kSpritesPath));
+SpriteTables load_sprites_file(const std::filesystem::path& base) {
+    auto bytes = assets::read_whole_file(base / kSpritesPath);
     if (!bytes) throw CatalogueError("Could not read sprites file");
     return parse_sprites(*bytes);
 }
 
-SheetTable load_sheets_file() {
-    auto bytes = assets::read_whole_file(std::string(kSheetsPath));
+SheetTable load_sheets_file(const std::filesystem::path& base) {
+    auto bytes = assets::read_whole_file(base / kSheetsPath);
     if (!bytes) throw CatalogueError("Could not read sheets file");
     return parse_sheets(*bytes);
 }

@@ -1,6 +1,7 @@
 // The start-up consistency check between items.json, sprite.json and sheets.json.
 #include "src/core/assets/catalogue_json.hpp"
 #include "src/core/assets/cross_check.hpp"
+#include "tests/core/assets/catalogue_text.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -12,21 +13,9 @@ namespace {
 
 using core::assets::CatalogueError;
 
-std::string group(int id, const char* sheet) {
-    return R"({"id": )" + std::to_string(id) + R"(, "group": ")" + sheet +
-           R"(", "pattern_x": 1, "pattern_y": 1, "pattern_z": 1, "layers": 1, "sprite_ids": [0], "boxes": []})";
-}
-
-std::string item(int id) {
-    std::string e = R"({"id": )" + std::to_string(id);
-    for (const char* key : {"is_ground", "is_border", "can_walk", "fullbank", "top", "is_container", "can_move",
-                            "cumulative", "can_take", "bottom", "usable", "avoid", "lying_object", "block_sight",
-                            "dont_hide", "multiuse", "forceuse", "liquid_pool", "liquid_container", "rune"})
-        e += std::string(R"(, ")") + key + R"(": false)";
-    return e + "}";
-}
-
-const char* const kSheets = R"([{"grid_size": [4, 4], "sprite_size": [32, 32], "sheet_name": "a.png", "group": "a"}])";
+using catalogue_text::group;
+using catalogue_text::item;
+using catalogue_text::kSheets;
 
 struct CrossCase {
     const char* name;
@@ -74,15 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ItemsFile, MissingFileFailsWithItsMessage) {
     test_support::TempDir dir;
-    auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
     std::string failure;
     try {
-        core::items::load_items_file();
+        core::items::load_items_file(dir.path());
     } catch (const CatalogueError& e) {
         failure = e.what();
     }
-    std::filesystem::current_path(previous);
     EXPECT_EQ(failure, "Could not read items file");
 }
 
