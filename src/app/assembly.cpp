@@ -1,6 +1,7 @@
 #include "src/app/assembly.hpp"
 
 #include "src/agent/plugin.hpp"
+#include "src/camera/cameras.hpp"
 #include "src/core/assets/game_assets_loaded.hpp"
 #include "src/core/game_state.hpp"
 #include "src/core/plugin.hpp"
@@ -36,8 +37,9 @@ void assemble(engine::App& app, LogLayerFactory log_layer) {
     app.add_plugin(engine::diag::FrameTimeDiagnosticsPlugin{});
     app.add_plugin(client_default_plugins(std::move(log_layer)));
 
-    // TODO(cameras): camera::spawn_ui_camera and camera::spawn_game_camera in
-    //   Startup, no ordering between them.
+    // Neither depends on the other.
+    app.add_systems(engine::Startup, engine::group(engine::named(&camera::spawn_ui_camera, "camera::spawn_ui_camera"),
+                                                   engine::named(&camera::spawn_game_camera, "camera::spawn_game_camera")));
 
     app.add_plugin(text_outline::TextOutlinePlugin{});
     app.add_plugin(core::CorePlugin{});

@@ -1,7 +1,10 @@
 #include "src/game_ui/plugin.hpp"
 
+#include "src/core/game_state.hpp"
 #include "src/game_ui/action_bar/plugin.hpp"
+#include "src/game_ui/assets/assets.hpp"
 #include "src/game_ui/chat/plugin.hpp"
+#include "src/game_ui/game_overlay/viewport.hpp"
 #include "src/game_ui/login/plugin.hpp"
 #include "src/game_ui/settings/plugin.hpp"
 #include "src/game_ui/shop/plugin.hpp"
@@ -20,8 +23,12 @@ void GameUiPlugin::build(engine::App& app) const {
     app.add_plugin(shop::ShopPlugin{});
     app.add_plugin(action_bar::ActionBarPlugin{});
     app.add_plugin(settings::SettingsPlugin{});
-    // TODO(interface layout): setup_game_ui_assets in Startup, update_viewport_size
-    //   in Update while InGame, game_ui::session::cleanup_session in SessionCleanup.
+    app.add_systems(engine::Startup,
+                    engine::named(&assets::setup_game_ui_assets, "game_ui::assets::setup_game_ui_assets"));
+    app.add_systems(engine::Update, engine::named(&game_overlay::update_viewport_size,
+                                                  "game_ui::game_overlay::update_viewport_size"))
+        .run_if(engine::in_state(core::GameState::InGame));
+    // TODO(interface layout): game_ui::session::cleanup_session in SessionCleanup.
 }
 
 }  // namespace game_ui

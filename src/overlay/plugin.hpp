@@ -1,12 +1,14 @@
 #pragma once
-// HUD scaling to the game viewport.
+// HUD scaling to the game viewport, added last of the client's plugins.
 #include "engine/app/app.hpp"
 
 namespace overlay {
 
+// Fits the HUD image, the HUD camera and the HUD roots to the game viewport
+// each frame in game, after the interface layout has sized the viewport and
+// before transforms are propagated.
 struct OverlayPlugin {
-    // Nothing is registered until the module's systems exist.
-    void build(engine::App&) const {}
+    void build(engine::App& app) const;
 };
 
 }  // namespace overlay

@@ -1,16 +1,27 @@
 // The client assembled as the program entry does it, without running it.
+#include "src/agent/material/agent_material.hpp"
 #include "src/app/assembly.hpp"
+#include "src/camera/cameras.hpp"
 #include "src/core/assets/game_assets_loaded.hpp"
+#include "src/core/assets/load_tasks.hpp"
+#include "src/core/effects/effect_material.hpp"
 #include "src/core/game_state.hpp"
+#include "src/core/instances/instanced_material.hpp"
 #include "src/core/session/session.hpp"
 #include "src/core/spells/spell_book.hpp"
 #include "src/core/status/player_statuses.hpp"
+#include "src/game_ui/game_overlay/viewport.hpp"
 #include "src/game_ui/settings/persistence.hpp"
 #include "src/game_ui/settings/state.hpp"
+#include "src/items/material/item_material.hpp"
+#include "src/overlay/hud.hpp"
 
 #include "engine/app/default_plugins.hpp"
 #include "engine/diag/plugin.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/log/log.hpp"
+#include "engine/render/plugin.hpp"
+#include "engine/ui/extract.hpp"
 #include "engine/window/window.hpp"
 
 #include "tests/support/log_capture.hpp"
@@ -22,7 +33,9 @@
 #include <spdlog/sinks/base_sink.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -44,6 +57,10 @@ protected:
 
     void assemble() {
         app::assemble(app_, [this] { return layer_; });
+        // The catalogues are looked for in the empty data folder and their
+        // failure is ignored, so the frames hold LoadingAssets as long as a
+        // test needs (loading itself is tested with the core module).
+        app_.insert_resource(core::assets::CatalogueSource{dir_.path(), [](const std::string&) {}});
     }
     GameState state() { return app_.world().resource<engine::State<GameState>>()->value; }
 
@@ -61,8 +78,8 @@ TEST_F(AssemblyTest, EverythingIsInPlaceBeforeTheFirstFrame) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->present_mode, engine::window::PresentMode::AutoNoVsync);
 
-    ASSERT_TRUE(world.has_resource<engine::DefaultImageSampler>());
-    const auto& sampler = world.resource<engine::DefaultImageSampler>()->desc;
+    ASSERT_TRUE(world.has_resource<engine::render::DefaultImageSampler>());
+    const auto& sampler = world.resource<engine::render::DefaultImageSampler>()->desc;
     using engine::render::gl::Filter;
     using engine::render::gl::Wrap;
     EXPECT_EQ(sampler.mag, Filter::Nearest);
@@ -86,6 +103,11 @@ TEST_F(AssemblyTest, EverythingIsInPlaceBeforeTheFirstFrame) {
     EXPECT_TRUE(world.has_resource<core::status::PlayerStatuses>());
     EXPECT_TRUE(world.has_resource<game_ui::settings::Settings>());
     EXPECT_TRUE(world.has_resource<game_ui::settings::persistence::WrittenSettings>());
+
+    // Each instanced material kind has its shader from the module that draws it.
+    EXPECT_TRUE(world.has_resource<core::instances::MaterialShader<agent::material::AgentMaterial>>());
+    EXPECT_TRUE(world.has_resource<core::instances::MaterialShader<items::material::ItemMaterial>>());
+    EXPECT_TRUE(world.has_resource<core::instances::MaterialShader<core::effects::EffectMaterial>>());
 
     EXPECT_EQ(state(), GameState::LoadingAssets);
     const auto* loaded = world.resource<core::assets::GameAssetsLoaded>();
@@ -117,23 +139,77 @@ TEST_F(AssemblyTest, LogLayerReceivesInfoButNotDebugRecords) {
     EXPECT_EQ(layer_->records - before, 2);
 }
 
-TEST_F(AssemblyTest, FramesRunAndHoldLoadingAssetsWithStateScopedEntities) {
+TEST_F(AssemblyTest, FramesRunFromLoadingAssetsWithStateScopedEntities) {
     test_support::write_file(dir_ / "Velmoran" / "settings.json", R"({"version": 1, "vsync": true})");
     assemble();
     EXPECT_EQ(app_.world().resource<engine::window::PrimaryWindow>()->present_mode, engine::window::PresentMode::AutoNoVsync);
-    for (int i = 0; i < 3; ++i) app_.update();
+    app_.update();
     EXPECT_EQ(state(), GameState::LoadingAssets);
+    for (int i = 0; i < 2; ++i) app_.update();
     EXPECT_EQ(app_.world().resource<engine::window::PrimaryWindow>()->present_mode, engine::window::PresentMode::AutoVsync);
     EXPECT_EQ(app_.world().resource<engine::diag::FrameTimeDiagnostics>()->frame_time().history().size(), 2u);
     // Starting with no settings file, none is written by running.
     EXPECT_EQ(test_support::read_file(dir_ / "Velmoran" / "settings.json"), R"({"version": 1, "vsync": true})");
 
+    // The asset catalogues may have loaded by now: leave whichever state it is.
     auto& world = app_.world();
-    const auto scoped = world.spawn(engine::StateScoped<GameState>{GameState::LoadingAssets});
-    world.resource<engine::PendingState<GameState>>()->value = GameState::LoginScreen;
+    const GameState left = state();
+    const GameState next = left == GameState::LoadingAssets ? GameState::LoginScreen : GameState::LoadingAssets;
+    const auto scoped = world.spawn(engine::StateScoped<GameState>{left});
+    world.resource<engine::PendingState<GameState>>()->value = next;
     app_.update();
-    EXPECT_EQ(state(), GameState::LoginScreen);
+    EXPECT_EQ(state(), next);
     EXPECT_FALSE(world.contains(scoped));
+}
+
+// Closing the window in game ends the run with status 0 in that frame,
+// without leaving InGame: no session clean-up runs.
+TEST_F(AssemblyTest, ClosingTheWindowInGameEndsAtOnceWithoutSessionCleanup) {
+    assemble();
+    app_.update();
+    if (!app_.world().resource<engine::window::PrimaryWindow>()->handle) GTEST_SKIP() << "no window opens here";
+    // Let the asset catalogues finish (where they load) so that their move to
+    // the login screen does not end the game below.
+    for (int i = 0; i < 50 && state() == GameState::LoadingAssets; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        app_.update();
+    }
+    app_.world().resource<engine::PendingState<GameState>>()->value = GameState::InGame;
+    app_.update();
+    ASSERT_EQ(state(), GameState::InGame);
+
+    auto cleanups = std::make_shared<int>(0);
+    app_.add_systems(engine::OnExit(GameState::InGame), [cleanups] { ++*cleanups; });
+    auto frames = std::make_shared<int>(0);
+    app_.add_systems(engine::Update, [frames] { ++*frames; });
+    engine::window::inject_event(app_, engine::platform::CloseRequested{});
+    EXPECT_EQ(app_.run(), 0);
+    EXPECT_EQ(*frames, 1);
+    EXPECT_EQ(*cleanups, 0);
+    EXPECT_EQ(state(), GameState::InGame);
+}
+
+template <class Marker>
+std::size_t count_marked(engine::World& world) {
+    engine::QueryState state;
+    return engine::Query<engine::Entity, engine::With<Marker>>(world, state, 0, world.change_tick()).count();
+}
+
+TEST_F(AssemblyTest, FirstFrameMakesTheCamerasAndTheirImages) {
+    assemble();
+    EXPECT_FALSE(app_.world().has_resource<camera::GameRenderTexture>());
+    app_.update();
+    auto& world = app_.world();
+    EXPECT_TRUE(world.has_resource<camera::GameRenderTexture>());
+    EXPECT_TRUE(world.has_resource<camera::HudRenderTexture>());
+    EXPECT_EQ(count_marked<engine::render::Camera2d>(world), 3u);
+    EXPECT_EQ(count_marked<engine::ui::UiCamera>(world), 1u);
+    EXPECT_EQ(count_marked<camera::GameCamera>(world), 1u);
+    EXPECT_EQ(count_marked<camera::HudCamera>(world), 1u);
+    EXPECT_EQ(count_marked<overlay::ViewportTextRoot>(world), 1u);
+    // Made once: later frames add none.
+    app_.update();
+    EXPECT_EQ(count_marked<engine::render::Camera2d>(world), 3u);
 }
 
 TEST_F(AssemblyTest, ExitRequestEndsTheRunWithItsStatus) {
@@ -146,3 +222,29 @@ TEST_F(AssemblyTest, ExitRequestEndsTheRunWithItsStatus) {
 }
 
 }  // namespace
+
+// The game view's frame follows its area once the game is entered: the
+// interface module sizes it in game.
+TEST_F(AssemblyTest, GameViewFrameIsSizedToItsAreaInGame) {
+    using engine::ui::Node;
+    using engine::ui::Val;
+    assemble();
+    app_.update();
+    auto& world = app_.world();
+    Node area_style;
+    area_style.width = Val::px(1000);
+    area_style.height = Val::px(500);
+    const engine::Entity area = world.spawn(area_style, game_ui::game_overlay::GameViewportContainer{});
+    const engine::Entity frame = world.spawn(Node{}, game_ui::game_overlay::GameViewportBorder{});
+    engine::add_child(world, area, frame);
+
+    app_.update();
+    EXPECT_EQ(world.get<Node>(frame)->width.value, 0) << "not sized outside the game";
+
+    world.resource<engine::PendingState<GameState>>()->value = GameState::InGame;
+    world.get<Node>(area)->width = Val::px(1001);  // a fresh layout of the area in game
+    for (int i = 0; i < 3; ++i) app_.update();
+    ASSERT_EQ(state(), GameState::InGame);
+    EXPECT_NEAR(world.get<Node>(frame)->width.value, 670.9091f, 1e-3);
+    EXPECT_NEAR(world.get<Node>(frame)->height.value, 492.0f, 1e-3);
+}

@@ -28,16 +28,6 @@ ClientConfig with(std::optional<std::string> server, std::optional<std::string> 
     return c;
 }
 
-// The captured records as "<level> <target>: <message>".
-std::vector<std::string> lines(const LogCapture& capture) {
-    std::vector<std::string> result;
-    for (const auto& r : capture.records()) {
-        const auto level = spdlog::level::to_string_view(r.level);
-        result.push_back(std::string(level.data(), level.size()) + " " + r.target + ": " + r.text);
-    }
-    return result;
-}
-
 struct AcceptedCase {
     const char* name;
     const char* yaml;
@@ -150,14 +140,14 @@ TEST_F(LoadClientConfig, ExecutableDirIsTheFolderOfThisProgram) {
 
 TEST_F(LoadClientConfig, NoFileGivesDefaultsAndOneInfoRecord) {
     EXPECT_EQ(config::load_client_config(candidates()), ClientConfig{});
-    EXPECT_THAT(lines(log), ElementsAre(defaults_line()));
+    EXPECT_THAT(log.lines(), ElementsAre(defaults_line()));
 }
 
 TEST_F(LoadClientConfig, FileBesideTheExecutableWinsOverWorkingDirectory) {
     write_file(first(), "server_address: first:1\n");
     write_file(second(), "server_address: second:2\n");
     EXPECT_EQ(config::load_client_config(candidates()).server_address, "first:1");
-    EXPECT_THAT(lines(log), ElementsAre("info velmoran_client::config: loaded " + first().string()));
+    EXPECT_THAT(log.lines(), ElementsAre("info velmoran_client::config: loaded " + first().string()));
 }
 
 TEST_F(LoadClientConfig, UnreadableFirstPlaceIsPassedOverSilently) {
@@ -174,7 +164,7 @@ TEST_F(LoadClientConfig, UnreadableFirstPlaceIsPassedOverSilently) {
         EXPECT_EQ(config::load_client_config(config::client_config_candidates(exe_dir.path(), working.path()))
                       .server_address,
                   "second:2");
-        EXPECT_THAT(lines(records), ElementsAre("info velmoran_client::config: loaded " + second().string()));
+        EXPECT_THAT(records.lines(), ElementsAre("info velmoran_client::config: loaded " + second().string()));
     }
 }
 
@@ -182,7 +172,7 @@ TEST_F(LoadClientConfig, BrokenFirstFileGivesDefaultsAndHidesTheSecond) {
     write_file(first(), "server_adress: typo:1\n");
     write_file(second(), "server_address: second:2\n");
     EXPECT_EQ(config::load_client_config(candidates()), ClientConfig{});
-    const auto seen = lines(log);
+    const auto seen = log.lines();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_THAT(seen[0], HasSubstr("error velmoran_client::config: failed to parse " + first().string() +
                                     ": unknown key `server_adress`"));
@@ -192,7 +182,7 @@ TEST_F(LoadClientConfig, BrokenFirstFileGivesDefaultsAndHidesTheSecond) {
 TEST_F(LoadClientConfig, EmptyFileIsLoadedNotUnusable) {
     write_file(second(), "");
     EXPECT_EQ(config::load_client_config(candidates()), ClientConfig{});
-    EXPECT_THAT(lines(log), ElementsAre("info velmoran_client::config: loaded " + second().string()));
+    EXPECT_THAT(log.lines(), ElementsAre("info velmoran_client::config: loaded " + second().string()));
 }
 
 TEST(ClientConfigAccessor, EveryThreadSeesTheOneValue) {

@@ -12,7 +12,7 @@ struct LoginPlugin {
     void build(engine::App& app) const {
         app.add_sub_state<LoginPhase>(core::GameState::LoginScreen);
         app.add_plugin(title_screen::TitleScreenPlugin{});
-        if (!app.world().has_resource<PendingLoginError>()) app.insert_resource(PendingLoginError{});
+        app.init_resource<PendingLoginError>();
     }
 };
 

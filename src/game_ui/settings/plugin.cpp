@@ -14,9 +14,10 @@ void SettingsPlugin::build(engine::App& app) const {
     // Both run in the first frame too (the resource counts as changed when
     // inserted): the present mode is applied at once, and the save finds the
     // loaded text unchanged and writes nothing.
-    app.add_systems(engine::Update, engine::named(&persistence::save_settings, "game_ui::settings::persistence::save_settings"))
-        .run_if(engine::resource_changed<Settings>());
-    app.add_systems(engine::Update, engine::named(&graphics::apply_present_mode, "game_ui::settings::graphics::apply_present_mode"))
+    app.add_systems(engine::Update,
+                    engine::group(engine::named(&persistence::save_settings, "game_ui::settings::persistence::save_settings"),
+                                  engine::named(&graphics::apply_present_mode,
+                                                "game_ui::settings::graphics::apply_present_mode")))
         .run_if(engine::resource_changed<Settings>());
 
     // TODO(options window): observers on_open_options_window, on_select_options_page,
