@@ -9,8 +9,11 @@
 
 #include "engine/app/app.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -76,6 +79,8 @@ protected:
         app.insert_resource(std::move(cooldowns));
         app.insert_resource(PlayerStatuses{0b101});
         app.world().resource<core::systems::PingState>()->slot->store(37);
+        // Part-way to the next ping, as a session leaves it.
+        app.world().resource<core::systems::PingTimer>()->timer.tick(engine::Seconds{1.5});
     }
 
     const Probe& probe() { return *app.world().resource<Probe>(); }
@@ -98,6 +103,11 @@ TEST_F(SessionEndTest, CleanupSeesTheSessionThenItsResourcesAreReset) {
     EXPECT_TRUE(world.resource<SpellCooldowns>()->empty());
     EXPECT_EQ(world.resource<PlayerStatuses>()->bits, 0u);
     EXPECT_EQ(world.resource<core::systems::PingState>()->micros(), 0u);
+    // The next session's first ping comes a whole interval after it starts.
+    const engine::Timer& ping = world.resource<core::systems::PingTimer>()->timer;
+    EXPECT_EQ(ping.elapsed(), engine::Seconds{0.0});
+    EXPECT_EQ(ping.duration(), engine::Seconds{2.0});
+    EXPECT_EQ(ping.mode(), engine::TimerMode::Repeating);
 }
 
 TEST_F(SessionEndTest, EachSessionEndRunsTheCleanupExactlyOnce) {
@@ -121,6 +131,36 @@ TEST_F(SessionEndTest, FailedConnectionKeepsTheChosenCharacter) {
     EXPECT_TRUE(probe().runs.empty());
     ASSERT_TRUE(app.world().has_resource<ActiveCharacter>());
     EXPECT_EQ(app.world().resource<ActiveCharacter>()->id, 5u);
+}
+
+// A one-byte enumeration value, its number and the name its debug form
+// prints (the session-ended log line shows the reason's name).
+template <class E>
+struct NamedValue {
+    E value;
+    std::uint8_t number;
+    const char* name;
+};
+
+template <class E>
+void expect_numbers_and_names(std::initializer_list<NamedValue<E>> cases) {
+    static_assert(sizeof(E) == 1);
+    for (const auto& c : cases) {
+        EXPECT_EQ(static_cast<std::uint8_t>(c.value), c.number) << c.name;
+        EXPECT_EQ(fmt::format("{}", c.value), c.name);
+    }
+}
+
+TEST(SessionTypes, ValuesHaveTheirNumbersAndNames) {
+    using core::session::SessionEndReason;
+    expect_numbers_and_names<GameState>({{GameState::LoadingAssets, 0, "LoadingAssets"},
+                                         {GameState::LoginScreen, 1, "LoginScreen"},
+                                         {GameState::Connecting, 2, "Connecting"},
+                                         {GameState::InGame, 3, "InGame"}});
+    expect_numbers_and_names<SessionEndReason>({{SessionEndReason::Logout, 0, "Logout"},
+                                                {SessionEndReason::Disconnected, 1, "Disconnected"},
+                                                {SessionEndReason::Died, 2, "Died"}});
+    EXPECT_EQ(SessionCleanup::name, "SessionCleanup");
 }
 
 TEST(CorePluginTest, InsertsTheSessionResourcesEmpty) {
