@@ -281,6 +281,19 @@ TEST_F(UiOutlineTest, NoOutlineForHiddenEmptyOrUnoutlinedNodes) {
     }
 }
 
+TEST_F(UiOutlineTest, OnlyTextsAreOutlinedAndMakingOneATextIsAllItTakes) {
+    world().spawn(box(0, 0, 40, 10), TextOutline{});
+    // Laid out and placed, but neither interface nor world text: nothing
+    // draws it.
+    Entity loose = world().spawn(unlaid_text(text::Color{1, 0, 0, 1}), synthetic_layout(five_glyphs(), 1, {30, 10}),
+                                 text::anchors::center, text::TextBounds{}, TextOutline{}, Transform{});
+    app.update();
+    EXPECT_EQ(outlines(), 0u);
+    world().insert(loose, text::Text2d{});
+    app.update();
+    EXPECT_EQ(outlines(), 20u) << "the outline follows from the next frame on";
+}
+
 TEST_F(UiOutlineTest, NothingIsPushedWithoutADrawingInterfaceCamera) {
     spawn_text(five_glyphs());
     world().get<render::Camera2d>(camera)->active = false;
