@@ -93,8 +93,8 @@ void paint_image(World& world, Entity e, const ImageNode& node, const ComputedNo
     if (content.empty()) return;
     const bool tiled = node.mode == ImageScaleMode::Tiled;
     const float k = node.tile_scale / c.inverse_scale_factor;
-    const float tw = tiled ? src->width * k * g.scale.x : content.x1 - content.x0;
-    const float th = tiled ? src->height * k * g.scale.y : content.y1 - content.y0;
+    const float tw = tiled && node.tile_x ? src->width * k * g.scale.x : content.x1 - content.x0;
+    const float th = tiled && node.tile_y ? src->height * k * g.scale.y : content.y1 - content.y0;
     if (!(tw > 0) || !(th > 0)) return;
 
     if (painter.shapes && ShapePainter::rounded(world, e)) {

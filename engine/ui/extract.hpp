@@ -25,7 +25,10 @@ namespace engine::ui {
 // A picture filling the node's content box: the whole image, a sub-rectangle
 // of it, or a cell of a grid atlas, multiplied by `color`. Tiled, the
 // picture repeats from the top-left corner at `tile_scale` times its pixel
-// size (in logical pixels), cut at the box's edges.
+// size (in logical pixels), cut at the box's edges, along the axes
+// `tile_x` and `tile_y` ask for; along an axis that does not repeat it is
+// stretched over the box (a bar's texture repeats across and fills its
+// height).
 enum class ImageScaleMode : std::uint8_t { Stretch, Tiled };
 struct ImageNode {
     asset::Handle<render::Image> image;
@@ -34,6 +37,7 @@ struct ImageNode {
     std::optional<render::TextureAtlas> atlas;  // takes precedence over `rect`
     ImageScaleMode mode = ImageScaleMode::Stretch;
     float tile_scale = 1;
+    bool tile_x = true, tile_y = true;  // read when tiled
 };
 
 // Tiles past this many per image node are not drawn: a tiny tile in a large

@@ -122,7 +122,8 @@ void UiSliderPlugin::build(App& app) const {
         const ComputedNode* target = sb ? world.get<ComputedNode>(sb->target) : nullptr;
         if (!target || !bar_node || !thumb) return;
         const float max_scroll = std::max((target->content_size.y - target->size.y) * target->inverse_scale_factor, 0.0f);
-        const float room = (bar_node->size.y - thumb->size.y) * bar_node->inverse_scale_factor;
+        // The thumb travels the bar's content box, as `place_scrollbar_thumbs` places it.
+        const float room = (bar_node->inner_size().y - thumb->size.y) * bar_node->inverse_scale_factor;
         if (!(room > 0) || !(max_scroll > 0)) return;
         const float y = std::clamp(target->scroll_position.y + t->event.delta.y * max_scroll / room, 0.0f, max_scroll);
         ScrollPosition next{{target->scroll_position.x, y}};

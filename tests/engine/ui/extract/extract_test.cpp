@@ -147,6 +147,39 @@ TEST_F(ExtractApp, TiledImageRepeatsAtItsScaleAndIsCutAtTheEdge) {
     EXPECT_EQ(*sprites()[2].rect, (render::Rect{0, 0, 4, 8}));
 }
 
+// Tiled along one axis only, the picture repeats along it and is stretched
+// over the box along the other: the last tile is cut, the other side whole.
+TEST_F(ExtractApp, TiledAlongOneAxisStretchesAlongTheOther) {
+    auto handle = w().resource<asset::Assets<render::Image>>()->add(render::Image::filled(8, 8, {255, 0, 0, 255}));
+    struct Case {
+        const char* name;
+        bool tile_x, tile_y;
+        float width, height;
+        Seen last;
+        render::Rect last_rect;
+    };
+    const Case cases[] = {
+        {"across only", true, false, 40, 10, {36 - 200, 150 - 5, 8, 10}, {0, 0, 4, 8}},
+        {"down only", false, true, 10, 40, {5 - 200, 150 - 36, 10, 8}, {0, 0, 8, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageNode image;
+        image.image = handle;
+        image.mode = ImageScaleMode::Tiled;
+        image.tile_scale = 2;  // 16 logical per tile along a repeating axis
+        image.tile_x = c.tile_x;
+        image.tile_y = c.tile_y;
+        Entity e = w().spawn(absolute_box(0, 0, c.width, c.height), image);
+        app.update();
+        app.update();
+        ASSERT_EQ(sprites().size(), 3u);
+        EXPECT_EQ(seen()[2], c.last);
+        EXPECT_EQ(*sprites()[2].rect, c.last_rect);
+        w().despawn(e);
+    }
+}
+
 // A 3 × 2 grid of 8 × 8 cells: the image shows the indexed cell, and an
 // index past the last cell draws nothing.
 TEST_F(ExtractApp, AtlasCellIsThePartOfThePictureShown) {

@@ -132,6 +132,13 @@ struct ScrollbarApp : ::testing::Test {
         for (int i = 0; i < 2; ++i) app.update();
     }
     World& w() { return app.world(); }
+    void at(Vec2 p, std::optional<bool> press) {
+        auto& buttons = *w().resource<input::ButtonInput<MouseButton>>();
+        buttons.clear();
+        if (press) *press ? buttons.press(MouseButton::Left) : buttons.release(MouseButton::Left);
+        w().resource<UiPointerInput>()->position = p;
+        app.update();
+    }
     float thumb_top() { return w().get<Node>(thumb)->top.value; }
     float thumb_height() { return w().get<Node>(thumb)->height.value; }
     App app;
@@ -148,13 +155,6 @@ TEST_F(ScrollbarApp, ThumbKeepsItsMinimumAndFollowsTheScroll) {
 }
 
 TEST_F(ScrollbarApp, DraggingTheThumbScrollsTheTarget) {
-    auto& buttons = *w().resource<input::ButtonInput<MouseButton>>();
-    auto at = [&](Vec2 p, std::optional<bool> press) {
-        buttons.clear();
-        if (press) *press ? buttons.press(MouseButton::Left) : buttons.release(MouseButton::Left);
-        w().resource<UiPointerInput>()->position = p;
-        app.update();
-    };
     at({105, 5}, true);
     at({105, 15}, {});  // 10 of 30 thumb travel = 50 of 150 scroll
     ASSERT_NE(w().get<ScrollPosition>(target), nullptr);
@@ -163,6 +163,23 @@ TEST_F(ScrollbarApp, DraggingTheThumbScrollsTheTarget) {
     EXPECT_FLOAT_EQ(w().get<ScrollPosition>(target)->offset.y, 150);
     app.update();
     EXPECT_FLOAT_EQ(w().get<ComputedNode>(target)->scroll_position.y, 150);
+}
+
+// A bar with borders: the thumb travels its content box, so a drag moves
+// the scroll in proportion to that travel, not to the bar's outer height.
+TEST_F(ScrollbarApp, ThumbDragFollowsTheTravelInsideTheBarsBorders) {
+    Node& bar_node = *w().get<Node>(bar);
+    bar_node.height = Val::px(60);
+    bar_node.border = Sides::axes(Val::px(0), Val::px(5));  // 50 of track, as before
+    w().mark_changed<Node>(bar);
+    app.update();
+    app.update();
+    at({105, 10}, true);
+    at({105, 20}, {});  // 10 of 30 thumb travel = 50 of 150 scroll
+    ASSERT_NE(w().get<ScrollPosition>(target), nullptr);
+    EXPECT_FLOAT_EQ(w().get<ScrollPosition>(target)->offset.y, 50);
+    app.update();
+    EXPECT_FLOAT_EQ(thumb_top(), 10);  // the thumb followed the pointer exactly
 }
 
 }  // namespace
