@@ -53,7 +53,9 @@ struct ComputedNode {
     // scrollable range.
     Vec2 scroll_position;
     float inverse_scale_factor = 1;
-    // False under `Display::None`: nothing drawn, nothing picked.
+    // False under `Display::None`, or when `Visibility` hides the node or
+    // an ancestor node (it keeps its place in the layout): nothing drawn,
+    // nothing picked.
     bool visible = true;
     // Position in drawing order among all nodes: larger is drawn later (on top).
     std::uint32_t stack_index = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/hierarchy/components.hpp"
+#include "engine/transform/visibility.hpp"
 #include "engine/ui/node.hpp"
 
 #include <algorithm>
@@ -146,6 +147,25 @@ void sync_tree(World& world, UiLayoutState& st) {
     }
 }
 
+// Whether a node shows, given whether its parent node does: `Visibility`
+// hides a node and what it holds while keeping its place in the layout;
+// `Visible` shows it under a hidden parent; a node without one follows its
+// parent.
+bool shown(World& world, Entity e, bool parent_shown) {
+    const Visibility* v = world.get<Visibility>(e);
+    if (!v || *v == Visibility::Inherited) return parent_shown;
+    return *v == Visibility::Visible;
+}
+
+// Whether the ancestors of `e` let it show.
+bool shown_by_ancestors(World& world, Entity e) {
+    std::vector<Entity> chain;
+    for (Entity p = node_parent(world, e); !p.is_null(); p = node_parent(world, p)) chain.push_back(p);
+    bool on = true;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) on = shown(world, *it, on);
+    return on;
+}
+
 struct PlaceState {
     World& world;
     UiLayoutState& st;
@@ -156,12 +176,13 @@ struct PlaceState {
 // Writes ComputedNode and UiGlobalTransform of node `id` and its subtree in
 // drawing order, `ps.next` counting the stacking positions. Subtrees lifted
 // by a GlobalZIndex are left to their own layer.
-void place(PlaceState& ps, layout::NodeId id, const Placement& parent, bool layer_root) {
+void place(PlaceState& ps, layout::NodeId id, const Placement& parent, bool layer_root, bool parent_shown) {
     if (!layer_root && ps.lifted[id.index]) return;  // placed with its own layer
     World& world = ps.world;
     UiLayoutState& st = ps.st;
     const Entity e = st.entity_of[id.index];
     const layout::NodeLayout& l = st.tree.layout(id);
+    const bool on = shown(world, e, parent_shown);
 
     ComputedNode computed;
     computed.size = {l.size.width, l.size.height};
@@ -170,7 +191,7 @@ void place(PlaceState& ps, layout::NodeId id, const Placement& parent, bool laye
     computed.padding = {l.padding.left, l.padding.right, l.padding.top, l.padding.bottom};
     computed.scroll_position = {l.scroll_position.x, l.scroll_position.y};
     computed.inverse_scale_factor = l.inverse_scale_factor;
-    computed.visible = l.visible;
+    computed.visible = l.visible && on;
     computed.stack_index = ps.next++;
     if (ComputedNode* c = world.get<ComputedNode>(e); c && !(*c == computed)) {
         *c = computed;
@@ -190,7 +211,7 @@ void place(PlaceState& ps, layout::NodeId id, const Placement& parent, bool laye
 
     std::vector<std::pair<int, layout::NodeId>> children;
     stacked_children(world, st, id, children);
-    for (const auto& [z, child] : children) place(ps, child, mine, false);
+    for (const auto& [z, child] : children) place(ps, child, mine, false, on);
 }
 
 // The placement a lifted subtree inherits from its ancestors' UiTransforms.
@@ -253,7 +274,8 @@ void ui_layout_system(World& world) {
 
     for (const auto& [z, e] : layers) {
         const bool is_root = node_parent(world, e).is_null();
-        place(ps, st.nodes.at(e), is_root ? Placement{} : inherited_placement(world, st, e), true);
+        place(ps, st.nodes.at(e), is_root ? Placement{} : inherited_placement(world, st, e), true,
+              is_root || shown_by_ancestors(world, e));
     }
     st.roots = std::move(roots);
 }

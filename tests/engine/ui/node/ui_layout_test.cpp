@@ -1,4 +1,5 @@
 #include "engine/ui/node.hpp"
+#include "engine/transform/visibility.hpp"
 #include "engine/ui/ui_layout.hpp"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,32 @@ TEST_F(UiApp, DisplayNoneHidesTheSubtree) {
     EXPECT_FALSE(computed(root).visible);
     EXPECT_FALSE(computed(child).visible);
     EXPECT_EQ(computed(child).size, (Vec2{0, 0}));
+}
+
+TEST_F(UiApp, VisibilityHidesASubtreeThatKeepsItsPlace) {
+    Entity root = w().spawn(sized(100, 20));
+    Entity hidden = w().spawn(sized(30, 10), Visibility::Hidden);
+    Entity after = w().spawn(sized(30, 10));
+    add_child(w(), root, hidden);
+    add_child(w(), root, after);
+    Entity inner = w().spawn(sized(5, 5));
+    Entity shown_anyway = w().spawn(sized(5, 5), Visibility::Visible);
+    Entity lifted = w().spawn(sized(5, 5), GlobalZIndex{3});
+    for (Entity e : {inner, shown_anyway, lifted}) add_child(w(), hidden, e);
+    app.update();
+    EXPECT_FALSE(computed(hidden).visible);
+    EXPECT_FALSE(computed(inner).visible);
+    EXPECT_FALSE(computed(lifted).visible);  // lifted out of the order, not out of its parent's visibility
+    EXPECT_TRUE(computed(shown_anyway).visible);
+    EXPECT_TRUE(computed(after).visible);
+    EXPECT_EQ(computed(hidden).size, (Vec2{60, 20}));
+    EXPECT_EQ(center(after).x, 60 + 30);  // the hidden node still takes its room
+
+    *w().get<Visibility>(hidden) = Visibility::Inherited;
+    app.update();
+    EXPECT_TRUE(computed(hidden).visible);
+    EXPECT_TRUE(computed(inner).visible);
+    EXPECT_TRUE(computed(lifted).visible);
 }
 
 TEST_F(UiApp, MeasuredContentAndScrollClamping) {

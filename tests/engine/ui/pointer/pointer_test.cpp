@@ -1,4 +1,5 @@
 #include "engine/input/button_input.hpp"
+#include "engine/transform/visibility.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/pointer.hpp"
 #include "engine/ui/ui_layout.hpp"
@@ -113,6 +114,14 @@ TEST_F(PointerApp, OverAndOutKeepComingDuringADrag) {
 
 TEST_F(PointerApp, PassThroughNodesLetTheNodeBeneathHaveThePointer) {
     w().insert(button, Pickable::ignore());
+    frame(Vec2{10, 10}, true);
+    EXPECT_TRUE(heard_by("button").empty());
+    EXPECT_EQ(heard_by("panel"), (std::vector<std::string>{"over@panel", "pressed@panel"}));
+}
+
+TEST_F(PointerApp, HiddenNodesAreNotPicked) {
+    w().insert(button, Visibility::Hidden);
+    app.update();
     frame(Vec2{10, 10}, true);
     EXPECT_TRUE(heard_by("button").empty());
     EXPECT_EQ(heard_by("panel"), (std::vector<std::string>{"over@panel", "pressed@panel"}));
