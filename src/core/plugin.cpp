@@ -1,5 +1,6 @@
 #include "src/core/plugin.hpp"
 
+#include "src/core/animation/tick.hpp"
 #include "src/core/assets/load_tasks.hpp"
 #include "src/core/effects/effect_instance.hpp"
 #include "src/core/effects/effect_material.hpp"
@@ -51,8 +52,12 @@ void CorePlugin::build(engine::App& app) const {
     // TODO(floating_text): tick_hit_points with tick_speech_blocks in Update while InGame.
     // TODO(floating_text): resolve_speech_collisions with position_floating_texts in
     //   PostUpdate while InGame, after WorldTextLayoutSet, before TransformPropagateSet.
-    // TODO(animation): core::animation::tick_sprite_animators in Update while InGame,
-    //   in AnimationSet.
+    // AnimationSet is used here, not configured: the record writers of the
+    // other modules order themselves after it.
+    app.add_systems(engine::Update,
+                    engine::named(&animation::tick_sprite_animators, "core::animation::tick_sprite_animators"))
+        .in_set<animation::AnimationSet>()
+        .run_if(engine::in_state(GameState::InGame));
     // TODO(effects): despawn_finished_effects with update_effect_instances in Update
     //   while InGame, after AnimationSet.
     // TODO(effects): core::effects::upload_effect_buffer in PostUpdate while InGame.
