@@ -180,6 +180,20 @@ TEST_F(ExtractApp, TiledAlongOneAxisStretchesAlongTheOther) {
     }
 }
 
+// A tiny tile in a large box stops at the per-node bound instead of
+// flooding the frame.
+TEST_F(ExtractApp, TiledImageDrawsAtMostTheBoundOfTiles) {
+    auto handle = w().resource<asset::Assets<render::Image>>()->add(render::Image::filled(1, 1, {255, 0, 0, 255}));
+    ImageNode image;
+    image.image = handle;
+    image.mode = ImageScaleMode::Tiled;
+    image.tile_scale = 0.5f;  // one physical pixel per tile: 200 × 200 of them
+    w().spawn(absolute_box(0, 0, 100, 100), image);
+    app.update();
+    app.update();
+    EXPECT_EQ(sprites().size(), static_cast<std::size_t>(kMaxTilesPerImage));
+}
+
 // A 3 × 2 grid of 8 × 8 cells: the image shows the indexed cell, and an
 // index past the last cell draws nothing.
 TEST_F(ExtractApp, AtlasCellIsThePartOfThePictureShown) {

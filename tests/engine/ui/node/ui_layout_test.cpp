@@ -15,6 +15,13 @@ struct UiApp : ::testing::Test {
     World& w() { return app.world(); }
     const ComputedNode& computed(Entity e) { return *w().get<ComputedNode>(e); }
     Vec2 center(Entity e) { return w().get<UiGlobalTransform>(e)->center; }
+    // All of the window's width, half its height.
+    static Node window_wide_half_high() {
+        Node n;
+        n.width = Val::percent(100);
+        n.height = Val::percent(50);
+        return n;
+    }
     static Node sized(float width, float height) {
         Node n;
         n.width = Val::px(width);
@@ -99,10 +106,7 @@ TEST_F(UiApp, HierarchyEditsAndDespawnReachTheLayout) {
 }
 
 TEST_F(UiApp, WindowScaleFactorAndInterfaceZoom) {
-    Node full;
-    full.width = Val::percent(100);
-    full.height = Val::percent(50);
-    Entity root = w().spawn(full);
+    Entity root = w().spawn(window_wide_half_high());
     app.update();
     EXPECT_EQ(computed(root).size, (Vec2{800, 300}));
 
@@ -180,6 +184,20 @@ TEST_F(UiApp, VisibilityHidesASubtreeThatKeepsItsPlace) {
     EXPECT_TRUE(computed(hidden).visible);
     EXPECT_TRUE(computed(inner).visible);
     EXPECT_TRUE(computed(lifted).visible);
+}
+
+TEST_F(UiApp, ViewportWithoutAScaleFactorKeepsTheLastLayout) {
+    Entity root = w().spawn(window_wide_half_high());
+    app.update();
+    ASSERT_EQ(computed(root).size, (Vec2{800, 300}));
+    // A window not described yet has no scale factor: nothing is laid out
+    // (no division by it) until it has one.
+    app.insert_resource(UiViewport{{0, 0}, 0.0f});
+    app.update();
+    EXPECT_EQ(computed(root).size, (Vec2{800, 300}));
+    app.insert_resource(UiViewport{{100, 100}, 1.0f});
+    app.update();
+    EXPECT_EQ(computed(root).size, (Vec2{100, 50}));
 }
 
 TEST_F(UiApp, MeasuredContentAndScrollClamping) {

@@ -146,6 +146,18 @@ TEST_F(FieldApp, EnterSubmitsAndOptionallyEmpties) {
     EXPECT_EQ(f().caret, 0u);
 }
 
+TEST_F(FieldApp, HeldEnterSubmitsOnlyOnce) {
+    app.world().resource<InputFocus>()->entity = field;
+    type("go");
+    key(KeyCode::Enter);
+    app.update();
+    ASSERT_EQ(submitted().size(), 1u);
+    // The system's key repeat while Enter stays down is not a new submit.
+    app.world().write_message(window::KeyboardInput{KeyCode::Enter, window::ButtonState::Pressed, true, {}});
+    app.update();
+    EXPECT_TRUE(submitted().empty());
+}
+
 TEST_F(FieldApp, QueuedEditsApplyWithoutFocus) {
     f().text = "draft";
     app.world().get<TextInputEdits>(field)->queue = {TextEdit::SelectAll, TextEdit::Delete};
