@@ -68,6 +68,7 @@ void BM_LayoutOneLeafChanged(benchmark::State& state) {
     for (auto _ : state) {
         width = width == 20 ? 24 : 20;
         app->world().get<Node>(leaf)->width = Val::px(width);
+        app->world().mark_changed<Node>(leaf);
         app->update();
     }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace engine::ui {
 namespace {
@@ -72,6 +73,38 @@ Placement compose(const Placement& parent, const LocalPlacement& m) {
              parent.scale.y * (m.centre.y + m.translation.y - m.scale.y * m.centre.y) + parent.offset.y}};
 }
 
+// Mirrors what one node entity says about its own box: style, measured
+// content (re-measured only on a new revision) and scroll position.
+void sync_node(UiLayoutState& st, Entity e, layout::NodeId id, bool fresh, const ContentSize* content,
+               const ScrollPosition* scroll) {
+    auto& tree = st.tree;
+    auto rev = st.content_revision.find(e);
+    if (content) {
+        if (fresh || rev == st.content_revision.end() || rev->second != content->revision) {
+            tree.set_measure(id, content->measure);
+            st.content_revision[e] = content->revision;
+        }
+    } else if (rev != st.content_revision.end()) {
+        tree.set_measure(id, {});
+        st.content_revision.erase(rev);
+    }
+    tree.set_scroll_position(id, scroll ? layout::Point{scroll->offset.x, scroll->offset.y} : layout::Point{});
+}
+
+// The nodes' own boxes only, for when the node set and the hierarchy are
+// as the tree has them. False, with nothing done, if one of them is not a
+// node the tree knows after all.
+bool sync_restyled(World& world, UiLayoutState& st, const std::vector<Entity>& restyled) {
+    for (Entity e : restyled)
+        if (!st.nodes.contains(e) || !world.has<Node>(e)) return false;
+    for (Entity e : restyled) {
+        const layout::NodeId id = st.nodes.at(e);
+        st.tree.set_style(id, *world.get<Node>(e));  // marks only a real difference
+        sync_node(st, e, id, false, world.get<ContentSize>(e), world.get<ScrollPosition>(e));
+    }
+    return true;
+}
+
 void sync_tree(World& world, UiLayoutState& st) {
     auto& tree = st.tree;
     // Forget nodes whose entity died or stopped being a node.
@@ -115,18 +148,7 @@ void sync_tree(World& world, UiLayoutState& st) {
         }
         const layout::NodeId id = it->second;
         ids.push_back(id);
-
-        auto rev = st.content_revision.find(f.e);
-        if (f.content) {
-            if (fresh || rev == st.content_revision.end() || rev->second != f.content->revision) {
-                tree.set_measure(id, f.content->measure);
-                st.content_revision[f.e] = f.content->revision;
-            }
-        } else if (rev != st.content_revision.end()) {
-            tree.set_measure(id, {});
-            st.content_revision.erase(rev);
-        }
-        tree.set_scroll_position(id, f.scroll ? layout::Point{f.scroll->offset.x, f.scroll->offset.y} : layout::Point{});
+        sync_node(st, f.e, id, fresh, f.content, f.scroll);
     }
 
     std::vector<layout::NodeId> kids;
@@ -168,16 +190,16 @@ bool shown_by_ancestors(World& world, Entity e) {
 
 struct PlaceState {
     World& world;
-    UiLayoutState& st;
-    std::vector<char> lifted;  // by NodeId index: has a GlobalZIndex
-    std::uint32_t next = 0;    // the next stacking position
+    UiLayoutState& st;       // `st.lifted` marks the nodes with a GlobalZIndex
+    std::uint32_t next = 0;  // the next stacking position
 };
 
 // Writes ComputedNode and UiGlobalTransform of node `id` and its subtree in
 // drawing order, `ps.next` counting the stacking positions. Subtrees lifted
 // by a GlobalZIndex are left to their own layer.
-void place(PlaceState& ps, layout::NodeId id, const Placement& parent, bool layer_root, bool parent_shown) {
-    if (!layer_root && ps.lifted[id.index]) return;  // placed with its own layer
+void place(PlaceState& ps, layout::NodeId id, const Placement& parent, bool layer_root, bool parent_shown,
+           std::size_t depth) {
+    if (!layer_root && ps.st.lifted[id.index]) return;  // placed with its own layer
     World& world = ps.world;
     UiLayoutState& st = ps.st;
     const Entity e = st.entity_of[id.index];
@@ -209,9 +231,12 @@ void place(PlaceState& ps, layout::NodeId id, const Placement& parent, bool laye
         world.mark_changed<UiGlobalTransform>(e);
     }
 
-    std::vector<std::pair<int, layout::NodeId>> children;
-    stacked_children(world, st, id, children);
-    for (const auto& [z, child] : children) place(ps, child, mine, false, on);
+    // One list per depth, kept across frames. Deeper calls may grow the
+    // outer vector, so the list is indexed afresh for each child.
+    if (st.stacked.size() <= depth) st.stacked.resize(depth + 1);
+    stacked_children(world, st, id, st.stacked[depth]);
+    for (std::size_t i = 0; i < st.stacked[depth].size(); ++i)
+        place(ps, st.stacked[depth][i].second, mine, false, on, depth + 1);
 }
 
 // The placement a lifted subtree inherits from its ancestors' UiTransforms.
@@ -222,6 +247,79 @@ Placement inherited_placement(World& world, UiLayoutState& st, Entity e) {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         acc = compose(acc, local_placement(world, *it, st.tree.layout(st.nodes.at(*it))));
     return acc;
+}
+
+// What changed since the last complete run, as far as layout can tell.
+struct Pending {
+    bool any = false;    // something layout or placement reads
+    bool whole = false;  // the node set or the hierarchy: mirror every node
+    std::vector<Entity> restyled;  // otherwise these nodes' own boxes
+};
+
+// Everything layout and placement read of a node entity. A change to any of
+// them on a node, or its removal from one, calls for a new run. `own`: part
+// of the node's own box; `tree`: the node set and the hierarchy.
+enum class Input { own, tree, placement };
+template <class F>
+void for_each_input(F&& f) {
+    f.template operator()<Node>(Input::tree);  // its change ticks are looked at apart
+    f.template operator()<ContentSize>(Input::own);
+    f.template operator()<ScrollPosition>(Input::own);
+    f.template operator()<Children>(Input::tree);
+    f.template operator()<Parent>(Input::tree);
+    f.template operator()<ZIndex>(Input::placement);
+    f.template operator()<GlobalZIndex>(Input::placement);
+    f.template operator()<UiTransform>(Input::placement);
+    f.template operator()<Visibility>(Input::placement);
+}
+
+// What may differ from what the run that began at `st.synced` saw: change
+// ticks newer than that, and removals from the log, which holds a frame's
+// removals until the next frame ends. Node entities that appeared show as
+// added `Node`s; ones that went also show as a count that differs from the
+// tree's, should their removals have left the log.
+Pending pending_changes(World& world, UiLayoutState& st, const UiViewport& viewport, float zoom) {
+    Pending p;
+    if (!st.synced_once) {
+        p.any = p.whole = true;
+        return p;
+    }
+    p.any = !(viewport == st.viewport) || !(zoom == st.zoom);
+    const Tick since = st.synced;
+    Query<Entity, With<Node>>::refresh(world, st.roots_query);
+    std::size_t count = 0;
+    for (std::uint32_t index : st.roots_query.tables) {
+        Table& t = world.table(index);
+        count += t.size();
+        const std::vector<Entity>& rows = t.entities();
+        for_each_input([&]<class T>(Input kind) {
+            const Column* c = t.column(detail::type_seq<T>());
+            if (!c || p.whole) return;
+            if constexpr (std::is_same_v<T, Node>) {
+                for (std::size_t r = 0; r < rows.size(); ++r) {
+                    if (c->added[r] > since) p.whole = true;
+                    else if (c->changed[r] > since) p.restyled.push_back(rows[r]);
+                }
+            } else if (kind == Input::own) {
+                for (std::size_t r = 0; r < rows.size(); ++r)
+                    if (c->changed[r] > since) p.restyled.push_back(rows[r]);
+            } else if (std::any_of(c->changed.begin(), c->changed.end(), [&](Tick k) { return k > since; })) {
+                p.any = true;
+                p.whole = p.whole || kind == Input::tree;
+            }
+        });
+    }
+    if (count != st.nodes.size()) p.whole = true;
+    for_each_input([&]<class T>(Input kind) {
+        for (const auto& [e, tick] : world.removed_log(detail::type_seq<T>()))
+            if (tick > since && st.nodes.contains(e)) {
+                p.any = true;
+                if (kind == Input::tree) p.whole = true;
+                else if (kind == Input::own) p.restyled.push_back(e);
+            }
+    });
+    p.any = p.any || p.whole || !p.restyled.empty();
+    return p;
 }
 
 }  // namespace
@@ -247,9 +345,22 @@ void ui_layout_system(World& world) {
     const UiViewport viewport = world.init_resource<UiViewport>();
     const float zoom = world.init_resource<UiScale>().value;
     const float scale = viewport.scale_factor * (zoom > 0 && std::isfinite(zoom) ? zoom : 1.0f);
-    if (!(scale > 0) || !std::isfinite(scale)) return;  // a minimised or not yet described window
+    if (!(scale > 0) || !std::isfinite(scale)) {  // a minimised or not yet described window
+        st.synced_once = false;  // the removal log may not reach back to the last run by the next one
+        return;
+    }
 
-    sync_tree(world, st);
+    // Taken before reading anything: whatever is written from here on,
+    // by this run's readers or later, carries a newer tick.
+    const Tick now = world.increment_change_tick();
+    const Pending pending = pending_changes(world, st, viewport, zoom);
+    st.synced = now;
+    if (!pending.any) return;
+    st.synced_once = true;
+    st.viewport = viewport;
+    st.zoom = zoom;
+
+    if (pending.whole || !sync_restyled(world, st, pending.restyled)) sync_tree(world, st);
 
     std::vector<Entity> roots = node_roots(world, st);
     const layout::Size space{viewport.size.x * viewport.scale_factor / scale,
@@ -263,11 +374,12 @@ void ui_layout_system(World& world) {
     std::stable_sort(roots.begin(), roots.end(), [&](Entity a, Entity b) {
         return value_or_zero<ZIndex>(world, a) < value_or_zero<ZIndex>(world, b);
     });
-    PlaceState ps{world, st, std::vector<char>(st.entity_of.size(), 0)};
+    st.lifted.assign(st.entity_of.size(), 0);
+    PlaceState ps{world, st};
     std::vector<std::pair<int, Entity>> layers;
     for (Entity r : roots) layers.emplace_back(value_or_zero<GlobalZIndex>(world, r), r);
     for (auto [e, z] : Query<Entity, const GlobalZIndex&, With<Node>>(world, st.lifted_query, 0, world.change_tick())) {
-        ps.lifted[st.nodes.at(e).index] = 1;
+        st.lifted[st.nodes.at(e).index] = 1;
         if (!node_parent(world, e).is_null()) layers.emplace_back(z.value, e);
     }
     std::stable_sort(layers.begin(), layers.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -275,7 +387,7 @@ void ui_layout_system(World& world) {
     for (const auto& [z, e] : layers) {
         const bool is_root = node_parent(world, e).is_null();
         place(ps, st.nodes.at(e), is_root ? Placement{} : inherited_placement(world, st, e), true,
-              is_root || shown_by_ancestors(world, e));
+              is_root || shown_by_ancestors(world, e), 0);
     }
     st.roots = std::move(roots);
 }

@@ -7,6 +7,14 @@
 // in the viewport, and the nodes whose results changed get a new
 // `ComputedNode`. `UiGlobalTransform` and the drawing order follow for every
 // node, written only when they differ, so `Changed<...>` means a real change.
+//
+// A frame in which nothing layout reads changed is skipped whole. Layout
+// learns of changes through change detection only: code that edits `Node`,
+// `ContentSize`, `ScrollPosition`, `UiTransform`, `ZIndex`, `GlobalZIndex`,
+// `Visibility` or the hierarchy in place (through `World::get`) must mark
+// the component changed. `UiViewport` and `UiScale` are compared by value.
+// `ComputedNode` and `UiGlobalTransform` belong to layout: what others write
+// there stays until layout next has a reason to run.
 #include "engine/app/app.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/math/vec2.hpp"
@@ -43,6 +51,18 @@ struct UiLayoutState {
     std::unordered_map<Entity, std::uint32_t> content_revision;
     std::vector<Entity> roots;
     QueryState nodes_query, roots_query, lifted_query;
+
+    // What the last complete run saw, so that a frame in which none of the
+    // layout's inputs changed is skipped whole. `synced` is the change tick
+    // taken at that run's start: later writes carry a newer one.
+    bool synced_once = false;
+    Tick synced = 0;
+    UiViewport viewport;
+    float zoom = 1;
+    // Reused from run to run: drawing order of each depth's children, and
+    // which nodes a GlobalZIndex lifts (by NodeId::index).
+    std::vector<std::vector<std::pair<int, layout::NodeId>>> stacked;
+    std::vector<char> lifted;
 };
 
 // Roots in drawing order, then every node in drawing order (back to front):

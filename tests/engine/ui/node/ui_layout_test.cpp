@@ -180,6 +180,7 @@ TEST_F(UiApp, VisibilityHidesASubtreeThatKeepsItsPlace) {
     EXPECT_EQ(center(after).x, 60 + 30);  // the hidden node still takes its room
 
     *w().get<Visibility>(hidden) = Visibility::Inherited;
+    w().mark_changed<Visibility>(hidden);
     app.update();
     EXPECT_TRUE(computed(hidden).visible);
     EXPECT_TRUE(computed(inner).visible);
@@ -225,6 +226,7 @@ TEST_F(UiApp, MeasuredContentAndScrollClamping) {
 
     w().get<ContentSize>(text)->measure = [](const layout::MeasureInput&) { return layout::Size{30, 10}; };
     w().get<ContentSize>(text)->revision++;
+    w().mark_changed<ContentSize>(text);
     app.update();
     EXPECT_EQ(computed(text).size.y, 20);
     EXPECT_EQ(computed(root).scroll_position, (Vec2{0, 0}));
