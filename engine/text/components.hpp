@@ -28,7 +28,7 @@ using FontHandle = asset::Handle<asset::FontAsset>;
 // One run of styled text.
 struct TextSpan {
     std::string text;  // UTF-8
-    FontHandle font;
+    FontHandle font;             // empty: the built-in default font
     float size = 12.0f;          // logical pixels per em
     std::uint16_t weight = 400;  // accepted; a bold face is its own font file
     Smoothing smoothing = Smoothing::AntiAliased;

@@ -1,6 +1,7 @@
 #include "engine/text/plugin.hpp"
 
 #include "engine/asset/assets.hpp"
+#include "engine/asset/plugin.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/log/log.hpp"
 #include "engine/render/plugin.hpp"
@@ -44,11 +45,12 @@ std::optional<render::SpriteItem> glyph_sprite(const PositionedGlyph& glyph, con
 }
 
 bool make_text_block(const Text& text, const TextLayoutSettings& settings, std::optional<float> max_width,
-                const asset::Assets<asset::FontAsset>* fonts, float scale_factor, TextBlock& block) {
+                     const asset::Assets<asset::FontAsset>* fonts, const DefaultFont* default_font,
+                     float scale_factor, TextBlock& block) {
     block.sections.clear();
     block.sections.reserve(text.sections.size());
     for (const TextSpan& span : text.sections) {
-        const asset::FontAsset* font = fonts ? fonts->get(span.font) : nullptr;
+        const asset::FontAsset* font = span_font(span.font, fonts, default_font);
         if (!font || !font->font) return false;
         TextSection s;
         s.text = span.text;
@@ -113,7 +115,8 @@ void layout_text2d(Query<const Text&, const TextLayoutSettings&, const TextBound
                          Mut<TextLayoutInfo>, Mut<TextLayoutState>, With<Text2d>>
                        texts,
                    Query<const render::Camera2d&, const RenderLayers*> cameras, OptRes<window::PrimaryWindow> primary,
-                   ResMut<TextGlyphs> glyphs_mut, OptRes<asset::Assets<asset::FontAsset>> fonts) {
+                   ResMut<TextGlyphs> glyphs_mut, OptRes<asset::Assets<asset::FontAsset>> fonts,
+                   OptRes<DefaultFont> default_font) {
     const window::PrimaryWindow* window = primary.get();
     const std::vector<CameraScale> scales = camera_scales(cameras, window);
     GlyphCache* cache = nullptr;
@@ -123,7 +126,7 @@ void layout_text2d(Query<const Text&, const TextLayoutSettings&, const TextBound
         const float scale = scale_for(scales, layers ? *layers : RenderLayers{}, window);
         const TextLayoutState& seen = state_mut.get();
         if (!seen.dirty && seen.scale_factor == scale) return;
-        if (!make_text_block(text, settings, bounds.width, fonts.get(), scale, block)) return;
+        if (!make_text_block(text, settings, bounds.width, fonts.get(), default_font.get(), scale, block)) return;
         TextLayoutState& state = state_mut.bypass_change_detection();
         state.dirty = false;
         state.scale_factor = scale;
@@ -200,11 +203,26 @@ void extract_text2d(Query<const Text&, const TextLayoutInfo&, const Anchor&, con
     });
 }
 
+// The face is part of the engine, so failing to read it is a broken build,
+// not a missing file: say so and carry on, spans without a font stay empty.
+void add_default_font(App& app) {
+    if (app.world().has_resource<DefaultFont>()) return;
+    asset::init_asset<asset::FontAsset>(app);
+    auto loaded = load_default_font();
+    if (!loaded) {
+        log::target("engine::text")->error("the built-in default font could not be read: {}", loaded.error);
+        return;
+    }
+    auto* fonts = app.world().resource<asset::Assets<asset::FontAsset>>();
+    app.insert_resource(DefaultFont{fonts->add(asset::FontAsset{std::move(loaded.font)})});
+}
+
 }  // namespace
 
 void TextPlugin::build(App& app) const {
     if (!app.world().has_resource<render::ExtractedFrame>()) app.add_plugin(render::RenderPlugin{});
     app.init_resource<TextGlyphs>();
+    add_default_font(app);
 
     app.register_required<Text2d, Text>();
     app.register_required<Text2d, TextLayoutSettings>();

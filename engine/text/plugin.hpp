@@ -1,5 +1,6 @@
 #pragma once
-// The text plugin: lays out world text in post-update (WorldTextLayoutSet)
+// The text plugin: adds the built-in default font (DefaultFont, see
+// default_font.hpp), lays out world text in post-update (WorldTextLayoutSet)
 // and turns the laid-out glyphs into quads of the frame's draw lists.
 //
 // Extract stage, inside RenderExtractSet:
@@ -17,6 +18,7 @@
 #include "engine/asset/handle.hpp"
 #include "engine/render/components.hpp"
 #include "engine/text/components.hpp"
+#include "engine/text/default_font.hpp"
 #include "engine/text/glyph_cache.hpp"
 
 #include <optional>
@@ -50,9 +52,11 @@ std::optional<render::SpriteItem> glyph_sprite(const PositionedGlyph& glyph, con
                                                Color color, render::ImageId page);
 
 // Builds the layout input of `text` (wrapping at `max_width` when its
-// settings wrap); false while one of its fonts is still loading.
+// settings wrap); spans naming no font use `default_font`. False while one
+// of its fonts is still loading.
 bool make_text_block(const Text& text, const TextLayoutSettings& settings, std::optional<float> max_width,
-                     const asset::Assets<asset::FontAsset>* fonts, float scale_factor, TextBlock& block);
+                     const asset::Assets<asset::FontAsset>* fonts, const DefaultFont* default_font,
+                     float scale_factor, TextBlock& block);
 
 struct TextPlugin {
     void build(App& app) const;

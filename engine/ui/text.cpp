@@ -84,7 +84,7 @@ void measure_ui_text(Query<const text::Text&, const text::TextLayoutSettings&, M
                            With<UiText>>
                          texts,
                      OptRes<UiViewport> viewport, OptRes<UiScale> zoom, OptResMut<text::TextGlyphs> glyphs_mut,
-                     OptRes<asset::Assets<asset::FontAsset>> fonts) {
+                     OptRes<asset::Assets<asset::FontAsset>> fonts, OptRes<text::DefaultFont> default_font) {
     if (!glyphs_mut) return;
     text::GlyphCache& cache = (*glyphs_mut).bypass_change_detection().cache;
     const float scale = interface_scale(viewport.get(), zoom.get());
@@ -94,7 +94,8 @@ void measure_ui_text(Query<const text::Text&, const text::TextLayoutSettings&, M
         const UiTextState& seen = state_mut.get();
         if (!seen.dirty && seen.scale_factor == scale && seen.glyphs == &cache) return;
         auto block = std::make_shared<text::TextBlock>();
-        if (!text::make_text_block(t, settings, std::nullopt, fonts.get(), scale, *block)) return;  // fonts loading
+        if (!text::make_text_block(t, settings, std::nullopt, fonts.get(), default_font.get(), scale, *block))
+            return;  // fonts loading
         UiTextState& state = state_mut.bypass_change_detection();
         state.dirty = false;
         state.scale_factor = scale;

@@ -187,7 +187,7 @@ protected:
     }
     // A text node at (20, 30) whose layout holds `glyphs`.
     Entity spawn_text(const std::vector<GlyphSpec>& glyphs, TextOutline outline = {}, float alpha = 1) {
-        return world().spawn(ui::UiText{}, box(20, 30, 40, 10), unlaid_text(text::Color{1, 0, 0, alpha}),
+        return world().spawn(ui::UiText{}, box(20, 30, 40, 10), unlaid_text(world(), text::Color{1, 0, 0, alpha}),
                              synthetic_layout(glyphs, scale_, {30 * scale_, 10 * scale_}), outline);
     }
     const render::CameraDraw& view() {
@@ -285,8 +285,9 @@ TEST_F(UiOutlineTest, OnlyTextsAreOutlinedAndMakingOneATextIsAllItTakes) {
     world().spawn(box(0, 0, 40, 10), TextOutline{});
     // Laid out and placed, but neither interface nor world text: nothing
     // draws it.
-    Entity loose = world().spawn(unlaid_text(text::Color{1, 0, 0, 1}), synthetic_layout(five_glyphs(), 1, {30, 10}),
-                                 text::anchors::center, text::TextBounds{}, TextOutline{}, Transform{});
+    Entity loose = world().spawn(unlaid_text(world(), text::Color{1, 0, 0, 1}),
+                                 synthetic_layout(five_glyphs(), 1, {30, 10}), text::anchors::center,
+                                 text::TextBounds{}, TextOutline{}, Transform{});
     app.update();
     EXPECT_EQ(outlines(), 0u);
     world().insert(loose, text::Text2d{});
@@ -310,7 +311,7 @@ TEST_F(UiOutlineTest, QuadsAreCutToTheNodesClip) {
     ui::Node clip = box(10, 10, 25, 50);  // its right edge, x = 35, runs through the text
     clip.overflow = ui::Overflow::both(ui::OverflowAxis::Clip);
     Entity parent = world().spawn(clip);
-    Entity e = world().spawn(ui::UiText{}, box(10, 20, 40, 10), unlaid_text(text::Color{1, 0, 0, 1}),
+    Entity e = world().spawn(ui::UiText{}, box(10, 20, 40, 10), unlaid_text(world(), text::Color{1, 0, 0, 1}),
                              synthetic_layout(five_glyphs(), 1, {30, 10}), TextOutline{});
     add_child(world(), parent, e);
     app.update();
@@ -358,8 +359,8 @@ protected:
     }
     World& world() { return app.world(); }
     Entity spawn_text(text::TextLayoutInfo layout, text::Anchor anchor, Transform at = {}, TextOutline outline = {}) {
-        return world().spawn(text::Text2d{}, unlaid_text(text::Color{1, 0, 0, 1}), std::move(layout), anchor, at,
-                             outline);
+        return world().spawn(text::Text2d{}, unlaid_text(world(), text::Color{1, 0, 0, 1}), std::move(layout), anchor,
+                             at, outline);
     }
     std::vector<render::SpriteItem> sprites() { return glyph_sprites(*world().resource<render::ExtractedFrame>()->view_of(camera)); }
 

@@ -87,9 +87,13 @@ inline std::vector<GlyphSpec> five_glyphs(std::uint32_t third_page = 0) {
     return out;
 }
 
-// A text that is never laid out by the engine (its font does not exist), so
-// that the synthetic layout beside it stays.
-inline text::Text unlaid_text(text::Color color = {}) { return text::Text::single("abcde", {}, 12, color); }
+// A text that is never laid out by the engine, so that the synthetic layout
+// beside it stays: its font has an id but never loads (a span with no font
+// would use the built-in default font).
+inline text::Text unlaid_text(World& world, text::Color color = {}) {
+    text::FontHandle never_loaded = world.resource<asset::Assets<asset::FontAsset>>()->reserve();
+    return text::Text::single("abcde", std::move(never_loaded), 12, color);
+}
 
 inline bool is_outline(const render::SpriteItem& s, const render::Color& outline) {
     return s.image && s.color == outline;

@@ -1,7 +1,8 @@
 #pragma once
 // Shared set-up of the text-on-entities tests: an app with the asset,
-// transform, render and text plugins, and the regular font of the asset
-// folder (scripts/prepare-assets.sh puts it there).
+// transform, render and text plugins (and the interface's, for interface
+// text), and the regular font of the asset folder (scripts/prepare-assets.sh
+// puts it there).
 #include "engine/asset/plugin.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/plugin.hpp"
@@ -9,6 +10,10 @@
 #include "engine/transform/plugin.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/transform/visibility.hpp"
+#include "engine/ui/extract.hpp"
+#include "engine/ui/plugin.hpp"
+#include "engine/window/window.hpp"
+#include "tests/engine/support/offscreen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +40,13 @@ inline void add_plugins(App& app) {
     app.add_plugin(TextPlugin{});
 }
 
+// With the interface on top, for text on interface nodes.
+inline void add_ui_plugins(App& app) {
+    add_plugins(app);
+    app.add_plugin(ui::UiPlugin{});
+    app.add_plugin(ui::UiRenderPlugin{});
+}
+
 // The font added directly as an asset, so that no load is waited for.
 inline FontHandle add_font(App& app) {
     auto loaded = Font::from_file(kAssetRoot / kFontPath);
@@ -47,6 +59,28 @@ inline Entity spawn_camera(World& world, RenderLayers layers = {}, float width =
     p.width = width;
     p.height = height;
     return world.spawn(Camera2d{}, p, layers, Transform{});
+}
+
+// An interface camera showing a `width` × `height` area.
+inline Entity spawn_ui_camera(World& world, float width, float height) {
+    OrthographicProjection p;
+    p.width = width;
+    p.height = height;
+    return world.spawn(Camera2d{}, p, ui::UiCamera{});
+}
+
+// For interface pixel tests: a `width` × `height` offscreen window, the
+// interface plugins and an interface camera showing the whole window, after
+// the first frame. Returns why such a test cannot run here; empty when it can.
+inline std::string start_ui_drawing(App& app, int width, int height) {
+    test::add_offscreen_window(app, width, height);
+    add_ui_plugins(app);
+    app.update();
+    if (!test::has_renderer(app)) return "no offscreen renderer here";
+    if (app.world().resource<window::PrimaryWindow>()->scale_factor != 1.0f)
+        return "the pixel census assumes one pixel per logical pixel";
+    spawn_ui_camera(app.world(), static_cast<float>(width), static_cast<float>(height));
+    return {};
 }
 
 }  // namespace text_ecs_test

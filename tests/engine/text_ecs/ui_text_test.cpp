@@ -25,15 +25,10 @@ using engine::ui::Node;
 class UiTextTest : public testing::Test {
 protected:
     void SetUp() override {
-        add_plugins(app);
-        app.add_plugin(UiPlugin{});
-        app.add_plugin(UiRenderPlugin{});
+        add_ui_plugins(app);
         app.insert_resource(UiViewport{{400, 300}, 2.0f});
         font = add_font(app);
-        OrthographicProjection p;
-        p.width = 400;
-        p.height = 300;
-        camera = world().spawn(Camera2d{}, p, UiCamera{});
+        camera = spawn_ui_camera(world(), 400, 300);
         app.add_systems(Last, [this](Query<Entity, Changed<TextLayoutInfo>> q) {
             layouts_changed = 0;
             q.for_each([this](Entity) { ++layouts_changed; });
@@ -217,19 +212,8 @@ TEST_F(UiTextTest, UnchangedTextIsNotLaidOutOrMeasuredAgain) {
 // shows the whole of it.
 TEST(UiTextDrawTest, TextIsDrawnOverItsBackgroundInsideItsBox) {
     App app;
-    test::add_offscreen_window(app, 64, 48);
-    add_plugins(app);
-    app.add_plugin(UiPlugin{});
-    app.add_plugin(UiRenderPlugin{});
-    app.update();
-    if (!test::has_renderer(app)) GTEST_SKIP() << "no offscreen renderer here";
-    const float scale = app.world().resource<window::PrimaryWindow>()->scale_factor;
-    if (scale != 1.0f) GTEST_SKIP() << "the pixel census assumes one pixel per logical pixel";
+    if (const std::string why = start_ui_drawing(app, 64, 48); !why.empty()) GTEST_SKIP() << why;
     const FontHandle font = add_font(app);
-    OrthographicProjection p;
-    p.width = 64;
-    p.height = 48;
-    app.world().spawn(Camera2d{}, p, UiCamera{});
 
     Node n;
     n.position_type = PositionType::Absolute;
