@@ -243,6 +243,7 @@ TEST_F(AssemblyTest, GameViewFrameIsSizedToItsAreaInGame) {
 
     world.resource<engine::PendingState<GameState>>()->value = GameState::InGame;
     world.get<Node>(area)->width = Val::px(1001);  // a fresh layout of the area in game
+    world.mark_changed<Node>(area);
     for (int i = 0; i < 3; ++i) app_.update();
     ASSERT_EQ(state(), GameState::InGame);
     EXPECT_NEAR(world.get<Node>(frame)->width.value, 670.9091f, 1e-3);
