@@ -1,5 +1,6 @@
 #include "engine/ui/ui_layout.hpp"
 
+#include "engine/ecs/observer.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/hierarchy/components.hpp"
 #include "engine/transform/visibility.hpp"
@@ -400,6 +401,11 @@ void UiLayoutPlugin::build(App& app) const {
     app.init_resource<UiViewport>();
     app.init_resource<UiScale>();
     app.init_resource<UiLayoutState>();
+    // A ContentSize put in place of another is new content whatever revision
+    // it carries: the next run measures it afresh.
+    app.add_observer([](Trigger<OnInsert<ContentSize>> t, World& world) {
+        if (UiLayoutState* st = world.resource<UiLayoutState>()) st->content_revision.erase(t.target());
+    });
     app.configure_sets(PostUpdate, set<UiContentSet>().before<UiLayoutSet>());
     app.add_systems(PostUpdate, ui_layout_system).in_set<UiLayoutSet>();
 }

@@ -126,6 +126,8 @@ const Edit edits[] = {
          s.world().mark_changed<ContentSize>(s.at("text"));
      }},
     {"content_removed", [](Scene& s) { s.world().remove<ContentSize>(s.at("text")); }},
+    // A new component is new content, whatever revision it starts at.
+    {"content_replaced", [](Scene& s) { s.world().insert(s.at("text"), ContentSize{measure(5), 0}); }},
     {"scroll", [](Scene& s) {
          s.world().get<ScrollPosition>(s.at("column"))->offset.y = 40;
          s.world().mark_changed<ScrollPosition>(s.at("column"));
