@@ -119,13 +119,18 @@ void UiSliderPlugin::build(App& app) const {
         const Scrollbar* sb = world.get<Scrollbar>(bar);
         const ComputedNode* bar_node = world.get<ComputedNode>(bar);
         const ComputedNode* thumb = world.get<ComputedNode>(thumb_entity);
+        const UiGlobalTransform* bar_global = world.get<UiGlobalTransform>(bar);
         const ComputedNode* target = sb ? world.get<ComputedNode>(sb->target) : nullptr;
-        if (!target || !bar_node || !thumb) return;
+        if (!target || !bar_node || !thumb || !bar_global) return;
         const float max_scroll = std::max((target->content_size.y - target->size.y) * target->inverse_scale_factor, 0.0f);
-        // The thumb travels the bar's content box, as `place_scrollbar_thumbs` places it.
-        const float room = (bar_node->inner_size().y - thumb->size.y) * bar_node->inverse_scale_factor;
+        // The thumb travels the bar's content box, as `place_scrollbar_thumbs`
+        // places it. Both travels are taken in physical pixels on screen: the
+        // pointer moves in window pixels, the interface's pixels may be
+        // zoomed (UiScale) or scaled (UiTransform).
+        const float room = (bar_node->inner_size().y - thumb->size.y) * bar_global->scale.y;
+        const float moved = t->event.delta.y * world.init_resource<UiViewport>().scale_factor;
         if (!(room > 0) || !(max_scroll > 0)) return;
-        const float y = std::clamp(target->scroll_position.y + t->event.delta.y * max_scroll / room, 0.0f, max_scroll);
+        const float y = std::clamp(target->scroll_position.y + moved * max_scroll / room, 0.0f, max_scroll);
         ScrollPosition next{{target->scroll_position.x, y}};
         if (ScrollPosition* cur = world.get<ScrollPosition>(sb->target)) {
             *cur = next;

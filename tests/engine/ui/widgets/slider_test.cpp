@@ -182,5 +182,20 @@ TEST_F(ScrollbarApp, ThumbDragFollowsTheTravelInsideTheBarsBorders) {
     EXPECT_FLOAT_EQ(thumb_top(), 10);  // the thumb followed the pointer exactly
 }
 
+// The pointer moves in window pixels; an interface zoomed by UiScale is
+// laid out in pixels that many times larger. The thumb keeps under the
+// pointer all the same.
+TEST_F(ScrollbarApp, ThumbDragFollowsThePointerInAZoomedInterface) {
+    w().insert_resource(UiScale{2});
+    app.update();
+    app.update();
+    at({210, 10}, true);  // the bar is 100 window pixels high, its thumb 40
+    at({210, 30}, {});    // 20 window pixels = 10 of 30 thumb travel = 50 of 150 scroll
+    ASSERT_NE(w().get<ScrollPosition>(target), nullptr);
+    EXPECT_FLOAT_EQ(w().get<ScrollPosition>(target)->offset.y, 50);
+    app.update();
+    EXPECT_FLOAT_EQ(thumb_top(), 10);
+}
+
 }  // namespace
 }  // namespace engine::ui
