@@ -42,6 +42,15 @@ bool has_non_empty_phase(const SpriteAnimation& animation) {
 
 engine::Seconds as_seconds(Milliseconds ms) { return std::chrono::duration_cast<engine::Seconds>(ms); }
 
+// A zero period marks an animator that is not animated, except on a listed
+// phase whose range was drawn as 0 ms: that phase lasts no time and ends at
+// the next tick, else the sprite would stay on it for good.
+bool stands_still(const SpriteAnimator& a) {
+    if (a.timer.duration().count() != 0.0) return false;
+    const auto& animation = a.group->animation;
+    return !(animation && std::holds_alternative<PhasesAnimation>(*animation) && !is_empty_phase(animation, a.phase));
+}
+
 }  // namespace
 
 void seed_thread_rng(std::uint64_t seed) { thread_rng().state = seed; }
@@ -146,7 +155,7 @@ void SpriteAnimator::update_sprites() {
 }
 
 bool SpriteAnimator::tick(engine::Seconds delta) {
-    if (timer.duration().count() == 0.0 || manual_phase || finished) return false;
+    if (manual_phase || finished || stands_still(*this)) return false;
     timer.tick(delta);
     if (!timer.just_finished()) return false;
     advance();

@@ -33,7 +33,9 @@ inline constexpr std::size_t kMaxLayers = 6;
 struct SpriteAnimator {
     sprite::SharedSpriteGroup group;
     // Its period is the current phase's duration; a zero period means the
-    // animator is not animated and the tick leaves it alone.
+    // animator is not animated and the tick leaves it alone, unless the
+    // current phase is a listed range drawn as 0 ms, which ends at the next
+    // tick.
     engine::Timer timer{engine::Seconds{0.0}, engine::TimerMode::Repeating};
     std::array<std::uint32_t, kMaxLayers> sprites{};  // layers beyond the group's stay 0
     std::uint32_t phase = 0;

@@ -187,6 +187,26 @@ TEST(SpriteAnimator, RandomPhaseIsRedrawnOnEachEntry) {
     EXPECT_GT(periods.size(), 3u);
 }
 
+// A phase of (0, 1) ms draws 0 about every other time it is entered. That
+// draw ends the phase at the next tick like any other period; it must not
+// leave a zero period behind that reads as "not animated" and freezes the
+// sprite for good.
+TEST(SpriteAnimator, PhaseDrawnAsZeroMillisecondsEndsAtTheNextTick) {
+    for (const auto& list : {std::vector<PhaseRange>{{0, 1}, {100, 100}}, std::vector<PhaseRange>{{100, 100}, {0, 1}}}) {
+        for (std::uint64_t seed = 0; seed < 64; ++seed) {
+            core::animation::seed_thread_rng(seed);
+            SpriteAnimator a(group_with(phases(list, LoopType::infinite())), 0, 0, 0);
+            for (int i = 0; i < 20; ++i) {
+                const std::uint32_t before = a.phase;
+                ASSERT_TRUE(a.tick(100ms)) << "seed " << seed << ", tick " << i << ", on phase " << before
+                                           << " with period " << a.timer.duration().count();
+                EXPECT_EQ(a.phase, 1 - before);
+                EXPECT_EQ(a.sprites[0], 100 + a.phase);
+            }
+        }
+    }
+}
+
 TEST(SpriteAnimator, FillsAtMostSixLayerSprites) {
     auto g = std::make_shared<SpriteGroup>();
     g->pattern_x = 2;
