@@ -169,7 +169,9 @@ void text_input_system(World& world) {
         }
         for (const auto* k : keys) {
             if (k->state != window::ButtonState::Pressed) continue;
-            changed = true;
+            // Keys that edit nothing (a letter's own press comes with its
+            // text) leave what came before as it was.
+            bool edits = true;
             switch (k->key) {
                 case input::KeyCode::Backspace: delete_backward(*field); break;
                 case input::KeyCode::Delete: delete_forward(*field); break;
@@ -192,8 +194,9 @@ void text_input_system(World& world) {
                         field->anchor.reset();
                     }
                     break;
-                default: changed = false; break;
+                default: edits = false; break;
             }
+            changed = changed || edits;
         }
         if (changed) {
             world.mark_changed<TextInputField>(target);

@@ -204,6 +204,27 @@ TEST_F(FieldApp, CaretBlinksOnlyWithFocusAndRestartsOnEdit) {
     EXPECT_FALSE(app.world().get<TextInputCaret>(field)->visible);
 }
 
+// The window reports a typed letter twice: as text and as the press of its
+// key. The key that edits nothing must not undo the edit the text made.
+TEST_F(FieldApp, TypingWithTheLettersKeyPressCountsAsAnEdit) {
+    app.insert_resource(TimeUpdateStrategy{Seconds(0.3)});
+    app.world().resource<InputFocus>()->entity = field;
+    bool field_changed = false;
+    app.add_systems(Last, [&](Query<Entity, Changed<TextInputField>> changed) {
+        field_changed = false;
+        for (Entity e : changed) field_changed = field_changed || e == field;
+    });
+    for (int i = 0; i < 2; ++i) app.update();
+    ASSERT_FALSE(app.world().get<TextInputCaret>(field)->visible);  // 0.6 s: the blink is off
+    type("a");
+    key(KeyCode::A);
+    app.update();
+    EXPECT_EQ(f().text, "a");
+    EXPECT_TRUE(field_changed);
+    EXPECT_EQ(app.world().get<TextInputCaret>(field)->since_edit, 0.0f);
+    EXPECT_TRUE(app.world().get<TextInputCaret>(field)->visible);
+}
+
 // A field shown as interface text: its placeholder while empty, then what
 // is typed, each in its colour, in a span whose size stays the program's;
 // a frame without edits leaves the text untouched (no new layout).
