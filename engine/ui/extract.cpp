@@ -117,15 +117,19 @@ void paint_image(World& world, Entity e, const ImageNode& node, const ComputedNo
         return;
     }
     if (!tiled) return painter.rect(content, clip, node.color, id, *src);
+    // Tiles lie side by side, so they share one depth: the node's budget of
+    // depths holds however many of them there are.
     const ScreenRect area = content.intersect(clip);
     int drawn = 0;
-    for (float y = content.y0; y < content.y1; y += th) {
-        for (float x = content.x0; x < content.x1; x += tw) {
-            if (++drawn > kMaxTilesPerImage) return;
+    bool pushed = false;
+    for (float y = content.y0; y < content.y1 && drawn < kMaxTilesPerImage; y += th) {
+        for (float x = content.x0; x < content.x1 && drawn < kMaxTilesPerImage; x += tw) {
+            ++drawn;
             const ScreenRect tile{x, y, x + tw, y + th};
-            painter.rect(tile, area, node.color, id, *src);
+            pushed = push_ui_rect(*painter.view, painter.target, tile, area, node.color, painter.z, id, *src) || pushed;
         }
     }
+    if (pushed) painter.step();
 }
 
 // The selection and caret of the focused text field `e`, where it shows them.
@@ -228,8 +232,8 @@ void extract_ui_nodes(World& world) {
         const auto& p = view->view.projection;
         const float lo = view->view.z - p.far, hi = view->view.z - p.near;
         const float band = 0.2f * (hi - lo);
-        // At most 13 per node, tiles aside: background, 4 border sides,
-        // image, selection, text, caret, 4 outline sides.
+        // At most 13 per node: background, 4 border sides, image (all its
+        // tiles at one depth), selection, text, caret, 4 outline sides.
         const float items = static_cast<float>(order.size() * 13 + 1);
         Painter painter{view, target, hi - 0.05f * (hi - lo) - band, band / items, hi, shapes};
         auto& content = depths.by_camera[cam];

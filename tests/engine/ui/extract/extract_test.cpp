@@ -194,6 +194,31 @@ TEST_F(ExtractApp, TiledImageDrawsAtMostTheBoundOfTiles) {
     EXPECT_EQ(sprites().size(), static_cast<std::size_t>(kMaxTilesPerImage));
 }
 
+// The tiles of one image lie side by side and share a depth: however many
+// there are, the nodes drawn after the image still each get a depth of
+// their own above it, so what is stacked later is drawn later.
+TEST_F(ExtractApp, ManyTilesLeaveLaterNodesAbove) {
+    auto handle = w().resource<asset::Assets<render::Image>>()->add(render::Image::filled(8, 8, {255, 0, 0, 255}));
+    ImageNode image;
+    image.image = handle;
+    image.mode = ImageScaleMode::Tiled;
+    image.tile_scale = 0.5f;  // 4 × 4 logical per tile: 100 of them
+    w().spawn(absolute_box(0, 0, 40, 40), image, ZIndex{0});
+    w().spawn(absolute_box(0, 0, 10, 10), BackgroundColor{Color::linear(0.1f, 0, 0)}, ZIndex{1});
+    w().spawn(absolute_box(0, 0, 10, 10), BackgroundColor{Color::linear(0.2f, 0, 0)}, ZIndex{2});
+    app.update();
+    app.update();
+    ASSERT_EQ(sprites().size(), 102u);
+    float highest_tile = -INFINITY;
+    for (std::size_t i = 0; i < 100; ++i) {
+        ASSERT_TRUE(sprites()[i].image);
+        highest_tile = std::max(highest_tile, sprites()[i].z);
+    }
+    EXPECT_EQ(sprites()[100].color.r, 0.1f);
+    EXPECT_GT(sprites()[100].z, highest_tile);
+    EXPECT_GT(sprites()[101].z, sprites()[100].z);
+}
+
 // A 3 × 2 grid of 8 × 8 cells: the image shows the indexed cell, and an
 // index past the last cell draws nothing.
 TEST_F(ExtractApp, AtlasCellIsThePartOfThePictureShown) {
