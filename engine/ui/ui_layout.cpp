@@ -152,6 +152,17 @@ void sync_tree(World& world, UiLayoutState& st) {
         sync_node(st, f.e, id, fresh, f.content, f.scroll);
     }
 
+    // Links the hierarchy no longer has go first, among them a node's link
+    // to a parent that stopped being a node: the tree then holds only links
+    // the hierarchy has, and adopting below cannot meet a stale one (a child
+    // that became its old parent's parent would look like a cycle). Every
+    // node entity is in `st.nodes` by now.
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const auto p = tree.parent(ids[i]);
+        if (!p) continue;
+        const auto want = found[i].parent ? st.nodes.find(found[i].parent->entity) : st.nodes.end();
+        if (want == st.nodes.end() || want->second != *p) tree.remove_child(*p, ids[i]);
+    }
     std::vector<layout::NodeId> kids;
     for (std::size_t i = 0; i < found.size(); ++i) {
         kids.clear();
@@ -160,13 +171,6 @@ void sync_tree(World& world, UiLayoutState& st) {
                 if (auto it = st.nodes.find(c); it != st.nodes.end()) kids.push_back(it->second);
         auto current = tree.children(ids[i]);
         if (!std::equal(current.begin(), current.end(), kids.begin(), kids.end())) tree.set_children(ids[i], kids);
-    }
-    // A node whose parent stopped being a node keeps its old tree parent
-    // until detached here. (Every node entity is in `st.nodes` by now.)
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        const bool node_parent = found[i].parent && st.nodes.contains(found[i].parent->entity);
-        if (!node_parent)
-            if (auto p = tree.parent(ids[i])) tree.remove_child(*p, ids[i]);
     }
 }
 

@@ -139,6 +139,12 @@ const Edit edits[] = {
          insert_child(s.world(), s.at("column"), 0, s.at("new"));
      }},
     {"child_removed", [](Scene& s) { remove_parent(s.world(), s.at("a")); }},
+    // A child becomes its old parent's parent: whichever of the two the
+    // mirror visits first, it must not see a cycle.
+    {"parent_and_child_swap", [](Scene& s) {
+         remove_parent(s.world(), s.at("a"));
+         add_child(s.world(), s.at("a"), s.at("column"));
+     }},
     {"becomes_a_node", [](Scene& s) { s.world().insert(s.at("plain"), sized(10, 30)); }},
     {"stops_being_a_node", [](Scene& s) { s.world().remove<Node>(s.at("a")); }},
     {"z_index", [](Scene& s) { s.world().insert(s.at("a"), ZIndex{1}); }},
