@@ -361,7 +361,9 @@ void ui_layout_system(World& world) {
     const Pending pending = pending_changes(world, st, viewport, zoom);
     st.synced = now;
     if (!pending.any) return;
-    st.synced_once = true;
+    // Counted as synced only once the run is through: a run cut short by an
+    // error must not let the next frames skip as if it had finished.
+    st.synced_once = false;
     st.viewport = viewport;
     st.zoom = zoom;
 
@@ -395,6 +397,7 @@ void ui_layout_system(World& world) {
               is_root || shown_by_ancestors(world, e), 0);
     }
     st.roots = std::move(roots);
+    st.synced_once = true;
 }
 
 void UiLayoutPlugin::build(App& app) const {

@@ -10,7 +10,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 namespace engine::ui {
@@ -220,6 +222,23 @@ TEST(LayoutSkip, RemovalWhileMinimisedIsSeenWhenTheWindowReturns) {
     fresh.world().remove<ZIndex>(fresh.at("b"));
     fresh.app.update();
     EXPECT_NE(scene.results(), before);
+    EXPECT_EQ(scene.results(), fresh.results());
+}
+
+TEST(LayoutSkip, RunCutShortByAnErrorIsDoneAgainNextFrame) {
+    Scene scene;
+    auto calls = std::make_shared<int>(0);
+    scene.world().insert(scene.at("text"), ContentSize{[calls](const layout::MeasureInput&) {
+                                                          if ((*calls)++ == 0) throw std::runtime_error("not ready");
+                                                          return layout::Size{30, 20};
+                                                      },
+                                                      0});
+    scene.app.update();  // the measure throws: the run fails and is logged
+    scene.app.update();  // nothing changed since, yet the failed run is redone
+
+    Scene fresh;
+    fresh.app.update();
+    EXPECT_GT(*calls, 1);
     EXPECT_EQ(scene.results(), fresh.results());
 }
 
