@@ -87,7 +87,10 @@ void AssetServer::poll() {
             states_.erase({type, id});
             auto path = path_of_.find({type, id});
             if (path == path_of_.end()) continue;
-            by_path_.erase({type, path->second});
+            // The path may already name a newer asset, loaded after this one
+            // was freed and before this call heard of it.
+            if (auto named = by_path_.find({type, path->second}); named != by_path_.end() && named->second == id)
+                by_path_.erase(named);
             path_of_.erase(path);
         }
     }

@@ -183,6 +183,25 @@ TEST_F(AssetLoadTest, SamePathSharesTheLiveAsset) {
     EXPECT_EQ(server().load_state(c).kind, Kind::Loading);
 }
 
+// A path loaded again in the frame its previous asset was freed in: the
+// server forgets the freed asset one frame later, and must then leave the
+// path's new asset in place.
+TEST_F(AssetLoadTest, ReloadInTheFrameOfTheFreeKeepsSharingTheNewAsset) {
+    Handle<Image> a = server().load<Image>("checker.png");
+    finish_loads();
+    const AssetId old = a.id();
+    a = {};
+    app.update();  // frees the old asset
+    ASSERT_FALSE(assets<Image>().contains(old));
+    Handle<Image> b = server().load<Image>("checker.png");
+    ASSERT_NE(b.id(), old);
+    finish_loads();  // the server hears of the freed asset here
+    EXPECT_EQ(server().load_state(b).kind, Kind::Loaded);
+    Handle<Image> c = server().load<Image>("checker.png");
+    EXPECT_EQ(c, b) << "the live asset of the path is shared, not loaded a second time";
+    EXPECT_EQ(server().pending(), 0u);
+}
+
 TEST_F(AssetLoadTest, LoadWhoseHandlesAllDroppedIsNotKept) {
     AssetId id = server().load<Image>("checker.png").id();
     finish_loads();
