@@ -4,6 +4,7 @@
 #include "engine/ui/geometry.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/text_input.hpp"
 #include "engine/ui/ui_layout.hpp"
 
 #include <cmath>
@@ -66,16 +67,17 @@ render::Rect atlas_source(const text::PositionedGlyph& glyph) {
 }
 
 // Where an interface text's layout lands on screen: its content box's
-// top-left corner and the screen pixels per layout pixel on each axis (a
-// node scaled by its UiTransform scales its glyphs with it).
+// top-left corner (less a text field's sideways scroll, in logical pixels)
+// and the screen pixels per layout pixel on each axis (a node scaled by its
+// UiTransform scales its glyphs with it).
 struct UiPlacement {
     float ox, oy, kx, ky;
 
-    UiPlacement(const ui::ComputedNode& c, const ui::UiGlobalTransform& g, float layout_scale) {
+    UiPlacement(const ui::ComputedNode& c, const ui::UiGlobalTransform& g, float layout_scale, float scroll_x) {
         const ui::ScreenRect content = ui::content_box(c, g);
         kx = g.scale.x / (c.inverse_scale_factor * layout_scale);
         ky = g.scale.y / (c.inverse_scale_factor * layout_scale);
-        ox = content.x0;
+        ox = content.x0 - scroll_x * g.scale.x / c.inverse_scale_factor;
         oy = content.y0;
     }
     ui::ScreenRect quad(const text::PositionedGlyph& glyph, text::Vec2 offset) const {
@@ -110,8 +112,13 @@ void extract_ui_text_outlines(engine::World& world) {
         copies.clear();
         append_outline_copies(layout, pages, outline_pixels(outline.width, layout.scale_factor), copies);
         if (copies.runs.empty()) continue;
-        const UiPlacement place(c, g, layout.scale_factor);
-        const ui::ScreenRect clip = ui::clip_of(world, e);
+        // A text field shows its line shifted by its scroll and cut to its
+        // content box; its outline goes with it.
+        const ui::TextInputCaret* scroll =
+            world.has<ui::TextInputField>(e) ? world.get<ui::TextInputCaret>(e) : nullptr;
+        const UiPlacement place(c, g, layout.scale_factor, scroll ? scroll->scroll_x : 0.0f);
+        const ui::ScreenRect clip =
+            scroll ? ui::clip_of(world, e).intersect(ui::content_box(c, g)) : ui::clip_of(world, e);
         for (const auto& [camera, content] : depths->by_camera) {
             const auto depth = content.find(e);
             render::CameraDraw* view = frame->view_of(camera);

@@ -80,8 +80,9 @@ void append_outline_copies(const engine::text::TextLayout& layout, std::span<con
 
 // Interface text (`ui::UiText` nodes): outline quads into every interface
 // camera's view that draws the node, at the node's content depth, cut to the
-// node's clip. Skips hidden nodes, nodes with no area, and cameras without a
-// view this frame.
+// node's clip (a text field's outline also moves with its sideways scroll and
+// is cut to its content box, as its text is). Skips hidden nodes, nodes with
+// no area, and cameras without a view this frame.
 void extract_ui_text_outlines(engine::World& world);
 
 // World text (`text::Text2d`): outline quads into the view of every camera

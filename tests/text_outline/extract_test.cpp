@@ -6,6 +6,7 @@
 #include "engine/hierarchy/hierarchy.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/text_input.hpp"
 #include "engine/ui/ui_layout.hpp"
 
 #include <cmath>
@@ -322,6 +323,53 @@ TEST_F(UiOutlineTest, QuadsAreCutToTheNodesClip) {
         if (!is_outline(s, kBlack)) continue;
         EXPECT_LE(s.transform.tx + 100 + s.custom_size->x / 2, 35 + 1e-3f);
     }
+}
+
+// A text field wider than its box shows its line scrolled and cut to its
+// content box; the outline goes with the text it outlines.
+TEST_F(UiOutlineTest, AScrolledFieldsOutlineFollowsItsTextInsideTheBox) {
+    const text::FontHandle font = add_font(app);
+    ui::TextInputStyle style;
+    style.text_color = kRed;
+    ui::TextInputField typed;
+    typed.text = "abcdefghijklmnopqrstuvwxyz0123456789";
+    typed.caret = typed.text.size();
+    Entity field = world().spawn(box(10, 10, 100, 20), typed, style, ui::UiText{},
+                                 text::Text::single("", font, 16), TextOutline{});
+    world().resource<ui::InputFocus>()->entity = field;
+    for (int i = 0; i < 3; ++i) app.update();
+    ASSERT_GT(world().get<ui::TextInputCaret>(field)->scroll_x, 0.0f) << "the line is scrolled";
+
+    // Logical pixels of the interface: x0, x1 of a quad.
+    const auto span = [](const render::SpriteItem& s) {
+        const float cx = s.transform.tx + 100;
+        return std::pair{cx - s.custom_size->x / 2, cx + s.custom_size->x / 2};
+    };
+    std::vector<render::SpriteItem> text, outline;
+    for (const auto& s : glyph_sprites(view())) (s.color == kRed ? text : outline).push_back(s);
+    ASSERT_GT(text.size(), 5u);
+    ASSERT_FALSE(outline.empty());
+    for (const auto& o : outline) {
+        const auto [x0, x1] = span(o);
+        EXPECT_GE(x0, 10 - 1e-3f) << "cut to the content box";
+        EXPECT_LE(x1, 110 + 1e-3f) << "cut to the content box";
+    }
+    // A glyph well inside the box has its right-shifted copy one pixel right.
+    std::size_t matched = 0, inside = 0;
+    for (const auto& t : text) {
+        const auto [x0, x1] = span(t);
+        if (x0 < 12 || x1 > 108) continue;
+        ++inside;
+        for (const auto& o : outline)
+            if (o.rect == t.rect && o.custom_size == t.custom_size &&
+                std::abs(o.transform.tx - t.transform.tx - 1) < 1e-3f &&
+                std::abs(o.transform.ty - t.transform.ty) < 1e-3f) {
+                ++matched;
+                break;
+            }
+    }
+    EXPECT_GT(inside, 3u);
+    EXPECT_EQ(matched, inside);
 }
 
 class UiOutlineScaleTest : public UiOutlineTest, public testing::WithParamInterface<std::pair<float, float>> {
