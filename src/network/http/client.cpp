@@ -22,6 +22,8 @@ void global_init_once() {
     });
 }
 
+constexpr std::string_view kStopped = "cancelled: the client is shutting down";
+
 std::string describe_duration(std::chrono::milliseconds d) {
     if (d.count() % 1000 == 0) return fmt::format("{} s", d.count() / 1000);
     return fmt::format("{} ms", d.count());
@@ -85,6 +87,7 @@ struct SlistDeleter {
 
 struct Client::Impl {
     Settings settings;
+    std::stop_token stop;
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
 
@@ -94,9 +97,10 @@ struct Client::Impl {
     }
 };
 
-Client::Client(Settings settings) : impl_(std::make_unique<Impl>()) {
+Client::Client(Settings settings, std::stop_token stop) : impl_(std::make_unique<Impl>()) {
     global_init_once();
     impl_->settings = std::move(settings);
+    impl_->stop = std::move(stop);
     impl_->easy = curl_easy_init();
     impl_->multi = curl_multi_init();
     if (!impl_->easy || !impl_->multi) throw std::runtime_error("the HTTP client could not be created");
@@ -171,11 +175,17 @@ Result Client::send(const Request& request) {
         ~Detach() { curl_multi_remove_handle(multi, easy); }
     } detach{multi, easy};
 
+    // The pool asks its tasks to stop when the client closes; the wait below
+    // must not hold the process open until the site answers or a limit runs
+    // out, so a stop request wakes it.
+    std::stop_callback wake_on_stop(impl_->stop, [multi] { curl_multi_wakeup(multi); });
+
     const auto& s = impl_->settings;
     const auto started = Clock::now();
     std::optional<std::string> timed_out;
     CURLcode outcome = CURLE_OK;
     for (;;) {
+        if (impl_->stop.stop_requested()) return Failure{std::string(kStopped)};
         int running = 0;
         CURLMcode mc = curl_multi_perform(multi, &running);
         if (mc != CURLM_OK) return Failure{curl_multi_strerror(mc)};

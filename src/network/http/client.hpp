@@ -4,10 +4,12 @@
 //
 // Waiting is bounded in two phases: the wait for the response (connection,
 // TLS handshake and the status line with its headers) and, once the headers
-// are in, the reading of the body. Each phase has its own limit.
+// are in, the reading of the body. Each phase has its own limit. A stop
+// request ends the wait at once, whatever phase it is in.
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -71,7 +73,9 @@ using Result = std::variant<Response, Failure>;
 
 class Client {
 public:
-    explicit Client(Settings settings = {});
+    // `stop` is the running task's: once stop is requested, a request in
+    // progress, and every later one, fails at once as a Failure.
+    explicit Client(Settings settings = {}, std::stop_token stop = {});
     ~Client();
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;

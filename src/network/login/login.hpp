@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -76,14 +77,17 @@ http::Decoded<std::vector<CharacterSummary>> decode_character_list(std::string_v
 http::Decoded<GameTokenResponse> decode_game_token_response(std::string_view body);
 
 // Signs in with the e-mail address and password, then fetches the character
-// list with the session token. Any failure gives kAuthFailedText.
-CharactersResult auth_and_get_characters(const http::Site& site, std::string email, std::string password);
+// list with the session token. Any failure gives kAuthFailedText. `stop` is
+// the running task's: a stop request cuts a waiting request short.
+CharactersResult auth_and_get_characters(const http::Site& site, std::string email, std::string password,
+                                         std::stop_token stop = {});
 // The same against the configured account site.
 CharactersResult auth_and_get_characters(std::string email, std::string password);
 
 // Fetches the game token of one character, authorised by the session token.
-// Any failure gives kConnectFailedText.
-GameTokenResult request_game_token(const http::Site& site, std::string session_token, std::uint32_t character_id);
+// Any failure gives kConnectFailedText. `stop` as above.
+GameTokenResult request_game_token(const http::Site& site, std::string session_token, std::uint32_t character_id,
+                                   std::stop_token stop = {});
 // The same against the configured account site.
 GameTokenResult request_game_token(std::string session_token, std::uint32_t character_id);
 

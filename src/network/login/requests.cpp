@@ -24,8 +24,9 @@ std::variant<T, std::string> body_as(const http::Response& response, Decode deco
 
 }  // namespace
 
-CharactersResult auth_and_get_characters(const http::Site& site, std::string email, std::string password) {
-    http::Client client(site.settings);
+CharactersResult auth_and_get_characters(const http::Site& site, std::string email, std::string password,
+                                         std::stop_token stop) {
+    http::Client client(site.settings, std::move(stop));
     logger()->info("auth_and_get_characters");
     const std::string base = http::url_base(site.site_url);
 
@@ -71,8 +72,9 @@ CharactersResult auth_and_get_characters(const http::Site& site, std::string ema
     return list;
 }
 
-GameTokenResult request_game_token(const http::Site& site, std::string session_token, std::uint32_t character_id) {
-    http::Client client(site.settings);
+GameTokenResult request_game_token(const http::Site& site, std::string session_token, std::uint32_t character_id,
+                                   std::stop_token stop) {
+    http::Client client(site.settings, std::move(stop));
     const std::string url = fmt::format("{}/api/characters/{}/token", http::url_base(site.site_url), character_id);
     auto result = client.send(
         http::Request{http::Method::Post, url, {{"authorization", "Bearer " + session_token}}, std::nullopt});

@@ -43,9 +43,9 @@ void fail_to_login_form(engine::Commands& commands, engine::ResMut<PendingLoginE
 void on_fetch_characters(engine::Trigger<FetchCharacters> event, engine::Res<IoTaskPool> pool,
                          engine::OptRes<AccountSite> site, engine::Commands commands) {
     auto task = pool->pool->spawn([chosen = chosen_site(site), email = event->email,
-                                   password = event->password]() mutable {
+                                   password = event->password](std::stop_token stop) mutable {
         return auth_and_get_characters(site_or_configured(std::move(chosen)), std::move(email),
-                                       std::move(password));
+                                       std::move(password), std::move(stop));
     });
     commands.insert_resource(LoginTask{std::move(task)});
 }
@@ -54,8 +54,9 @@ void on_generate_game_token(engine::Trigger<GenerateLoginToken> event, engine::R
                             engine::Res<IoTaskPool> pool, engine::OptRes<AccountSite> site,
                             engine::Commands commands) {
     auto task = pool->pool->spawn([chosen = chosen_site(site), session_token = characters->session_token,
-                                   character_id = event->character_id]() mutable {
-        return request_game_token(site_or_configured(std::move(chosen)), std::move(session_token), character_id);
+                                   character_id = event->character_id](std::stop_token stop) mutable {
+        return request_game_token(site_or_configured(std::move(chosen)), std::move(session_token), character_id,
+                                  std::move(stop));
     });
     commands.insert_resource(GameTokenTask{std::move(task)});
 }

@@ -15,8 +15,8 @@ void start_version_check(engine::Commands commands) { commands.trigger(CheckVers
 void on_check_version(engine::Trigger<CheckVersion>, engine::ResMut<VersionCheck> check,
                       engine::Res<IoTaskPool> pool, engine::OptRes<AccountSite> site, engine::Commands commands) {
     check.set(VersionCheck{VersionCheck::Pending{}});
-    auto task = pool->pool->spawn([chosen = chosen_site(site)]() mutable {
-        return request_client_version(site_or_configured(std::move(chosen)));
+    auto task = pool->pool->spawn([chosen = chosen_site(site)](std::stop_token stop) mutable {
+        return request_client_version(site_or_configured(std::move(chosen)), std::move(stop));
     });
     commands.insert_resource(VersionCheckTask{std::move(task)});
 }

@@ -27,8 +27,8 @@ http::Decoded<ClientVersionResponse> decode_client_version_response(std::string_
         {{"version", &ClientVersionResponse::version}, {"download_url", &ClientVersionResponse::download_url}});
 }
 
-VersionCheck request_client_version(const http::Site& site) {
-    http::Client client(site.settings);
+VersionCheck request_client_version(const http::Site& site, std::stop_token stop) {
+    http::Client client(site.settings, std::move(stop));
     const std::string url = http::url_base(site.site_url) + "/api/client-version";
     auto result = client.send(http::Request{http::Method::Get, url, {}, std::nullopt});
     if (auto* f = std::get_if<http::Failure>(&result)) {

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -59,8 +60,8 @@ struct ClientVersionResponse {
 http::Decoded<ClientVersionResponse> decode_client_version_response(std::string_view body);
 
 // Asks the site and returns the verdict (never Pending). Blocks; runs inside
-// the check task only.
-VersionCheck request_client_version(const http::Site& site);
+// the check task only, whose stop request cuts a waiting request short.
+VersionCheck request_client_version(const http::Site& site, std::stop_token stop = {});
 // The same against the configured account site.
 VersionCheck request_client_version();
 
