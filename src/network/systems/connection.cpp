@@ -183,13 +183,22 @@ private:
         if (auto error = configure_tls(*tls_, settings_.extra_ca)) return error;
         stream_.emplace(ctx_, *tls_);
         SSL* ssl = stream_->native_handle();
+        // Without the identity check any certificate the trust store vouches
+        // for would pass, so a name or address that cannot be set up for it
+        // ends the attempt here.
+        bool identity_set;
         if (target_.is_ip) {
             // An address is checked against the certificate's IP entries and,
             // as the TLS rules say, never sent as a server name.
-            X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), target_.host.c_str());
+            identity_set = X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), target_.host.c_str()) == 1;
         } else {
-            SSL_set_tlsext_host_name(ssl, target_.host.c_str());
-            SSL_set1_host(ssl, target_.host.c_str());
+            identity_set = SSL_set_tlsext_host_name(ssl, target_.host.c_str()) == 1 &&
+                           SSL_set1_host(ssl, target_.host.c_str()) == 1;
+        }
+        if (!identity_set) {
+            ERR_clear_error();
+            return ConnectError{ConnectError::Kind::Tls,
+                                fmt::format("cannot check the server's certificate against {}", target_.host), {}};
         }
         return std::nullopt;
     }

@@ -99,6 +99,15 @@ TEST(ConnectFailure, AnUnusableExtraCaIsNamedWithItsReason) {
     }
 }
 
+TEST(ConnectFailure, AnAddressTheCertificateCheckCannotTakeFailsBeforeAnyConnect) {
+    // A scoped IPv6 address is an address to the resolver, but the
+    // certificate check cannot match it: connecting anyway would accept any
+    // trusted certificate for it.
+    const std::string address = "[::1%lo]:5555";
+    EXPECT_EQ(failed_connect({address, std::nullopt, 5s}),
+              kPrefix + address + ": cannot check the server's certificate against ::1%lo");
+}
+
 TEST(ConnectFailure, ARefusedConnectionNamesTheSystemsReason) {
     const std::string address = "127.0.0.1:" + std::to_string(test_support::unused_loopback_port());
     EXPECT_EQ(failed_connect({address, std::nullopt, 5s}), kPrefix + address + ": Connection refused");
