@@ -12,14 +12,19 @@ namespace {
 // down from every entity whose value changed. `update(e, parent)` recomputes
 // one entity (parent: null for a root) and returns whether its value changed,
 // or nothing when the entity does not take part. Dirty are the entities
-// `changed` yields and those that lost their parent (a despawned one is
-// skipped by `update`).
-template <class ChangedQuery, class Update>
-void propagate(ChangedQuery& changed, const RemovedComponents<Parent>& orphaned, Query<const Parent&>& parents,
-               Query<const Children&>& children, Update&& update) {
+// `changed` yields, those that lost their parent (a despawned one is
+// skipped by `update`) and the children of those that lost their own
+// component (`stripped`): such a parent no longer places or hides them, yet
+// nothing of the children themselves changed.
+template <class ChangedQuery, class Own>
+void propagate(ChangedQuery& changed, const RemovedComponents<Parent>& orphaned,
+               const RemovedComponents<Own>& stripped, Query<const Parent&>& parents,
+               Query<const Children&>& children, auto&& update) {
     std::vector<Entity> dirty;
     for (Entity e : changed) dirty.push_back(e);
     for (Entity e : orphaned) dirty.push_back(e);
+    for (Entity e : stripped)
+        if (const Children* kids = children.get(e)) dirty.insert(dirty.end(), kids->begin(), kids->end());
     if (dirty.empty()) return;
     auto parent_of = [&](Entity e) -> std::optional<Entity> {
         if (const Parent* p = parents.get(e)) return p->get();
@@ -59,9 +64,10 @@ void propagate(ChangedQuery& changed, const RemovedComponents<Parent>& orphaned,
 void propagate_transforms(
     Query<Entity, With<Transform>, With<GlobalTransform>,
           Or<Changed<Transform>, Changed<Parent>, Added<GlobalTransform>>> changed,
-    RemovedComponents<Parent> orphaned, Query<const Transform&, Mut<GlobalTransform>> nodes,
-    Query<const Parent&> parents, Query<const Children&> children) {
-    propagate(changed, orphaned, parents, children, [&](Entity e, std::optional<Entity> parent) -> std::optional<bool> {
+    RemovedComponents<Parent> orphaned, RemovedComponents<Transform> stripped,
+    Query<const Transform&, Mut<GlobalTransform>> nodes, Query<const Parent&> parents,
+    Query<const Children&> children) {
+    propagate(changed, orphaned, stripped, parents, children, [&](Entity e, std::optional<Entity> parent) -> std::optional<bool> {
         auto node = nodes.get(e);
         if (!node) return std::nullopt;
         auto& [local, global] = *node;
@@ -75,9 +81,10 @@ void propagate_transforms(
 void propagate_visibility(
     Query<Entity, With<Visibility>, With<InheritedVisibility>,
           Or<Changed<Visibility>, Changed<Parent>, Added<InheritedVisibility>>> changed,
-    RemovedComponents<Parent> orphaned, Query<const Visibility&, Mut<InheritedVisibility>> nodes,
-    Query<const Parent&> parents, Query<const Children&> children) {
-    propagate(changed, orphaned, parents, children, [&](Entity e, std::optional<Entity> parent) -> std::optional<bool> {
+    RemovedComponents<Parent> orphaned, RemovedComponents<Visibility> stripped,
+    Query<const Visibility&, Mut<InheritedVisibility>> nodes, Query<const Parent&> parents,
+    Query<const Children&> children) {
+    propagate(changed, orphaned, stripped, parents, children, [&](Entity e, std::optional<Entity> parent) -> std::optional<bool> {
         auto node = nodes.get(e);
         if (!node) return std::nullopt;
         auto& [own, inherited] = *node;

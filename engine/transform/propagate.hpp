@@ -5,7 +5,8 @@
 //
 // Both only revisit what moved since they last ran: an entity whose own
 // component changed (an insertion counts), that was re-parented or lost its
-// parent, together with the subtree below it. Untouched entities cost
+// parent, or whose parent lost its Transform (Visibility), together with the
+// subtree below it. Untouched entities cost
 // nothing. Propagation runs through children that carry the components and
 // stops at a child that does not.
 #include "engine/ecs/ecs.hpp"
@@ -17,13 +18,15 @@ namespace engine {
 void propagate_transforms(
     Query<Entity, With<Transform>, With<GlobalTransform>,
           Or<Changed<Transform>, Changed<Parent>, Added<GlobalTransform>>> changed,
-    RemovedComponents<Parent> orphaned, Query<const Transform&, Mut<GlobalTransform>> nodes,
+    RemovedComponents<Parent> orphaned, RemovedComponents<Transform> stripped,
+    Query<const Transform&, Mut<GlobalTransform>> nodes,
     Query<const Parent&> parents, Query<const Children&> children);
 
 void propagate_visibility(
     Query<Entity, With<Visibility>, With<InheritedVisibility>,
           Or<Changed<Visibility>, Changed<Parent>, Added<InheritedVisibility>>> changed,
-    RemovedComponents<Parent> orphaned, Query<const Visibility&, Mut<InheritedVisibility>> nodes,
+    RemovedComponents<Parent> orphaned, RemovedComponents<Visibility> stripped,
+    Query<const Visibility&, Mut<InheritedVisibility>> nodes,
     Query<const Parent&> parents, Query<const Children&> children);
 
 }  // namespace engine

@@ -182,3 +182,29 @@ TEST_F(TransformApp, VisibilityChangesReachTheSubtreeAndReparentingFollowsTheNew
 }
 
 }  // namespace
+
+namespace {
+
+// A parent that stops carrying the components places and shows its children
+// as roots from the next frame on, although the children themselves did not
+// change.
+TEST_F(TransformApp, ChildrenOfAParentThatLosesItsComponentsBecomeRoots) {
+    Entity parent = w.spawn(Transform::from_xyz(10, 0, 0), Visibility::Hidden);
+    Entity child = w.spawn(Transform::from_xyz(1, 0, 0), Visibility::Inherited);
+    Entity grandchild = w.spawn(Transform::from_xyz(1, 0, 0), Visibility::Inherited);
+    add_child(w, parent, child);
+    add_child(w, child, grandchild);
+    app.update();
+    expect_at(grandchild, {12, 0, 0});
+    EXPECT_FALSE(w.get<InheritedVisibility>(grandchild)->get());
+
+    w.remove<Transform>(parent);
+    w.remove<Visibility>(parent);
+    app.update();
+    expect_at(child, {1, 0, 0});
+    expect_at(grandchild, {2, 0, 0});
+    EXPECT_TRUE(w.get<InheritedVisibility>(child)->get());
+    EXPECT_TRUE(w.get<InheritedVisibility>(grandchild)->get());
+}
+
+}  // namespace
