@@ -185,7 +185,10 @@ bool World::despawn(Entity e) {
     Scope scope(*this);
     // Detach from the parent first so its child list never names a dead entity.
     if (auto* parent = get<Parent>(e)) {
-        if (auto* siblings = get<Children>(parent->entity)) siblings->remove(e);
+        if (auto* siblings = get<Children>(parent->entity)) {
+            siblings->remove(e);
+            mark_changed<Children>(parent->entity);
+        }
     }
     despawn_one(e);
     return true;

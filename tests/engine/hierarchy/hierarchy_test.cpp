@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace engine;
@@ -99,4 +100,42 @@ TEST(Hierarchy, CommandsBuildTreesWithIdsReservedAtOnce) {
     EXPECT_FLOAT_EQ(w.get<Local2>(children_of(w, parent)[0])->x, 1.0f);
     EXPECT_FLOAT_EQ(w.get<Local2>(children_of(w, parent)[1])->x, 2.0f);
     EXPECT_EQ(w.entity_count(), 5u);  // the detached ones stay alive
+}
+
+// Every way a child leaves its parent's list must show up as a change of the
+// parent's Children, or a reader of Changed<Children> keeps a stale list.
+TEST(Hierarchy, EveryWayOfLeavingMarksTheOldParentsChildrenChanged) {
+    struct Case {
+        const char* name;
+        void (*leave)(World&, Entity parent, Entity child);
+    };
+    const Case cases[] = {
+        {"remove_parent", [](World& w, Entity, Entity child) { remove_parent(w, child); }},
+        {"remove_child", [](World& w, Entity parent, Entity child) { remove_child(w, parent, child); }},
+        {"reparent", [](World& w, Entity, Entity child) { add_child(w, w.spawn(), child); }},
+        {"despawn", [](World& w, Entity, Entity child) { w.despawn(child); }},
+        {"despawn by command", [](World& w, Entity, Entity child) {
+             auto s = make_system([child](Commands c) { c.despawn(child); });
+             s->run(w);
+             w.apply(s->meta().commands);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        Entity parent = w.spawn();
+        Entity child = w.spawn(), sibling = w.spawn();
+        add_child(w, parent, child);
+        add_child(w, parent, sibling);
+        std::vector<Entity> changed;
+        auto reader = make_system([&](Query<Entity, Changed<Children>> q) {
+            changed.clear();
+            for (Entity e : q) changed.push_back(e);
+        });
+        reader->run(w);  // sees the set-up
+        c.leave(w, parent, child);
+        reader->run(w);
+        EXPECT_EQ(children_of(w, parent), std::vector<Entity>{sibling});
+        EXPECT_NE(std::find(changed.begin(), changed.end(), parent), changed.end());
+    }
 }
