@@ -293,16 +293,24 @@ bool refers_to_parent(NodeData& n) {
     return n.percent_outside == 1;
 }
 
-SizingKey normalized(NodeStore& nodes, NodeData& n, SizingKey key) {
+// Whether the definiteness of the node's size can change any result below
+// it: a child's percentages refer to it, and a child's own definiteness
+// follows from it, so a percentage further down counts as well.
+bool definiteness_matters(NodeStore& nodes, NodeData& n) {
     if (n.percent_inside < 0) {
         bool inside = is_percent(n.style.row_gap) || is_percent(n.style.column_gap);
         for (std::size_t i = 0; i < n.children.size() && !inside; ++i) {
-            inside = refers_to_parent(nodes[n.children[i].index]);
+            NodeData& child = nodes[n.children[i].index];
+            inside = refers_to_parent(child) || definiteness_matters(nodes, child);
         }
         n.percent_inside = inside ? 1 : 0;
     }
+    return n.percent_inside == 1;
+}
+
+SizingKey normalized(NodeStore& nodes, NodeData& n, SizingKey key) {
     if (!refers_to_parent(n)) key.parent = {};
-    if (n.percent_inside == 0) key.definite = {true, true};
+    if (!definiteness_matters(nodes, n)) key.definite = {true, true};
     if (key.content_axis >= 0) {
         // Ignoring a size the node does not set changes nothing.
         const auto axis = static_cast<std::size_t>(key.content_axis);

@@ -159,7 +159,7 @@ struct NodeData {
     std::array<std::optional<std::pair<SizingKey, F2>>, cache_slots> size_cache;
     std::uint8_t next_slot = 0;
     std::optional<SizingKey> laid_out_with;  // the last full layout's inputs
-    // Whether the node's own style (outside) or its children's and its gaps
+    // Whether the node's own style (outside) or its gaps and descendants
     // (inside) use percentages; -1 until worked out after a change.
     std::int8_t percent_outside = -1;
     std::int8_t percent_inside = -1;
