@@ -213,8 +213,10 @@ void LayoutTree::round_subtree(NodeId id, const F2& origin, const Point& parent_
                                float scale, bool force, bool hidden_above) {
     NodeData& n = nodes_[id.index];
     const F2 absolute{origin[0] + n.location[0] - parent_scroll.x, origin[1] + n.location[1] - parent_scroll.y};
-    if (!force && !n.needs_pass && absolute == n.absolute && n.reported) return;
     const bool hidden = hidden_above || n.hidden;
+    // A subtree moved under a hidden node (or out from under one) keeps its
+    // own marks and positions, so its inherited visibility is checked too.
+    if (!force && !n.needs_pass && absolute == n.absolute && n.reported && n.result.visible == !hidden) return;
     n.absolute = absolute;
     n.needs_pass = false;
 

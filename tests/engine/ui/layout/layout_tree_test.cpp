@@ -130,6 +130,28 @@ TEST_F(TwoRoots, DisplayNoneHidesAndRestoresASubtree) {
     EXPECT_EQ(tree.layout(a[4]).size, (Size{60, 30}));
 }
 
+// A subtree laid out on its own at the window's origin keeps every position
+// when it moves under a hidden node there: only its visibility changes, and
+// it must reach the whole subtree, both ways.
+TEST(Visibility, SubtreeMovedUnderAHiddenNodeIsHiddenWholeAndShownWhenMovedOut) {
+    LayoutTree tree;
+    const Size window{800, 600};
+    const std::vector<NodeId> host = build(tree, node(S().size(100, 100), {node(S().size(20, 20).hidden())}));
+    const std::vector<NodeId> sub = build(tree, node(S().size(50, 50), {node(S().size(10, 10), {node(S().size(5, 5))})}));
+    tree.compute_layout(host[0], window, 1.0f);
+    tree.compute_layout(sub[0], window, 1.0f);
+    for (NodeId n : sub) ASSERT_TRUE(tree.layout(n).visible);
+
+    tree.add_child(host[1], sub[0]);
+    tree.compute_layout(host[0], window, 1.0f);
+    for (NodeId n : sub) EXPECT_FALSE(tree.layout(n).visible) << "node " << n.index;
+
+    tree.remove_child(host[1], sub[0]);
+    tree.compute_layout(sub[0], window, 1.0f);
+    for (NodeId n : sub) EXPECT_TRUE(tree.layout(n).visible) << "node " << n.index;
+    EXPECT_EQ(box_of(tree.layout(sub[2])), (Box{0, 0, 5, 5}));
+}
+
 // --- Scrolling ---------------------------------------------------------------
 
 struct ScrollCase {
