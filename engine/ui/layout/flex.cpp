@@ -408,9 +408,17 @@ F2 Solver::compute_leaf(NodeId id, const SizingKey& key, bool perform_layout) {
 // the ones not displayed, and works out its content size.
 void Solver::finish(NodeId id, const F2& size, const OwnBox& own, std::optional<F2> measured) {
     {
+        // Percentage edges follow the containing block, so they can change
+        // while the box keeps its place and size: that is a change to report.
         NodeData& n = at(id);
-        n.border = {own.border.start[0], own.border.end[0], own.border.start[1], own.border.end[1]};
-        n.padding = {own.padding.start[0], own.padding.end[0], own.padding.start[1], own.padding.end[1]};
+        const std::array<float, 4> border{own.border.start[0], own.border.end[0], own.border.start[1], own.border.end[1]};
+        const std::array<float, 4> padding{own.padding.start[0], own.padding.end[0], own.padding.start[1],
+                                           own.padding.end[1]};
+        if (n.border != border || n.padding != padding) {
+            n.border = border;
+            n.padding = padding;
+            flag(id);
+        }
     }
     F2 inner{};
     for (int ax = 0; ax < 2; ++ax) inner[ax] = std::max(0.0f, size[ax] - own.pb[ax]);

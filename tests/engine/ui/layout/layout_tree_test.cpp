@@ -152,6 +152,27 @@ TEST(Visibility, SubtreeMovedUnderAHiddenNodeIsHiddenWholeAndShownWhenMovedOut) 
     EXPECT_EQ(box_of(tree.layout(sub[2])), (Box{0, 0, 5, 5}));
 }
 
+// Percentage padding and borders follow the containing block's width even
+// when the box itself neither moves nor resizes.
+TEST(PercentEdges, FollowANewContainerWidthAtTheSameBox) {
+    LayoutTree tree;
+    const Sides five = Sides::all(pct(5));
+    const std::vector<NodeId> ids =
+        build(tree, node(S().size(200, 100), {node(S().size(50, 50).padding(Sides::all(pct(10))).border(five)),
+                                              node(S().absolute().size(50, 50).padding(five))}));
+    tree.compute_layout(ids[0], {800, 600}, 1.0f);
+    ASSERT_EQ(tree.layout(ids[1]).padding.left, 20);
+    ASSERT_EQ(tree.layout(ids[1]).border.left, 10);
+    ASSERT_EQ(tree.layout(ids[2]).padding.left, 10);
+
+    tree.set_style(ids[0], S().size(300, 100).s);
+    tree.compute_layout(ids[0], {800, 600}, 1.0f);
+    EXPECT_EQ(tree.layout(ids[1]).padding.left, 30);
+    EXPECT_EQ(tree.layout(ids[1]).border.left, 15);
+    EXPECT_EQ(tree.layout(ids[2]).padding.left, 15);
+    EXPECT_TRUE(listed(tree.take_changed(), ids[1]));
+}
+
 // --- Scrolling ---------------------------------------------------------------
 
 struct ScrollCase {
