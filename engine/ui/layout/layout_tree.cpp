@@ -215,8 +215,15 @@ void LayoutTree::round_subtree(NodeId id, const F2& origin, const Point& parent_
     const F2 absolute{origin[0] + n.location[0] - parent_scroll.x, origin[1] + n.location[1] - parent_scroll.y};
     const bool hidden = hidden_above || n.hidden;
     // A subtree moved under a hidden node (or out from under one) keeps its
-    // own marks and positions, so its inherited visibility is checked too.
-    if (!force && !n.needs_pass && absolute == n.absolute && n.reported && n.result.visible == !hidden) return;
+    // own marks and positions, so its inherited visibility is checked too;
+    // and the parent's edge can round to another pixel while this node's
+    // exact position stays, which moves it relative to the parent.
+    const bool same_offset = hidden || (n.result.position.x == n.result.absolute_position.x - parent_rounded.x &&
+                                        n.result.position.y == n.result.absolute_position.y - parent_rounded.y);
+    if (!force && !n.needs_pass && absolute == n.absolute && n.reported && n.result.visible == !hidden &&
+        same_offset) {
+        return;
+    }
     n.absolute = absolute;
     n.needs_pass = false;
 

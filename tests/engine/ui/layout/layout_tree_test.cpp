@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <cfloat>
 #include <stdexcept>
@@ -283,6 +284,28 @@ TEST(Rounding, EdgesRoundFromTheirExactPositions) {
             EXPECT_FLOAT_EQ(l.inverse_scale_factor, 1.0f / c.scale);
         }
     }
+}
+
+// The parent's left edge moves by less than the child's own window position
+// can show (1000.5 either way), yet it rounds to the next pixel: the child's
+// position relative to the parent must follow.
+TEST(Rounding, ChildPositionFollowsItsParentsRoundedEdge) {
+    LayoutTree tree;
+    const auto parent_at = [](float x) {
+        return S().size(2000, 50).margin({px(x), px(0), px(0), px(0)}).padding({px(1000), px(0), px(0), px(0)});
+    };
+    const float below_half = std::nextafter(0.5f, 0.0f);
+    const std::vector<NodeId> ids =
+        build(tree, node(S().size(3000, 100), {node(parent_at(below_half), {node(S().size(10, 10))})}));
+    tree.compute_layout(ids[0], {4000, 600}, 1.0f);
+    ASSERT_EQ(tree.layout(ids[1]).absolute_position.x, 0);
+    ASSERT_EQ(tree.layout(ids[2]).position.x, 1001);
+
+    tree.set_style(ids[1], parent_at(0.5f).s);
+    tree.compute_layout(ids[0], {4000, 600}, 1.0f);
+    ASSERT_EQ(tree.layout(ids[1]).absolute_position.x, 1);
+    EXPECT_EQ(tree.layout(ids[2]).absolute_position.x, 1001);
+    EXPECT_EQ(tree.layout(ids[2]).position.x, 1000);
 }
 
 TEST(Rounding, BorderAndPaddingRoundByTheirEdges) {
