@@ -217,11 +217,12 @@ void LayoutTree::round_subtree(NodeId id, const F2& origin, const Point& parent_
     // A subtree moved under a hidden node (or out from under one) keeps its
     // own marks and positions, so its inherited visibility is checked too;
     // and the parent's edge can round to another pixel while this node's
-    // exact position stays, which moves it relative to the parent.
+    // exact position stays, which moves it relative to the parent. A subtree
+    // last laid out in another tree may also carry another scale.
     const bool same_offset = hidden || (n.result.position.x == n.result.absolute_position.x - parent_rounded.x &&
                                         n.result.position.y == n.result.absolute_position.y - parent_rounded.y);
     if (!force && !n.needs_pass && absolute == n.absolute && n.reported && n.result.visible == !hidden &&
-        same_offset) {
+        same_offset && n.result.inverse_scale_factor == 1.0f / scale) {
         return;
     }
     n.absolute = absolute;

@@ -308,6 +308,23 @@ TEST(Rounding, ChildPositionFollowsItsParentsRoundedEdge) {
     EXPECT_EQ(tree.layout(ids[2]).position.x, 1000);
 }
 
+// A subtree laid out on its own at one scale and then moved, at the same
+// logical place, into a tree laid out at another takes that tree's scale.
+TEST(Rounding, SubtreeMovedIntoATreeOfAnotherScaleTakesItsScale) {
+    LayoutTree tree;
+    const std::vector<NodeId> host = build(tree, node(S().size(100, 100)));
+    const std::vector<NodeId> sub = build(tree, node(S().size(50, 50), {node(S().size(10, 10))}));
+    tree.compute_layout(host[0], {800, 600}, 2.0f);
+    tree.compute_layout(sub[0], {800, 600}, 1.0f);
+    ASSERT_EQ(tree.layout(sub[1]).size, (Size{10, 10}));
+
+    tree.add_child(host[0], sub[0]);
+    tree.compute_layout(host[0], {800, 600}, 2.0f);
+    EXPECT_EQ(tree.layout(sub[0]).size, (Size{100, 100}));
+    EXPECT_EQ(tree.layout(sub[1]).size, (Size{20, 20}));
+    EXPECT_EQ(tree.layout(sub[1]).inverse_scale_factor, 0.5f);
+}
+
 TEST(Rounding, BorderAndPaddingRoundByTheirEdges) {
     LayoutTree tree;
     const auto ids =
