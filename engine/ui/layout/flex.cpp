@@ -492,8 +492,10 @@ F2 Solver::compute_flex(NodeId id, const SizingKey& key, bool perform_layout) {
         if (cs.display == Display::None || cs.position_type != PositionType::Relative) continue;
         Item it;
         it.id = c;
-        it.grow = std::max(0.0f, cs.flex_grow);
-        it.shrink = std::max(0.0f, cs.flex_shrink);
+        // Factors stay finite (an infinite one counts as the largest), so
+        // that shares of free space are numbers and the freezing loop ends.
+        it.grow = std::min(std::max(0.0f, cs.flex_grow), std::numeric_limits<float>::max());
+        it.shrink = std::min(std::max(0.0f, cs.flex_shrink), std::numeric_limits<float>::max());
         it.align = effective_align(s, cs);
         const SizingKey item_key{{}, basis, {}};
         NodeData& child = at(c);
@@ -796,29 +798,34 @@ void Solver::resolve_flexible_lengths(std::span<Item> items, float inner_main, f
 
     for (;;) {
         bool any_unfrozen = false;
-        float factor_sum = 0.0f;
-        float scaled_sum = 0.0f;
+        // Sums and shares in double: factors near the largest float add
+        // up past it, and a share of infinity over infinity is no number.
+        double factor_sum = 0.0;
+        double scaled_sum = 0.0;
+        const auto scaled_of = [&](const Item& it) {
+            return static_cast<double>(it.shrink) * std::max(0.0f, it.base - it.pb[main]);
+        };
         for (const Item& it : items) {
             if (it.frozen) continue;
             any_unfrozen = true;
             factor_sum += growing ? it.grow : it.shrink;
-            scaled_sum += it.shrink * std::max(0.0f, it.base - it.pb[main]);
+            scaled_sum += scaled_of(it);
         }
         if (!any_unfrozen) break;
 
         float free = free_space();
-        if (factor_sum < 1.0f && std::abs(initial_free * factor_sum) < std::abs(free)) {
-            free = initial_free * factor_sum;
+        if (factor_sum < 1.0 && std::abs(initial_free * factor_sum) < std::abs(free)) {
+            free = static_cast<float>(initial_free * factor_sum);
         }
         for (Item& it : items) {
             if (it.frozen) continue;
             if (growing) {
-                it.target = it.base + (factor_sum > 0.0f ? free * it.grow / factor_sum : 0.0f);
-            } else if (scaled_sum > 0.0f) {
+                const double share = factor_sum > 0.0 ? static_cast<double>(free) * it.grow / factor_sum : 0.0;
+                it.target = it.base + static_cast<float>(share);
+            } else if (scaled_sum > 0.0) {
                 // Shrinking is weighted by the content-box base size, so a box
                 // made mostly of padding gives up little.
-                const float scaled = it.shrink * std::max(0.0f, it.base - it.pb[main]);
-                it.target = it.base + free * scaled / scaled_sum;
+                it.target = it.base + static_cast<float>(static_cast<double>(free) * scaled_of(it) / scaled_sum);
             } else {
                 it.target = it.base;
             }

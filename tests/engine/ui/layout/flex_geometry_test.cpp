@@ -213,6 +213,27 @@ std::vector<GeometryCase> geometry_cases() {
 INSTANTIATE_TEST_SUITE_P(Cases, FlexGeometry, ::testing::ValuesIn(geometry_cases()),
                          [](const auto& info) { return info.param.name; });
 
+// Factors too large to add up (or infinite) still share the space evenly
+// between equal items, rather than keep layout from ever finishing.
+TEST(FlexFactors, HugeAndInfiniteFactorsShareLikeEqualOnes) {
+    constexpr float huge = std::numeric_limits<float>::max();
+    constexpr float infinite = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        S item;
+    } cases[] = {
+        {"huge_grow", S().grow(huge)},
+        {"infinite_grow", S().grow(infinite)},
+        {"huge_shrink", S().w(px(500)).shrink(huge)},
+        {"infinite_shrink", S().w(px(500)).shrink(infinite)},
+    };
+    for (const auto& c : cases) {
+        const auto boxes = lay_out(node(S().size(300, 50), {node(c.item), node(c.item)}), {1000, 1000});
+        EXPECT_EQ(boxes[1], (Box{0, 0, 150, 50})) << c.name;
+        EXPECT_EQ(boxes[2], (Box{150, 0, 150, 50})) << c.name;
+    }
+}
+
 // Three 40 px items in a 360 × 40 row leave 240 px to distribute.
 TEST(FlexJustify, EveryValuePlacesItemsLikeABrowser) {
     const struct {
