@@ -1,6 +1,5 @@
 #include "engine/platform/window.hpp"
 
-#include "engine/log/log.hpp"
 
 #include <SDL2/SDL.h>
 
@@ -42,9 +41,9 @@ Expected<std::unique_ptr<Window>> Window::create(const WindowSettings& settings,
         return Expected<std::unique_ptr<Window>>::fail(std::string("cannot create an OpenGL 4.3 core context: ") +
                                                      SDL_GetError());
     }
-    if (Status s = window->set_present_mode(settings.present_mode); !s) {
-        log::target("engine::platform")->warn("{}", s.error());
-    }
+    // A mode the driver refuses leaves the one it uses on record; the window
+    // layer reports the refusal when it sees the request still differs.
+    (void)window->set_present_mode(settings.present_mode);
     return window;
 }
 
@@ -86,14 +85,22 @@ Status Window::set_present_mode(PresentMode mode) {
     make_current();
     if (mode == PresentMode::AutoNoVsync) {
         if (SDL_GL_SetSwapInterval(0) != 0) {
-            return Status::fail(std::string("cannot switch vertical sync off: ") + SDL_GetError());
+            std::string error = std::string("cannot switch vertical sync off: ") + SDL_GetError();
+            present_mode_ = mode_in_use();
+            return Status::fail(std::move(error));
         }
     } else if (SDL_GL_SetSwapInterval(-1) != 0 && SDL_GL_SetSwapInterval(1) != 0) {
         // Adaptive sync first (no stall on a late frame), plain sync otherwise.
-        return Status::fail(std::string("cannot switch vertical sync on: ") + SDL_GetError());
+        std::string error = std::string("cannot switch vertical sync on: ") + SDL_GetError();
+        present_mode_ = mode_in_use();
+        return Status::fail(std::move(error));
     }
     present_mode_ = mode;
     return Status::ok();
+}
+
+PresentMode Window::mode_in_use() const {
+    return SDL_GL_GetSwapInterval() == 0 ? PresentMode::AutoNoVsync : PresentMode::AutoVsync;
 }
 
 void Window::make_current() { SDL_GL_MakeCurrent(window_, context_); }

@@ -53,6 +53,7 @@ public:
 
     void set_title(std::string_view title);
     Status set_present_mode(PresentMode mode);
+    // The mode in use: the last one set, or the driver's when it refused.
     PresentMode present_mode() const { return present_mode_; }
 
     void make_current();
@@ -63,6 +64,7 @@ private:
     Window() = default;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
+    PresentMode mode_in_use() const;  // what the current context's swap interval says
     PresentMode present_mode_ = PresentMode::AutoNoVsync;
 };
 

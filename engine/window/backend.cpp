@@ -14,7 +14,8 @@ std::unique_ptr<Backend> Backend::create(const WindowSettings& settings, std::st
     backend->platform_ = std::move(created.value());
     backend->headless_width_ = settings.width;
     backend->headless_height_ = settings.height;
-    backend->present_mode_ = settings.present_mode;
+    const platform::Window* w = backend->window();
+    backend->present_mode_ = w ? w->present_mode() : settings.present_mode;
     return backend;
 }
 
@@ -41,7 +42,10 @@ float Backend::scale_factor() const {
 
 std::string Backend::set_present_mode(PresentMode mode) {
     if (platform::Window* w = window()) {
-        if (Status s = w->set_present_mode(mode); !s) return s.error();
+        if (Status s = w->set_present_mode(mode); !s) {
+            present_mode_ = w->present_mode();
+            return s.error();
+        }
     }
     present_mode_ = mode;
     return {};

@@ -242,4 +242,25 @@ TEST(OffscreenWindow, PresentModeSwitchIsAppliedToTheContext) {
     EXPECT_EQ(SDL_GL_GetSwapInterval(), 0);
 }
 
+// On a real display the driver may refuse a present mode (some refuse to
+// switch vertical sync off); what the window reports must then be the mode
+// the context really uses. Skipped where no display is open.
+TEST(DisplayWindow, ReportedPresentModeIsTheOneTheContextUses) {
+    WindowSettings settings = offscreen();
+    settings.mode = WindowMode::Windowed;
+    settings.present_mode = PresentMode::AutoVsync;
+    App app;
+    app.add_plugin(WindowPlugin{settings});
+    if (!app.world().resource<PrimaryWindow>()->handle) GTEST_SKIP() << "no display here";
+    const auto in_use = [] { return SDL_GL_GetSwapInterval() == 0 ? PresentMode::AutoNoVsync : PresentMode::AutoVsync; };
+    app.update();
+    EXPECT_EQ(app.world().resource<PrimaryWindow>()->present_mode, in_use()) << "the mode asked for at start";
+    for (PresentMode wanted : {PresentMode::AutoNoVsync, PresentMode::AutoVsync, PresentMode::AutoNoVsync}) {
+        app.world().resource<PrimaryWindow>()->present_mode = wanted;
+        app.update();
+        app.update();
+        EXPECT_EQ(app.world().resource<PrimaryWindow>()->present_mode, in_use());
+    }
+}
+
 }  // namespace
