@@ -8,6 +8,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/text_input.hpp"
 #include "engine/ui/ui_layout.hpp"
+#include "tests/engine/ui/absolute_box.hpp"
 
 #include <cmath>
 #include <limits>
@@ -18,6 +19,7 @@ namespace {
 
 using namespace text_outline::extract;
 using render::ImageId;
+using engine::test::absolute_box;
 
 // ---- the width, the colour and the copies --------------------------------
 
@@ -177,18 +179,9 @@ protected:
     void SetUp() override { init(1); }
     World& world() { return app.world(); }
 
-    static ui::Node box(float left, float top, float width, float height) {
-        ui::Node n;
-        n.position_type = ui::PositionType::Absolute;
-        n.left = ui::Val::px(left);
-        n.top = ui::Val::px(top);
-        n.width = ui::Val::px(width);
-        n.height = ui::Val::px(height);
-        return n;
-    }
     // A text node at (20, 30) whose layout holds `glyphs`.
     Entity spawn_text(const std::vector<GlyphSpec>& glyphs, TextOutline outline = {}, float alpha = 1) {
-        return world().spawn(ui::UiText{}, box(20, 30, 40, 10), unlaid_text(world(), text::Color{1, 0, 0, alpha}),
+        return world().spawn(ui::UiText{}, absolute_box(20, 30, 40, 10), unlaid_text(world(), text::Color{1, 0, 0, alpha}),
                              synthetic_layout(glyphs, scale_, {30 * scale_, 10 * scale_}), outline);
     }
     const render::CameraDraw& view() {
@@ -283,7 +276,7 @@ TEST_F(UiOutlineTest, NoOutlineForHiddenEmptyOrUnoutlinedNodes) {
 }
 
 TEST_F(UiOutlineTest, OnlyTextsAreOutlinedAndMakingOneATextIsAllItTakes) {
-    world().spawn(box(0, 0, 40, 10), TextOutline{});
+    world().spawn(absolute_box(0, 0, 40, 10), TextOutline{});
     // Laid out and placed, but neither interface nor world text: nothing
     // draws it.
     Entity loose = world().spawn(unlaid_text(world(), text::Color{1, 0, 0, 1}),
@@ -309,10 +302,10 @@ TEST_F(UiOutlineTest, NothingIsPushedWithoutADrawingInterfaceCamera) {
 }
 
 TEST_F(UiOutlineTest, QuadsAreCutToTheNodesClip) {
-    ui::Node clip = box(10, 10, 25, 50);  // its right edge, x = 35, runs through the text
+    ui::Node clip = absolute_box(10, 10, 25, 50);  // its right edge, x = 35, runs through the text
     clip.overflow = ui::Overflow::both(ui::OverflowAxis::Clip);
     Entity parent = world().spawn(clip);
-    Entity e = world().spawn(ui::UiText{}, box(10, 20, 40, 10), unlaid_text(world(), text::Color{1, 0, 0, 1}),
+    Entity e = world().spawn(ui::UiText{}, absolute_box(10, 20, 40, 10), unlaid_text(world(), text::Color{1, 0, 0, 1}),
                              synthetic_layout(five_glyphs(), 1, {30, 10}), TextOutline{});
     add_child(world(), parent, e);
     app.update();
@@ -334,7 +327,7 @@ TEST_F(UiOutlineTest, AScrolledFieldsOutlineFollowsItsTextInsideTheBox) {
     ui::TextInputField typed;
     typed.text = "abcdefghijklmnopqrstuvwxyz0123456789";
     typed.caret = typed.text.size();
-    Entity field = world().spawn(box(10, 10, 100, 20), typed, style, ui::UiText{},
+    Entity field = world().spawn(absolute_box(10, 10, 100, 20), typed, style, ui::UiText{},
                                  text::Text::single("", font, 16), TextOutline{});
     world().resource<ui::InputFocus>()->entity = field;
     for (int i = 0; i < 3; ++i) app.update();
