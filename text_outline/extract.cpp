@@ -90,7 +90,7 @@ struct UiPlacement {
 }  // namespace
 
 void extract_ui_text_outlines(engine::World& world) {
-    auto* frame = world.resource<render::ExtractedFrame>();
+    auto* frame = world.resource_unmarked<render::ExtractedFrame>();
     const auto* depths = world.resource<ui::UiContentDepths>();
     const auto* glyphs = world.resource<text::TextGlyphs>();
     const auto* assets = world.resource<render::RenderAssets>();

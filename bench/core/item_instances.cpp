@@ -91,17 +91,17 @@ void BM_ItemFrameWithDrawing(benchmark::State& state) {
     projection.width = projection.height = static_cast<float>(kColumns * 32);
     world.spawn(engine::render::Camera2d{}, projection);
 
-    auto& server = *world.resource<engine::asset::AssetServer>();
-    auto& buffers = *world.resource<Assets<StorageBuffer>>();
-    auto& materials = *world.resource<Assets<engine::render::Material2d>>();
+    auto& server = world.resource_mut<engine::asset::AssetServer>()->edit();
+    auto& buffers = world.resource_mut<Assets<StorageBuffer>>()->edit();
+    auto& materials = world.resource_mut<Assets<engine::render::Material2d>>()->edit();
     const Handle<StorageBuffer> buffer = core::instances::new_instance_buffer(buffers);
     ItemMaterial m;
     m.texture = server.load<engine::render::Image>("sheets/items.png", {.gpu_only = true});
     m.instances = buffer;
     m.grid_size = {8, 5};
     m.sprite_size = {32, 32};
-    const auto material = materials.add(m.to_material2d(world.resource<core::instances::MaterialShader<ItemMaterial>>()->shader));
-    const auto mesh = world.resource<Assets<engine::render::Mesh>>()->add(engine::render::Mesh::rectangle(32, 32));
+    const auto material = materials.add(m.to_material2d(world.resource_mut<core::instances::MaterialShader<ItemMaterial>>()->edit().shader));
+    const auto mesh = world.resource_mut<Assets<engine::render::Mesh>>()->edit().add(engine::render::Mesh::rectangle(32, 32));
     auto table = make_table(count);
     for (std::uint32_t slot = 0; slot < count; ++slot) {
         const float x = (static_cast<float>(slot % kColumns) - kColumns / 2.0f) * 32 + 16;

@@ -44,16 +44,16 @@ void BM_ExtractSortSubmit(benchmark::State& state) {
         return;
     }
 
-    auto& materials = *world.resource<asset::Assets<Material2d>>();
+    auto& materials = world.resource_mut<asset::Assets<Material2d>>()->edit();
     Material2d m;
-    m.shader = world.resource<asset::Assets<asset::Shader>>()->add({"bench", std::string(bench_scene::kRecordShader)});
-    auto records = world.resource<asset::Assets<asset::StorageBuffer>>()->add(
+    m.shader = world.resource_mut<asset::Assets<asset::Shader>>()->edit().add({"bench", std::string(bench_scene::kRecordShader)});
+    auto records = world.resource_mut<asset::Assets<asset::StorageBuffer>>()->edit().add(
         {std::vector<std::byte>(count * bench_scene::kRecordBytes)});
     m.storage.push_back({bench_scene::kRecordBinding, records});
     auto material = materials.add(std::move(m));
-    auto mesh = world.resource<asset::Assets<Mesh>>()->add(Mesh{});
+    auto mesh = world.resource_mut<asset::Assets<Mesh>>()->edit().add(Mesh{});
     // A small image target keeps the software rasteriser's share low.
-    auto target = world.resource<asset::Assets<Image>>()->add(Image(32, 32));
+    auto target = world.resource_mut<asset::Assets<Image>>()->edit().add(Image(32, 32));
 
     Camera2d camera;
     camera.target = CameraTarget::to_image(target);

@@ -37,7 +37,7 @@ void BM_TextFrame(benchmark::State& state) {
     app.add_plugin(render::RenderPlugin{});
     app.add_plugin(TextPlugin{});
     World& world = app.world();
-    FontHandle font = world.resource<asset::Assets<asset::FontAsset>>()->add(asset::FontAsset{loaded.font});
+    FontHandle font = world.resource_mut<asset::Assets<asset::FontAsset>>()->edit().add(asset::FontAsset{loaded.font});
     world.spawn(render::Camera2d{}, Transform{});
 
     std::vector<Entity> labels;
@@ -52,7 +52,7 @@ void BM_TextFrame(benchmark::State& state) {
         for (int i = 0; i < changed_per_frame; ++i) {
             Entity e = labels[static_cast<std::size_t>(next)];
             next = (next + 1) % kLabels;
-            world.get<Text>(e)->sections[0].text = "Hit " + std::to_string(counter++ % 997);
+            world.get_mut<Text>(e)->edit().sections[0].text = "Hit " + std::to_string(counter++ % 997);
             world.mark_changed<Text>(e);
         }
         app.update();

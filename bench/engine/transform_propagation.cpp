@@ -52,7 +52,7 @@ void BM_PropagateFrame(benchmark::State& state) {
         step += 1;
         for (std::size_t i = 0; i < moving; ++i) {
             Entity e = scene.movers[i];
-            w.get<Transform>(e)->translation.x = step;
+            w.get_mut<Transform>(e)->edit().translation.x = step;
             w.mark_changed<Transform>(e);
         }
         scene.app.update();

@@ -67,7 +67,7 @@ void BM_LayoutOneLeafChanged(benchmark::State& state) {
     float width = 20;
     for (auto _ : state) {
         width = width == 20 ? 24 : 20;
-        app->world().get<Node>(leaf)->width = Val::px(width);
+        app->world().get_mut<Node>(leaf)->edit().width = Val::px(width);
         app->world().mark_changed<Node>(leaf);
         app->update();
     }

@@ -48,7 +48,7 @@ void BM_OutlinedLabelsFrame(benchmark::State& state) {
     app.add_plugin(text_outline::TextOutlinePlugin{});
     World& world = app.world();
     app.insert_resource(ui::UiViewport{{1280, 720}, 1});
-    text::FontHandle font = world.resource<asset::Assets<asset::FontAsset>>()->add(asset::FontAsset{loaded.font});
+    text::FontHandle font = world.resource_mut<asset::Assets<asset::FontAsset>>()->edit().add(asset::FontAsset{loaded.font});
     render::OrthographicProjection projection;
     projection.width = 1280;
     projection.height = 720;

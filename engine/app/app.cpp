@@ -38,30 +38,30 @@ void App::advance_clocks() {
         last_instant_ = now;
     }
     if (!(real.count() >= 0.0)) real = Seconds{0.0};
-    auto& rt = *world_.resource<RealTime>();
+    auto& rt = world_.resource_mut<RealTime>()->edit();
     rt.delta = real;
     rt.elapsed += real;
-    auto& time = *world_.resource<Time>();
+    auto& time = world_.resource_mut<Time>()->edit();
     time.delta = std::min(real, time.max_delta);
     time.elapsed += time.delta;
-    world_.resource<FixedTime>()->accumulator += time.delta;
+    world_.resource_mut<FixedTime>()->edit().accumulator += time.delta;
 }
 
 void App::run_fixed_steps() {
-    auto* fixed = world_.resource<FixedTime>();
+    FixedTime* fixed = &world_.resource_mut<FixedTime>()->edit();
     while (fixed->timestep.count() > 0.0 && fixed->accumulator >= fixed->timestep) {
         fixed->accumulator -= fixed->timestep;
         fixed->elapsed += fixed->timestep;
         // Inside the fixed update, Time reads as the fixed clock.
         Time frame = *world_.resource<Time>();
-        Time& time = *world_.resource<Time>();
+        Time& time = world_.resource_mut<Time>()->edit();
         time.delta = fixed->timestep;
         time.elapsed = fixed->elapsed;
         schedule(FixedUpdate).run(world_);
-        Time& after = *world_.resource<Time>();
+        Time& after = world_.resource_mut<Time>()->edit();
         after.delta = frame.delta;
         after.elapsed = frame.elapsed;
-        fixed = world_.resource<FixedTime>();
+        fixed = &world_.resource_mut<FixedTime>()->edit();
     }
 }
 
@@ -90,7 +90,7 @@ void App::update() {
     previous_frame_tick_ = frame_start;
 
     if (!exit_status_) {
-        if (auto* exits = world_.resource<Messages<AppExit>>()) {
+        if (const auto* exits = world_.resource<Messages<AppExit>>()) {
             for (const auto* list : {&exits->older(), &exits->current()})
                 for (const auto& entry : *list)
                     if (entry.seq >= exit_cursor_ && !exit_status_) exit_status_ = entry.message.status;

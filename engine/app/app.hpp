@@ -153,7 +153,7 @@ public:
         if (!world_.has_resource<Messages<T>>()) {
             world_.insert_resource(Messages<T>{});
             message_updates_.push_back([](World& w) {
-                if (auto* m = w.resource<Messages<T>>()) m->update();
+                if (auto m = w.resource_mut<Messages<T>>()) m->bypass_change_detection().update();
             });
         }
         return *this;

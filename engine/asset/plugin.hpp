@@ -24,7 +24,7 @@ template <class T>
 void init_asset(App& app) {
     if (app.world().has_resource<Assets<T>>()) return;
     Assets<T>& assets = app.world().insert_resource(Assets<T>{});
-    if (auto* server = app.world().resource<AssetServer>()) server->register_assets(assets);
+    if (auto server = app.world().resource_mut<AssetServer>()) server->edit().register_assets(assets);
     app.add_systems(First, [](ResMut<Assets<T>> assets) { assets.bypass_change_detection().process_drops(); })
         .template in_set<AssetUpkeepSet>()
         .named("engine::asset::process_drops<" + engine::detail::type_name<T>() + ">");

@@ -71,8 +71,8 @@ public:
     template <class S>
     void set_state(S value) {
         push("set_state", [value](World& w) {
-            if (auto* pending = w.resource<PendingState<S>>())
-                pending->value = value;
+            if (auto pending = w.resource_mut<PendingState<S>>())
+                pending->bypass_change_detection().value = value;
             else
                 detail::warn_inactive_state(detail::type_name<S>());
         });

@@ -81,7 +81,7 @@ private:
 
 template <class T>
 void World::write_message(T message) {
-    if (auto* m = resource<Messages<T>>()) m->write(std::move(message));
+    if (auto m = resource_mut<Messages<T>>()) m->bypass_change_detection().write(std::move(message));
 }
 
 template <class T>
@@ -93,7 +93,7 @@ struct Param<MessageWriter<T>> {
         warn_skipped(ctx.meta, fmt::format("message {} is not registered", detail::type_name<T>()));
         return false;
     }
-    static MessageWriter<T> fetch(State&, RunContext& ctx) { return MessageWriter<T>(ctx.world.resource<Messages<T>>()); }
+    static MessageWriter<T> fetch(State&, RunContext& ctx) { return MessageWriter<T>(&ctx.world.resource_mut<Messages<T>>()->bypass_change_detection()); }
 };
 
 template <class T>

@@ -63,6 +63,7 @@ public:
     ~Column();
 
     void* at(std::size_t row) { return data_ + row * info_->size; }
+    const void* at(std::size_t row) const { return data_ + row * info_->size; }
     template <class T>
     T* typed() {
         return reinterpret_cast<T*>(data_);
@@ -95,6 +96,7 @@ public:
     bool has(ComponentId id) const { return id < index_of_.size() && index_of_[id] >= 0; }
     // The column of a component, or nullptr.
     Column* column(ComponentId id) { return has(id) ? &columns_[index_of_[id]] : nullptr; }
+    const Column* column(ComponentId id) const { return has(id) ? &columns_[index_of_[id]] : nullptr; }
     std::vector<Column>& columns() { return columns_; }
 
     // Appends a row whose component slots are uninitialised; ticks start at `tick`.

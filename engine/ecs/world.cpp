@@ -103,7 +103,7 @@ std::uint32_t World::table_for(std::vector<ComponentId> ids) {
     return index;
 }
 
-const World::InsertPlan& World::insert_plan(std::uint32_t from, std::uint32_t bundle, const ComponentId* ids,
+std::shared_ptr<const World::InsertPlan> World::insert_plan(std::uint32_t from, std::uint32_t bundle, const ComponentId* ids,
                                             std::size_t n) {
     std::uint64_t key = (std::uint64_t(from) << 32) | bundle;
     auto it = insert_plans_.find(key);
@@ -126,11 +126,14 @@ const World::InsertPlan& World::insert_plan(std::uint32_t from, std::uint32_t bu
             if (present(req.id)) continue;
             target.push_back(req.id);
             plan.defaults.push_back(&req);
+            plan.default_ids.push_back(req.id);
             frontier.push_back(req.id);
         }
     }
     plan.to = table_for(std::move(target));
-    return insert_plans_.emplace(key, std::move(plan)).first->second;
+    auto shared = std::make_shared<const InsertPlan>(std::move(plan));
+    insert_plans_.emplace(key, shared);
+    return shared;
 }
 
 std::size_t World::move_to(Entity e, std::uint32_t to) {
@@ -185,10 +188,7 @@ bool World::despawn(Entity e) {
     Scope scope(*this);
     // Detach from the parent first so its child list never names a dead entity.
     if (auto* parent = get<Parent>(e)) {
-        if (auto* siblings = get<Children>(parent->entity)) {
-            siblings->remove(e);
-            mark_changed<Children>(parent->entity);
-        }
+        if (auto siblings = get_mut<Children>(parent->entity)) siblings->edit().remove(e);
     }
     despawn_one(e);
     return true;

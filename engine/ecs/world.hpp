@@ -12,6 +12,7 @@
 #include "engine/ecs/command_queue.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/events.hpp"
+#include "engine/ecs/mut.hpp"
 #include "engine/ecs/table.hpp"
 #include "engine/ecs/type_info.hpp"
 
@@ -92,13 +93,24 @@ public:
         auto loc = location(e);
         return loc && tables_[loc->table]->has(detail::type_seq<T>());
     }
-    // Direct access without change tracking (tests, engine internals).
+    // Read-only access; null when the entity or the component is missing.
     template <class T>
-    T* get(Entity e) {
+    const T* get(Entity e) const {
         auto loc = location(e);
         if (!loc) return nullptr;
+        const Column* c = tables_[loc->table]->column(detail::type_seq<T>());
+        return c ? static_cast<const T*>(c->at(loc->row)) : nullptr;
+    }
+    // Write access that marks the component changed on its first write, as
+    // Mut<T> does in a query (`world.get_mut<T>(e)->edit().x = 1`); empty
+    // when the entity or the component is missing.
+    template <class T>
+    std::optional<Mut<T>> get_mut(Entity e) {
+        auto loc = location(e);
+        if (!loc) return std::nullopt;
         Column* c = tables_[loc->table]->column(detail::type_seq<T>());
-        return c ? static_cast<T*>(c->at(loc->row)) : nullptr;
+        if (!c) return std::nullopt;
+        return Mut<T>(static_cast<T*>(c->at(loc->row)), &c->changed[loc->row], tick_);
     }
     // Marks a component changed now, as a write through Mut would.
     template <class T>
@@ -150,7 +162,8 @@ public:
     // Inserts only when absent; returns the resource either way.
     template <class T, class... Args>
     T& init_resource(Args&&... args) {
-        if (T* existing = resource<T>()) return *existing;
+        auto id = detail::type_seq<T>();
+        if (id < resources_.size() && resources_[id].ptr) return *static_cast<T*>(resources_[id].ptr);
         return insert_resource<T>(T(std::forward<Args>(args)...));
     }
     // Removing a missing resource is not an error; returns whether one was there.
@@ -162,15 +175,27 @@ public:
     bool has_resource() const {
         return resource<T>() != nullptr;
     }
-    template <class T>
-    T* resource() {
-        auto id = detail::type_seq<T>();
-        return id < resources_.size() ? static_cast<T*>(resources_[id].ptr) : nullptr;
-    }
+    // Read-only access; null while absent.
     template <class T>
     const T* resource() const {
         auto id = detail::type_seq<T>();
         return id < resources_.size() ? static_cast<const T*>(resources_[id].ptr) : nullptr;
+    }
+    // Write access marked like ResMut<T>: `resource_changed<T>` readers see
+    // the first write; empty while absent.
+    template <class T>
+    std::optional<Mut<T>> resource_mut() {
+        auto id = detail::type_seq<T>();
+        if (id >= resources_.size() || !resources_[id].ptr) return std::nullopt;
+        return Mut<T>(static_cast<T*>(resources_[id].ptr), &resources_[id].changed, tick_);
+    }
+    // Write access that no change reader hears of: for caches and engine
+    // bookkeeping (GPU state, extracted frames, message buffers) that no
+    // system watches for changes. Null while absent.
+    template <class T>
+    T* resource_unmarked() {
+        auto id = detail::type_seq<T>();
+        return id < resources_.size() ? static_cast<T*>(resources_[id].ptr) : nullptr;
     }
 
     struct ResourceSlot {
@@ -240,10 +265,16 @@ private:
         std::uint32_t row = 0;
         enum : std::uint8_t { Free, Reserved, Live } state = Free;
     };
+    // Cached per (source table, bundle). Registering a required component
+    // drops the cache, possibly while an insert that uses a plan runs its
+    // hooks: the insert holds its plan by a shared pointer, and after hooks
+    // have run it reads only the ids (the `defaults` pointers lead into the
+    // required lists, which that registration may reallocate).
     struct InsertPlan {
         std::uint32_t to = 0;
         std::vector<bool> fresh;  // per bundle member: new to the entity
         std::vector<const ComponentInfo::Required*> defaults;
+        std::vector<ComponentId> default_ids;
     };
     struct Scope {
         explicit Scope(World& w) : world(w) { ++world.depth_; }
@@ -260,7 +291,7 @@ private:
     bool remove_ids(Entity e, const ComponentId* ids, std::size_t n);
     // Builds a reserved entity; false when `e` is not alive.
     bool ready_for_insert(Entity e);
-    const InsertPlan& insert_plan(std::uint32_t from, std::uint32_t bundle, const ComponentId* ids, std::size_t n);
+    std::shared_ptr<const InsertPlan> insert_plan(std::uint32_t from, std::uint32_t bundle, const ComponentId* ids, std::size_t n);
     std::uint32_t table_for(std::vector<ComponentId> ids);
     std::size_t move_to(Entity e, std::uint32_t to);
     void fire(std::uint32_t key, Entity e);
@@ -288,7 +319,7 @@ private:
     std::vector<std::unique_ptr<ComponentInfo>> infos_;
     std::vector<std::unique_ptr<Table>> tables_;
     std::map<std::vector<ComponentId>, std::uint32_t> table_by_ids_;
-    std::unordered_map<std::uint64_t, InsertPlan> insert_plans_;
+    std::unordered_map<std::uint64_t, std::shared_ptr<const InsertPlan>> insert_plans_;
     std::vector<ResourceSlot> resources_;
     std::vector<std::vector<std::pair<Entity, Tick>>> removed_;
 
@@ -308,19 +339,20 @@ bool World::insert(Entity e, Ts&&... values) {
     if (!ready_for_insert(e)) return false;
     const ComponentId ids[] = {register_component<std::decay_t<Ts>>()...};
     const EntityMeta& m = metas_[e.index];
-    const InsertPlan& plan =
+    const std::shared_ptr<const InsertPlan> plan =
         insert_plan(m.table, detail::type_seq<BundleKey<std::decay_t<Ts>...>>(), ids, sizeof...(Ts));
     Scope scope(*this);
-    std::size_t row = move_to(e, plan.to);
-    Table& t = *tables_[plan.to];
+    std::size_t row = move_to(e, plan->to);
+    Table& t = *tables_[plan->to];
     std::size_t i = 0;
-    (write_component(t, row, plan.fresh[i++], std::forward<Ts>(values)), ...);
-    for (auto* d : plan.defaults) d->construct(t.column(d->id)->at(row));
+    (write_component(t, row, plan->fresh[i++], std::forward<Ts>(values)), ...);
+    for (auto* d : plan->defaults) d->construct(t.column(d->id)->at(row));
+    // From here on hooks run: they may register components and requirements.
     for (std::size_t k = 0; k < sizeof...(Ts); ++k)
-        if (plan.fresh[k]) fire(infos_[ids[k]]->on_add, e);
-    for (auto* d : plan.defaults) fire(infos_[d->id]->on_add, e);
+        if (plan->fresh[k]) fire(infos_[ids[k]]->on_add, e);
+    for (ComponentId d : plan->default_ids) fire(infos_[d]->on_add, e);
     for (std::size_t k = 0; k < sizeof...(Ts); ++k) fire(infos_[ids[k]]->on_insert, e);
-    for (auto* d : plan.defaults) fire(infos_[d->id]->on_insert, e);
+    for (ComponentId d : plan->default_ids) fire(infos_[d]->on_insert, e);
     return true;
 }
 

@@ -14,10 +14,7 @@ const auto& hierarchy_log() {
 void detach(World& world, Entity child) {
     if (const Parent* p = world.get<Parent>(child)) {
         Entity old = p->entity;
-        if (auto* siblings = world.get<Children>(old)) {
-            siblings->remove(child);
-            world.mark_changed<Children>(old);
-        }
+        if (auto siblings = world.get_mut<Children>(old)) siblings->edit().remove(child);
     }
 }
 
@@ -43,9 +40,8 @@ bool insert_child(World& world, Entity parent, std::size_t index, Entity child) 
         return false;
     }
     detach(world, child);
-    if (auto* children = world.get<Children>(parent)) {
-        children->insert(index, child);
-        world.mark_changed<Children>(parent);
+    if (auto children = world.get_mut<Children>(parent)) {
+        children->edit().insert(index, child);
     } else {
         Children fresh;
         fresh.insert(0, child);

@@ -46,17 +46,19 @@ void ensure_render_device(World& world) {
 
 void prepare_render_assets(World& world) {
     ensure_render_device(world);
-    auto* device = world.resource<RenderDevice>();
+    auto* device = world.resource_unmarked<RenderDevice>();
+    // Uploading takes the assets' pending GPU work; that is bookkeeping, not
+    // a change their readers wait for.
     RenderSyncSources sources;
-    sources.images = world.resource<asset::Assets<Image>>();
-    sources.meshes = world.resource<asset::Assets<Mesh>>();
-    sources.shaders = world.resource<asset::Assets<asset::Shader>>();
-    sources.buffers = world.resource<asset::Assets<asset::StorageBuffer>>();
-    sources.materials = world.resource<asset::Assets<Material2d>>();
+    sources.images = world.resource_unmarked<asset::Assets<Image>>();
+    sources.meshes = world.resource_unmarked<asset::Assets<Mesh>>();
+    sources.shaders = world.resource_unmarked<asset::Assets<asset::Shader>>();
+    sources.buffers = world.resource_unmarked<asset::Assets<asset::StorageBuffer>>();
+    sources.materials = world.resource_unmarked<asset::Assets<Material2d>>();
     if (device && device->renderer) {
         if (const auto* sampler = world.resource<DefaultImageSampler>()) device->renderer->set_default_sampler(sampler->desc);
     }
-    sync_render_assets(device ? device->renderer.get() : nullptr, *world.resource<RenderAssets>(), sources);
+    sync_render_assets(device ? device->renderer.get() : nullptr, *world.resource_unmarked<RenderAssets>(), sources);
 }
 
 void extract_cameras(Query<Entity, const Camera2d&, const OrthographicProjection*, const GlobalTransform*,

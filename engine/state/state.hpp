@@ -89,7 +89,7 @@ struct Param<NextState<S>> {
         warn_skipped(ctx.meta, fmt::format("state {} does not exist now", detail::type_name<S>()));
         return false;
     }
-    static NextState<S> fetch(State&, RunContext& ctx) { return NextState<S>(ctx.world.resource<PendingState<S>>()); }
+    static NextState<S> fetch(State&, RunContext& ctx) { return NextState<S>(&ctx.world.resource_mut<PendingState<S>>()->bypass_change_detection()); }
 };
 
 // True while the state exists and has this value.

@@ -75,9 +75,9 @@ public:
 
     // The request waiting in PendingState<S>, taken out.
     std::optional<S> take_request(World& world) const {
-        auto* pending = world.resource<PendingState<S>>();
+        auto pending = world.resource_mut<PendingState<S>>();
         if (!pending) return std::nullopt;
-        return std::exchange(pending->value, std::nullopt);
+        return std::exchange(pending->bypass_change_detection().value, std::nullopt);
     }
 
     std::optional<S> current;

@@ -213,8 +213,8 @@ void add_default_font(App& app) {
         log::target("engine::text")->error("the built-in default font could not be read: {}", loaded.error);
         return;
     }
-    auto* fonts = app.world().resource<asset::Assets<asset::FontAsset>>();
-    app.insert_resource(DefaultFont{fonts->add(asset::FontAsset{std::move(loaded.font)})});
+    auto fonts = app.world().resource_mut<asset::Assets<asset::FontAsset>>();
+    app.insert_resource(DefaultFont{fonts->edit().add(asset::FontAsset{std::move(loaded.font)})});
 }
 
 }  // namespace

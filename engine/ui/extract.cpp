@@ -211,7 +211,7 @@ void paint_node(World& world, Entity e, Painter& painter, std::unordered_map<Ent
 }  // namespace
 
 void extract_ui_nodes(World& world) {
-    auto* frame = world.resource<render::ExtractedFrame>();
+    auto* frame = world.resource_unmarked<render::ExtractedFrame>();
     if (!frame) return;
     const UiViewport vp = world.init_resource<UiViewport>();
     const Vec2 target{vp.size.x * vp.scale_factor, vp.size.y * vp.scale_factor};

@@ -31,7 +31,7 @@ void corner_radii(World& world, Entity e, const ComputedNode& c, const UiGlobalT
 }  // namespace
 
 ShapePainter* ShapePainter::begin(World& world) {
-    auto* device = world.resource<render::RenderDevice>();
+    auto* device = world.resource_unmarked<render::RenderDevice>();
     if (!device || !device->renderer) return nullptr;
     ShapePainter& painter = world.init_resource<ShapePainter>();
     if (!prepare_shapes(*device, painter.gpu_)) return nullptr;
@@ -87,7 +87,7 @@ float ShapePainter::paint_image(World& world, Entity e, const ComputedNode& c, c
     if (image.content.empty() || !(image.tile.x > 0) || !(image.tile.y > 0) || !(target.x > 0) ||
         !(target.y > 0) || !frame(box, image.content.intersect(clip), record))
         return z;
-    auto* device = world.resource<render::RenderDevice>();
+    auto* device = world.resource_unmarked<render::RenderDevice>();
     if (!device || !device->renderer) return z;
     corner_radii(world, e, c, g, record.radius);
     record.image_box[0] = image.content.x0 - box.x0;
@@ -178,7 +178,7 @@ float ShapePainter::paint(World& world, Entity e, const ComputedNode& c, const U
 }
 
 void ShapePainter::finish(World& world) {
-    auto* device = world.resource<render::RenderDevice>();
+    auto* device = world.resource_unmarked<render::RenderDevice>();
     if (!device) return;
     upload_shapes(*device, gpu_, records_);
     keep_image_materials(*device, gpu_, images_used_);

@@ -72,16 +72,13 @@ void place_scrollbar_thumbs(World& world) {
         const float top = max_scroll > 0 ? (track - length) * target->scroll_position.y / max_scroll : 0.0f;
         for (Entity k : kids) {
             if (!world.has<ScrollbarThumb>(k)) continue;
-            Node* n = world.get<Node>(k);
+            auto n = world.get_mut<Node>(k);
             if (!n) continue;
-            Node want = *n;
+            Node want = n->get();
             want.position_type = PositionType::Absolute;
             want.top = Val::px(top);
             want.height = Val::px(std::max(length, 0.0f));
-            if (!(want == *n)) {
-                *n = want;
-                world.mark_changed<Node>(k);
-            }
+            n->set_if_neq(std::move(want));
         }
     }
 }
@@ -132,9 +129,8 @@ void UiSliderPlugin::build(App& app) const {
         if (!(room > 0) || !(max_scroll > 0)) return;
         const float y = std::clamp(target->scroll_position.y + moved * max_scroll / room, 0.0f, max_scroll);
         ScrollPosition next{{target->scroll_position.x, y}};
-        if (ScrollPosition* cur = world.get<ScrollPosition>(sb->target)) {
-            *cur = next;
-            world.mark_changed<ScrollPosition>(sb->target);
+        if (auto cur = world.get_mut<ScrollPosition>(sb->target)) {
+            cur->set(next);
         } else {
             world.insert(sb->target, next);
         }

@@ -44,7 +44,7 @@ layout::MeasureFunc ui_text_measure(std::shared_ptr<const text::TextBlock> block
 
 std::optional<float> ui_text_advance(World& world, Entity e, std::size_t bytes) {
     const UiTextState* state = world.get<UiTextState>(e);
-    auto* glyphs = world.resource<text::TextGlyphs>();
+    auto* glyphs = world.resource_unmarked<text::TextGlyphs>();  // glyph cache fill
     if (!state || !state->block || !glyphs || state->block->sections.empty()) return std::nullopt;
     if (bytes == 0) return 0.0f;
     text::TextBlock b = *state->block;
@@ -143,7 +143,7 @@ void layout_ui_text(
 }  // namespace
 
 void extract_ui_text(World& world) {
-    auto* frame = world.resource<render::ExtractedFrame>();
+    auto* frame = world.resource_unmarked<render::ExtractedFrame>();
     const auto* depths = world.resource<UiContentDepths>();
     const auto* glyphs = world.resource<text::TextGlyphs>();
     const auto* assets = world.resource<render::RenderAssets>();

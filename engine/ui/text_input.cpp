@@ -154,7 +154,9 @@ void text_input_system(World& world) {
     if (const auto* m = world.resource<Messages<window::KeyboardInput>>())
         keys = MessageReader<window::KeyboardInput>(m, &st.key_cursor).read();
 
-    TextInputField* field = focus.is_set() ? world.get<TextInputField>(focus.entity) : nullptr;
+    // Marked changed below, only when an edit was made.
+    auto field_access = focus.is_set() ? world.get_mut<TextInputField>(focus.entity) : std::nullopt;
+    TextInputField* field = field_access ? &field_access->bypass_change_detection() : nullptr;
     if (field && field->enabled && (!typed.empty() || !keys.empty())) {
         const auto* held = world.resource<input::ButtonInput<input::KeyCode>>();
         const bool shift = held && held->any_pressed({input::KeyCode::ShiftLeft, input::KeyCode::ShiftRight});
@@ -275,8 +277,7 @@ void place_field_caret(World& world) {
         }
         if (was.caret_x != now.caret_x || was.selection_x0 != now.selection_x0 ||
             was.selection_x1 != now.selection_x1 || was.scroll_x != now.scroll_x) {
-            *world.get<TextInputCaret>(e) = now;
-            world.mark_changed<TextInputCaret>(e);
+            world.get_mut<TextInputCaret>(e)->set(now);
         }
     }
 }
@@ -297,7 +298,7 @@ void UiTextInputPlugin::build(App& app) const {
     app.add_observer([](Trigger<Pointer<Pressed>> t, World& world) {
         for (Entity e = t.original_target(); !e.is_null();) {
             if (const TextInputField* f = world.get<TextInputField>(e)) {
-                if (f->enabled) world.resource<InputFocus>()->entity = e;
+                if (f->enabled) world.resource_mut<InputFocus>()->edit().entity = e;
                 return;
             }
             const Parent* p = world.get<Parent>(e);

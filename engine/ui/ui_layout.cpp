@@ -220,10 +220,7 @@ void place(PlaceState& ps, layout::NodeId id, const Placement& parent, bool laye
     computed.inverse_scale_factor = l.inverse_scale_factor;
     computed.visible = l.visible && on;
     computed.stack_index = ps.next++;
-    if (ComputedNode* c = world.get<ComputedNode>(e); c && !(*c == computed)) {
-        *c = computed;
-        world.mark_changed<ComputedNode>(e);
-    }
+    if (auto c = world.get_mut<ComputedNode>(e)) c->set_if_neq(computed);
 
     const LocalPlacement local = local_placement(world, e, l);
     const Placement mine = compose(parent, local);
@@ -231,10 +228,7 @@ void place(PlaceState& ps, layout::NodeId id, const Placement& parent, bool laye
     const UiGlobalTransform global{{parent.scale.x * (c.x + t.x) + parent.offset.x,
                                     parent.scale.y * (c.y + t.y) + parent.offset.y},
                                    mine.scale};
-    if (UiGlobalTransform* g = world.get<UiGlobalTransform>(e); g && !(*g == global)) {
-        *g = global;
-        world.mark_changed<UiGlobalTransform>(e);
-    }
+    if (auto g = world.get_mut<UiGlobalTransform>(e)) g->set_if_neq(global);
 
     // One list per depth, kept across frames. Deeper calls may grow the
     // outer vector, so the list is indexed afresh for each child.
@@ -411,7 +405,7 @@ void UiLayoutPlugin::build(App& app) const {
     // A ContentSize put in place of another is new content whatever revision
     // it carries: the next run measures it afresh.
     app.add_observer([](Trigger<OnInsert<ContentSize>> t, World& world) {
-        if (UiLayoutState* st = world.resource<UiLayoutState>()) st->content_revision.erase(t.target());
+        if (auto st = world.resource_mut<UiLayoutState>()) st->bypass_change_detection().content_revision.erase(t.target());
     });
     app.configure_sets(PostUpdate, set<UiContentSet>().before<UiLayoutSet>());
     app.add_systems(PostUpdate, ui_layout_system).in_set<UiLayoutSet>();

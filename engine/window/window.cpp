@@ -183,7 +183,7 @@ void WindowPlugin::build(App& app) const {
 }
 
 void inject_event(App& app, platform::Event event) {
-    if (auto* wb = app.world().resource<WindowBackend>()) wb->injected.push_back(std::move(event));
+    if (auto* wb = app.world().resource_unmarked<WindowBackend>()) wb->injected.push_back(std::move(event));
 }
 
 }  // namespace engine::window

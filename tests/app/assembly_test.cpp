@@ -156,7 +156,7 @@ TEST_F(AssemblyTest, FramesRunFromLoadingAssetsWithStateScopedEntities) {
     const GameState left = state();
     const GameState next = left == GameState::LoadingAssets ? GameState::LoginScreen : GameState::LoadingAssets;
     const auto scoped = world.spawn(engine::StateScoped<GameState>{left});
-    world.resource<engine::PendingState<GameState>>()->value = next;
+    world.resource_mut<engine::PendingState<GameState>>()->edit().value = next;
     app_.update();
     EXPECT_EQ(state(), next);
     EXPECT_FALSE(world.contains(scoped));
@@ -174,7 +174,7 @@ TEST_F(AssemblyTest, ClosingTheWindowInGameEndsAtOnceWithoutSessionCleanup) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         app_.update();
     }
-    app_.world().resource<engine::PendingState<GameState>>()->value = GameState::InGame;
+    app_.world().resource_mut<engine::PendingState<GameState>>()->edit().value = GameState::InGame;
     app_.update();
     ASSERT_EQ(state(), GameState::InGame);
 
@@ -241,8 +241,8 @@ TEST_F(AssemblyTest, GameViewFrameIsSizedToItsAreaInGame) {
     app_.update();
     EXPECT_EQ(world.get<Node>(frame)->width.value, 0) << "not sized outside the game";
 
-    world.resource<engine::PendingState<GameState>>()->value = GameState::InGame;
-    world.get<Node>(area)->width = Val::px(1001);  // a fresh layout of the area in game
+    world.resource_mut<engine::PendingState<GameState>>()->edit().value = GameState::InGame;
+    world.get_mut<Node>(area)->edit().width = Val::px(1001);  // a fresh layout of the area in game
     world.mark_changed<Node>(area);
     for (int i = 0; i < 3; ++i) app_.update();
     ASSERT_EQ(state(), GameState::InGame);

@@ -174,7 +174,7 @@ TEST_F(OverlayTest, SteadyViewportWritesNothingAfterTheFirstFrame) {
 }
 
 TEST_F(OverlayTest, RootAlreadyAtTheScaleIsNotMarkedChanged) {
-    w().get<engine::Transform>(plate)->scale = {0.5f, 0.5f};
+    w().get_mut<engine::Transform>(plate)->bypass_change_detection().scale = {0.5f, 0.5f};  // as set up
     w().spawn(viewport_node(960, 704, 1), GameViewport{});  // 480 / 960 = 0.5
     app.update();
     EXPECT_EQ(root_writes, 1u);  // the viewport text root only
@@ -184,8 +184,8 @@ TEST_F(OverlayTest, RootAlreadyAtTheScaleIsNotMarkedChanged) {
 TEST_F(OverlayTest, ResizedViewportResizesTheImageWithFreshZeros) {
     const Entity viewport = w().spawn(viewport_node(960, 704, 1), GameViewport{});
     app.update();
-    w().resource<engine::asset::Assets<Image>>()->get_mut(hud_image())->pixel_mut(0, 0)[0] = 255;
-    *w().get<engine::ui::ComputedNode>(viewport) = viewport_node(1299.5f, 952.49f, 1);
+    w().resource_mut<engine::asset::Assets<Image>>()->edit().get_mut(hud_image())->pixel_mut(0, 0)[0] = 255;
+    w().get_mut<engine::ui::ComputedNode>(viewport)->edit() = viewport_node(1299.5f, 952.49f, 1);
     app.update();
     const Image* image = w().resource<engine::asset::Assets<Image>>()->get(hud_image());
     EXPECT_EQ(image->width(), 1300);  // halves round away from zero
@@ -195,7 +195,7 @@ TEST_F(OverlayTest, ResizedViewportResizesTheImageWithFreshZeros) {
 }
 
 TEST_F(OverlayTest, NothingRunsOutsideTheGame) {
-    w().resource<engine::PendingState<GameState>>()->value = GameState::LoginScreen;
+    w().resource_mut<engine::PendingState<GameState>>()->edit().value = GameState::LoginScreen;
     app.update();
     w().spawn(viewport_node(1440, 1056, 1.5f), GameViewport{});
     app.update();

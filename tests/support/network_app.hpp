@@ -79,7 +79,7 @@ public:
     }
 
     void set_state(core::GameState state) {
-        app.world().resource<engine::PendingState<core::GameState>>()->value = state;
+        app.world().resource_mut<engine::PendingState<core::GameState>>()->edit().value = state;
     }
 
     template <class Pred>

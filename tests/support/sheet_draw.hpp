@@ -48,10 +48,10 @@ protected:
     }
 
     engine::World& world() { return app.world(); }
-    engine::asset::AssetServer& server() { return *world().resource<engine::asset::AssetServer>(); }
+    engine::asset::AssetServer& server() { return world().resource_mut<engine::asset::AssetServer>()->edit(); }
     template <class T>
     engine::asset::Assets<T>& assets() {
-        return *world().resource<engine::asset::Assets<T>>();
+        return world().resource_mut<engine::asset::Assets<T>>()->edit();
     }
 
     // Runs frames until every load has finished (or ten seconds pass), then
@@ -72,7 +72,7 @@ protected:
         app.insert_resource(core::sprite::Appearances(core::sprite::parse_sheets(read_asset("configs/sheets.json")),
                                                       core::sprite::parse_sprites(read_asset("configs/sprite.json")),
                                                       &server()));
-        return *world().resource<core::sprite::Appearances>();
+        return world().resource_mut<core::sprite::Appearances>()->edit();
     }
 
     engine::render::CapturedImage shot() {

@@ -73,7 +73,7 @@ protected:
         }
         ASSERT_GT(inked, 40);
 
-        app.world().get<text::Text>(e)->sections[0].color = text::Color{1, 1, 1, 1};
+        app.world().get_mut<text::Text>(e)->edit().sections[0].color = text::Color{1, 1, 1, 1};
         app.world().insert(e, TextOutline{});
         const std::vector<Rgba> outlined = draw();
         const auto inked_at = [&](int x, int y) {

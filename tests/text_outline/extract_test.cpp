@@ -254,13 +254,13 @@ TEST_F(UiOutlineTest, NoOutlineForHiddenEmptyOrUnoutlinedNodes) {
         void (*change)(World&, Entity);
     };
     const Case cases[] = {
-        {"collapsed width", [](World& w, Entity e) { w.get<ui::Node>(e)->width = ui::Val::px(0); }},
-        {"collapsed height", [](World& w, Entity e) { w.get<ui::Node>(e)->height = ui::Val::px(0); }},
-        {"display none", [](World& w, Entity e) { w.get<ui::Node>(e)->display = ui::Display::None; }},
-        {"width rounding to zero", [](World& w, Entity e) { w.get<TextOutline>(e)->width = 0.3f; }},
-        {"negative width", [](World& w, Entity e) { w.get<TextOutline>(e)->width = -2; }},
+        {"collapsed width", [](World& w, Entity e) { w.get_mut<ui::Node>(e)->edit().width = ui::Val::px(0); }},
+        {"collapsed height", [](World& w, Entity e) { w.get_mut<ui::Node>(e)->edit().height = ui::Val::px(0); }},
+        {"display none", [](World& w, Entity e) { w.get_mut<ui::Node>(e)->edit().display = ui::Display::None; }},
+        {"width rounding to zero", [](World& w, Entity e) { w.get_mut<TextOutline>(e)->edit().width = 0.3f; }},
+        {"negative width", [](World& w, Entity e) { w.get_mut<TextOutline>(e)->edit().width = -2; }},
         {"outline removed", [](World& w, Entity e) { w.remove<TextOutline>(e); }},
-        {"no glyphs", [](World& w, Entity e) { w.get<text::TextLayoutInfo>(e)->layout.glyphs.clear(); }},
+        {"no glyphs", [](World& w, Entity e) { w.get_mut<text::TextLayoutInfo>(e)->edit().layout.glyphs.clear(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,11 +291,11 @@ TEST_F(UiOutlineTest, OnlyTextsAreOutlinedAndMakingOneATextIsAllItTakes) {
 
 TEST_F(UiOutlineTest, NothingIsPushedWithoutADrawingInterfaceCamera) {
     spawn_text(five_glyphs());
-    world().get<render::Camera2d>(camera)->active = false;
+    world().get_mut<render::Camera2d>(camera)->edit().active = false;
     app.update();
     EXPECT_EQ(world().resource<render::ExtractedFrame>()->view_of(camera), nullptr);
     // A camera that is not an interface camera draws no interface text.
-    world().get<render::Camera2d>(camera)->active = true;
+    world().get_mut<render::Camera2d>(camera)->edit().active = true;
     world().remove<ui::UiCamera>(camera);
     app.update();
     EXPECT_EQ(outlines(), 0u);
@@ -329,7 +329,7 @@ TEST_F(UiOutlineTest, AScrolledFieldsOutlineFollowsItsTextInsideTheBox) {
     typed.caret = typed.text.size();
     Entity field = world().spawn(absolute_box(10, 10, 100, 20), typed, style, ui::UiText{},
                                  text::Text::single("", font, 16), TextOutline{});
-    world().resource<ui::InputFocus>()->entity = field;
+    world().resource_mut<ui::InputFocus>()->edit().entity = field;
     for (int i = 0; i < 3; ++i) app.update();
     ASSERT_GT(world().get<ui::TextInputCaret>(field)->scroll_x, 0.0f) << "the line is scrolled";
 
@@ -426,7 +426,7 @@ TEST_F(WorldOutlineTest, CopiesSitAroundTheGlyphFromTheAnchoredTopLeft) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Entity e = spawn_text(layout, c.anchor, Transform::from_xyz(7, 3, 0));
-        *world().get<text::TextBounds>(e) = c.bounds;
+        world().get_mut<text::TextBounds>(e)->edit() = c.bounds;
         app.update();
         const auto all = sprites();
         ASSERT_EQ(all.size(), 5u);
@@ -480,17 +480,17 @@ TEST_F(WorldOutlineTest, NoOutlineForHiddenTextOrTextOnAnotherLayer) {
     Entity e = spawn_text(synthetic_layout(five_glyphs(), 1, {30, 10}), text::anchors::center);
     app.update();
     ASSERT_EQ(sprites().size(), 25u);
-    *world().get<Visibility>(e) = Visibility::Hidden;
+    world().get_mut<Visibility>(e)->edit() = Visibility::Hidden;
     world().mark_changed<Visibility>(e);
     app.update();
     EXPECT_EQ(sprites().size(), 0u);
-    *world().get<Visibility>(e) = Visibility::Inherited;
+    world().get_mut<Visibility>(e)->edit() = Visibility::Inherited;
     world().mark_changed<Visibility>(e);
     world().insert(e, render::RenderLayers::layer(2));
     app.update();
     EXPECT_EQ(sprites().size(), 0u);
     world().remove<render::RenderLayers>(e);
-    world().get<TextOutline>(e)->width = 0.3f;
+    world().get_mut<TextOutline>(e)->edit().width = 0.3f;
     app.update();
     EXPECT_EQ(sprites().size(), 5u) << "only the text itself";
 }

@@ -42,14 +42,14 @@ inline void add_plugins(App& app) {
 inline text::FontHandle add_font(App& app, const char* path = "fonts/Verdana.ttf") {
     auto loaded = text::Font::from_file(kAssetRoot / path);
     if (!loaded) ADD_FAILURE() << loaded.error << " (run scripts/prepare-assets.sh)";
-    return app.world().resource<asset::Assets<asset::FontAsset>>()->add(asset::FontAsset{loaded.font});
+    return app.world().resource_mut<asset::Assets<asset::FontAsset>>()->edit().add(asset::FontAsset{loaded.font});
 }
 
 // Makes `count` atlas pages of the shared glyph cache's page list: images
 // that only a synthetic layout refers to.
 inline void add_pages(App& app, int count) {
-    auto& images = *app.world().resource<asset::Assets<render::Image>>();
-    auto& glyphs = *app.world().resource<text::TextGlyphs>();
+    auto& images = app.world().resource_mut<asset::Assets<render::Image>>()->edit();
+    auto& glyphs = app.world().resource_mut<text::TextGlyphs>()->edit();
     for (int i = 0; i < count; ++i) glyphs.pages.push_back(images.add(render::Image(8, 8)));
 }
 
@@ -91,7 +91,7 @@ inline std::vector<GlyphSpec> five_glyphs(std::uint32_t third_page = 0) {
 // beside it stays: its font has an id but never loads (a span with no font
 // would use the built-in default font).
 inline text::Text unlaid_text(World& world, text::Color color = {}) {
-    text::FontHandle never_loaded = world.resource<asset::Assets<asset::FontAsset>>()->reserve();
+    text::FontHandle never_loaded = world.resource_mut<asset::Assets<asset::FontAsset>>()->edit().reserve();
     return text::Text::single("abcde", std::move(never_loaded), 12, color);
 }
 

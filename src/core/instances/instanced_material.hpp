@@ -41,9 +41,9 @@ struct MaterialShader {
 template <class M>
 struct InstancedMaterialPlugin {
     void build(engine::App& app) const {
-        auto* server = app.world().resource<engine::asset::AssetServer>();
+        auto server = app.world().resource_mut<engine::asset::AssetServer>();
         if (!server) return;
-        app.insert_resource(MaterialShader<M>{server->load<engine::asset::Shader>(M::kShaderPath)});
+        app.insert_resource(MaterialShader<M>{server->edit().load<engine::asset::Shader>(M::kShaderPath)});
     }
 };
 

@@ -72,7 +72,7 @@ struct TickApp {
         for (int i = 0; i < n; ++i) app.update();
     }
 
-    void set_state(GameState state) { app.world().resource<engine::PendingState<GameState>>()->value = state; }
+    void set_state(GameState state) { app.world().resource_mut<engine::PendingState<GameState>>()->edit().value = state; }
 
     engine::App app;
     std::shared_ptr<std::vector<Seen>> seen = std::make_shared<std::vector<Seen>>();

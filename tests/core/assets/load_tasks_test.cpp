@@ -65,7 +65,7 @@ public:
 
     engine::World& world() { return app.world(); }
     GameState state() { return world().resource<engine::State<GameState>>()->value; }
-    void set_state(GameState s) { world().resource<engine::PendingState<GameState>>()->value = s; }
+    void set_state(GameState s) { world().resource_mut<engine::PendingState<GameState>>()->edit().value = s; }
     template <class T>
     bool has() {
         return world().has_resource<T>();
@@ -276,7 +276,7 @@ protected:
         if (items_open) gates[2].open();
         client.world().insert_resource(std::move(tasks));
     }
-    LoadTasks& tasks() { return *client.world().resource<LoadTasks>(); }
+    LoadTasks& tasks() { return client.world().resource_mut<LoadTasks>()->edit(); }
     const GameAssetsLoaded& flags() { return *client.world().resource<GameAssetsLoaded>(); }
 
     CatalogueFolder folder;
@@ -345,7 +345,7 @@ TEST(CatalogueLoadingDeathTest, AFailureEndsTheProgramWithItsMessage) {
             CatalogueFolder folder;
             folder.remove("sheets.json");
             ClientLoading client(folder.dir.path());
-            client.world().resource<CatalogueSource>()->on_failure = nullptr;
+            client.world().resource_mut<CatalogueSource>()->edit().on_failure = nullptr;
             client.run_until([] { return false; });
         },
         "Could not read sheets file");

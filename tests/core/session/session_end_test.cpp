@@ -59,7 +59,7 @@ protected:
     }
 
     void go(GameState state) {
-        app.world().resource<engine::PendingState<GameState>>()->value = state;
+        app.world().resource_mut<engine::PendingState<GameState>>()->edit().value = state;
         app.update();
         ASSERT_EQ(app.world().resource<engine::State<GameState>>()->value, state);
     }
@@ -80,7 +80,7 @@ protected:
         app.insert_resource(PlayerStatuses{0b101});
         app.world().resource<core::systems::PingState>()->slot->store(37);
         // Part-way to the next ping, as a session leaves it.
-        app.world().resource<core::systems::PingTimer>()->timer.tick(engine::Seconds{1.5});
+        app.world().resource_mut<core::systems::PingTimer>()->edit().timer.tick(engine::Seconds{1.5});
     }
 
     const Probe& probe() { return *app.world().resource<Probe>(); }

@@ -43,7 +43,7 @@ protected:
         });
     }
 
-    Appearances& appearances() { return *world().resource<Appearances>(); }
+    Appearances& appearances() { return world().resource_mut<Appearances>()->edit(); }
 
     // An item sprite of the sheet at the centre, its material made from the
     // sheet's texture as the item code makes it on first use.

@@ -40,14 +40,14 @@ protected:
         app.insert_resource(engine::TimeUpdateStrategy{engine::Seconds{0.5}});
         auto sheets = core::sprite::parse_sheets(core::assets::read_whole_file(kAssets / "configs/sheets.json").value_or("[]"));
         ASSERT_TRUE(sheets.contains("items") && sheets.contains("outfits")) << "run scripts/prepare-assets.sh";
-        app.insert_resource(Appearances(std::move(sheets), {}, world().resource<engine::asset::AssetServer>()));
+        app.insert_resource(Appearances(std::move(sheets), {}, world().resource_unmarked<engine::asset::AssetServer>()));
         app.add_observer([log = evicted, &w = world()](engine::Trigger<SheetEvicted> t) {
             log->push_back({*t, w.resource<engine::RealTime>()->elapsed.count()});
         });
     }
 
     engine::World& world() { return app.world(); }
-    Appearances& appearances() { return *world().resource<Appearances>(); }
+    Appearances& appearances() { return world().resource_mut<Appearances>()->edit(); }
     double now() { return world().resource<engine::RealTime>()->elapsed.count(); }
     void run_until(double seconds) {
         while (now() < seconds) app.update();

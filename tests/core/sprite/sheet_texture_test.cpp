@@ -45,7 +45,7 @@ protected:
         appearances = Appearances(std::move(sheets), {}, &server());
     }
 
-    AssetServer& server() { return *app.world().resource<AssetServer>(); }
+    AssetServer& server() { return app.world().resource_mut<AssetServer>()->edit(); }
     const Image* image(const core::sprite::SheetTexture& h) {
         return app.world().resource<engine::asset::Assets<Image>>()->get(h);
     }

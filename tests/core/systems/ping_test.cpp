@@ -25,7 +25,7 @@ struct PingApp {
     void run_for_seconds(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 64); ++i) app.update();
     }
-    void set_state(GameState state) { app.world().resource<engine::PendingState<GameState>>()->value = state; }
+    void set_state(GameState state) { app.world().resource_mut<engine::PendingState<GameState>>()->edit().value = state; }
 
     engine::App app;
     std::shared_ptr<int> pings;

@@ -110,10 +110,10 @@ INSTANTIATE_TEST_SUITE_P(Paths, AssetPathTest,
 class AssetLoadTest : public testing::Test {
 protected:
     void SetUp() override { app.add_plugin(AssetPlugin{kData}); }
-    AssetServer& server() { return *app.world().resource<AssetServer>(); }
+    AssetServer& server() { return app.world().resource_mut<AssetServer>()->edit(); }
     template <class T>
     Assets<T>& assets() {
-        return *app.world().resource<Assets<T>>();
+        return app.world().resource_mut<Assets<T>>()->edit();
     }
     void finish_loads() {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -226,7 +226,7 @@ TEST(FontLoadTest, FontFileBecomesAFace) {
     if (!std::filesystem::exists(dir / "DejaVuSans.ttf")) GTEST_SKIP() << "no DejaVu font installed";
     App app;
     app.add_plugin(AssetPlugin{dir});
-    auto& server = *app.world().resource<AssetServer>();
+    auto& server = app.world().resource_mut<AssetServer>()->edit();
     Handle<FontAsset> h = server.load<FontAsset>("DejaVuSans.ttf");
     for (int i = 0; i < 10000 && server.pending() > 0; ++i) {
         app.update();

@@ -243,7 +243,7 @@ TEST(Messages, EachReaderSeesEachMessageOnceWithinTheBufferRule) {
     auto reader_b = make_system([&](MessageReader<Ping> in) {
         for (const Ping* p : in.read()) b.push_back(p->n);
     });
-    auto frame = [&] { w.resource<Messages<Ping>>()->update(); };
+    auto frame = [&] { w.resource_mut<Messages<Ping>>()->edit().update(); };
     run(w, *writer);  // 1
     run(w, *reader_a);
     run(w, *reader_a);

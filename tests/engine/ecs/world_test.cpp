@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -54,4 +56,85 @@ TEST(World, ComponentsSurviveTableMovesAndAreDestroyedOnce) {
     }
     EXPECT_TRUE(watch.expired());
     EXPECT_EQ(w.get<Position>(keep)->x, 7);
+}
+
+namespace {
+struct Body {};
+struct Mass {
+    int kg = 1;
+};
+struct Drag {};
+struct Late {};
+struct LateDefault {};
+}  // namespace
+
+// A lifecycle hook that registers a required component runs while the insert
+// that fired it still reads its cached plan: registering drops the plan cache
+// and may reallocate the list the plan's defaults point into.
+TEST(World, HookThatRegistersARequiredComponentDuringAnInsert) {
+    World w;
+    w.register_required<Body, Mass>([] { return Mass{5}; });
+    std::vector<std::string> fired;
+    w.add_observer([&](Trigger<OnAdd<Body>>, World& world) {
+        fired.push_back("add Body");
+        world.register_required<Body, Drag>();      // grows Body's own list
+        world.register_required<Late, LateDefault>();  // drops every plan
+        world.spawn(Late{}, Position{});               // builds new plans at once
+    });
+    w.add_observer([&](Trigger<OnAdd<Mass>>) { fired.push_back("add Mass"); });
+    w.add_observer([&](Trigger<OnInsert<Mass>>) { fired.push_back("insert Mass"); });
+
+    Entity a = w.spawn(Body{});
+    EXPECT_EQ(fired, (std::vector<std::string>{"add Body", "add Mass", "insert Mass"}));
+    ASSERT_NE(w.get<Mass>(a), nullptr);
+    EXPECT_EQ(w.get<Mass>(a)->kg, 5);
+    // The new requirement holds for the next insert.
+    Entity b = w.spawn(Body{});
+    EXPECT_TRUE(w.has<Drag>(b));
+}
+
+// Writes through the world are seen by change detection exactly like writes
+// through Mut<T>; reading, or taking write access without writing, is not.
+TEST(World, DirectWritesAreMarkedChanged) {
+    struct Case {
+        const char* name;
+        std::function<void(World&, Entity)> act;
+        bool component_changed, resource_changed;
+    };
+    const Case cases[] = {
+        {"read only", [](World& w, Entity e) { (void)w.get<Position>(e)->x, (void)w.resource<Speed>()->v; }, false,
+         false},
+        {"write access taken, nothing written",
+         [](World& w, Entity e) { (void)w.get_mut<Position>(e)->get(), (void)w.resource_mut<Speed>()->get(); },
+         false, false},
+        {"component edited", [](World& w, Entity e) { w.get_mut<Position>(e)->edit().x = 9; }, true, false},
+        {"resource edited", [](World& w, Entity) { w.resource_mut<Speed>()->edit().v = 9; }, false, true},
+        {"same value kept", [](World& w, Entity e) { w.get_mut<Position>(e)->set_if_neq(Position{1, 2}); }, false,
+         false},
+    };
+    for (const auto& c : cases) {
+        World w;
+        w.insert_resource(Speed{});
+        Entity e = w.spawn(Position{1, 2});
+        int changed_components = 0;
+        bool resource_seen = false;
+        auto reader = make_system([&](Query<const Position&, Changed<Position>> q, Res<Speed> s) {
+            changed_components = int(q.count());
+            resource_seen = s.is_changed();
+        });
+        reader->run(w);  // the first run sees the insertions
+        c.act(w, e);
+        reader->run(w);
+        EXPECT_EQ(changed_components == 1, c.component_changed) << c.name;
+        EXPECT_EQ(resource_seen, c.resource_changed) << c.name;
+    }
+}
+
+TEST(World, WriteAccessIsEmptyWhenMissing) {
+    World w;
+    Entity e = w.spawn(Position{});
+    EXPECT_FALSE(w.get_mut<Speed>(e).has_value());
+    EXPECT_FALSE(w.resource_mut<Speed>().has_value());
+    w.despawn(e);
+    EXPECT_FALSE(w.get_mut<Position>(e).has_value());
 }

@@ -53,7 +53,7 @@ protected:
 
     Handle<Material2d> flat_material(Color c) {
         Material2d m;
-        m.shader = world().resource<asset::AssetServer>()->load<asset::Shader>("render/data/flat.glsl");
+        m.shader = world().resource_mut<asset::AssetServer>()->edit().load<asset::Shader>("render/data/flat.glsl");
         m.uniforms.push_back(UniformBinding::of(1, std::array<float, 4>{c.r, c.g, c.b, c.a}));
         return assets<Material2d>(app).add(std::move(m));
     }
@@ -108,7 +108,7 @@ TEST_F(DrawTest, BackToFrontAcrossSpriteAndMaterialMesh) {
 
     // Game depths reach millions of units; the camera follows them there.
     for (auto [e, z] : {std::pair{sprite, 2000000.0f}, std::pair{quad, 1999999.0f}, std::pair{window_camera, 2000500.0f}}) {
-        world().get<Transform>(e)->translation.z = z;
+        world().get_mut<Transform>(e)->edit().translation.z = z;
         world().mark_changed<Transform>(e);
     }
     app.update();
@@ -128,7 +128,7 @@ TEST_F(DrawTest, MaterialReadsItsRecordByMeshTag) {
     buffer.bytes.resize(sizeof records);
     std::memcpy(buffer.bytes.data(), records, sizeof records);
     Material2d m;
-    m.shader = world().resource<asset::AssetServer>()->load<asset::Shader>("render/data/records.glsl");
+    m.shader = world().resource_mut<asset::AssetServer>()->edit().load<asset::Shader>("render/data/records.glsl");
     m.storage.push_back({3, assets<asset::StorageBuffer>(app).add(std::move(buffer))});
     auto material = assets<Material2d>(app).add(std::move(m));
     auto mesh = assets<Mesh>(app).add(Mesh::rectangle(4, 4));
@@ -144,7 +144,7 @@ TEST_F(DrawTest, MaterialReadsItsRecordByMeshTag) {
 
 TEST_F(DrawTest, TwoByTwoTextureSampledNearestWithoutBlur) {
     Sprite s;
-    s.image = world().resource<asset::AssetServer>()->load<Image>("asset/data/checker.png");
+    s.image = world().resource_mut<asset::AssetServer>()->edit().load<Image>("asset/data/checker.png");
     s.custom_size = Vec2{16, 16};
     world().spawn(s, Transform{});
     finish_loads(app);
@@ -187,7 +187,7 @@ TEST_F(DrawTest, ImagesWithoutTheirOwnSamplerFollowTheDefaultSampler) {
     EXPECT_GT(blended[0], 20);
     EXPECT_LT(blended[0], 235);
 
-    world().resource<DefaultImageSampler>()->desc = gl::SamplerDesc::nearest();
+    world().resource_mut<DefaultImageSampler>()->edit().desc = gl::SamplerDesc::nearest();
     app.update();
     const Rgba nearest = window_pixel(32, 24);
     EXPECT_TRUE(nearest[0] == 0 || nearest[0] == 255) << nearest[0];
@@ -218,7 +218,7 @@ TEST_F(DrawTest, LastHandleDroppedFreesTheGpuTexture) {
     app.update();
     const ImageId gpu = world().resource<RenderAssets>()->image(image.id());
     ASSERT_TRUE(gpu);
-    auto& device = *world().resource<RenderDevice>();
+    auto& device = world().resource_mut<RenderDevice>()->edit();
     EXPECT_TRUE(renderer_has_image(device, gpu));
     EXPECT_EQ(window_pixel(32, 24), kRed);
 
@@ -232,7 +232,7 @@ TEST_F(DrawTest, LastHandleDroppedFreesTheGpuTexture) {
 
 TEST_F(DrawTest, GpuOnlyImageDropsItsCpuPixelsAfterUpload) {
     Sprite s;
-    s.image = world().resource<asset::AssetServer>()->load<Image>("asset/data/checker.png",
+    s.image = world().resource_mut<asset::AssetServer>()->edit().load<Image>("asset/data/checker.png",
                                                                   asset::LoadSettings{.gpu_only = true});
     s.custom_size = Vec2{16, 16};
     world().spawn(s, Transform{});
@@ -267,7 +267,7 @@ TEST_F(DrawTest, EditedImagePixelsAreUploadedAgain) {
 TEST_F(DrawTest, ModifiedMaterialIsRebound) {
     auto flat = flat_material(Color::linear(1, 0, 0));
     Material2d m;
-    m.shader = world().resource<asset::AssetServer>()->load<asset::Shader>("render/data/textured.glsl");
+    m.shader = world().resource_mut<asset::AssetServer>()->edit().load<asset::Shader>("render/data/textured.glsl");
     m.textures.push_back({0, assets<Image>(app).add(Image::filled(1, 1, {255, 0, 0, 255})), std::nullopt});
     auto textured = assets<Material2d>(app).add(std::move(m));
     auto mesh = assets<Mesh>(app).add(Mesh::rectangle(8, 8));

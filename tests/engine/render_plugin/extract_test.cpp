@@ -46,7 +46,7 @@ TEST_F(ExtractTest, LayersPickTheCamerasThatDrawAnEntity) {
         EXPECT_EQ(world().get<ViewVisibility>(e)->visible, seen) << e.index;
 
     // Seen no more once the camera goes: ViewVisibility follows each frame.
-    world().get<Camera2d>(on_1)->active = false;
+    world().get_mut<Camera2d>(on_1)->edit().active = false;
     app.update();
     EXPECT_EQ(frame().cameras.size(), 1u);
     EXPECT_FALSE(world().get<ViewVisibility>(layer_1)->visible);
@@ -77,7 +77,7 @@ TEST_F(ExtractTest, ViewCarriesTheCameraSettings) {
     EXPECT_TRUE(view->view.target.is_window());
 
     // The scale factor can change while running.
-    world().get<Camera2d>(cam)->target_scale_factor = 3;
+    world().get_mut<Camera2d>(cam)->edit().target_scale_factor = 3;
     app.update();
     EXPECT_EQ(frame().view_of(cam)->view.target_scale_factor, 3);
 }
@@ -127,7 +127,7 @@ TEST_F(ExtractTest, CameraIntoAnImageWaitsForTheImage) {
 
 TEST_F(ExtractTest, MeshWaitsUntilItsMaterialsShaderAndBufferExist) {
     camera(0);
-    auto shader = world().resource<asset::AssetServer>()->load<asset::Shader>("render/data/records.glsl");
+    auto shader = world().resource_mut<asset::AssetServer>()->edit().load<asset::Shader>("render/data/records.glsl");
     Handle<asset::StorageBuffer> buffer = assets<asset::StorageBuffer>(app).reserve();
     Material2d m;
     m.shader = shader;

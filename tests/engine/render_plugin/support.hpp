@@ -31,7 +31,7 @@ inline void add_plugins(App& app) {
 
 template <class T>
 Assets<T>& assets(App& app) {
-    return *app.world().resource<Assets<T>>();
+    return app.world().resource_mut<Assets<T>>()->edit();
 }
 
 // Runs frames until every load has finished (or ten seconds pass).

@@ -49,9 +49,9 @@ struct StateApp : App {
         add_computed_state<Backdrop>();
         add_computed_state<Spinner>();
     }
-    std::vector<std::string> take_trace() { return std::exchange(world().resource<Trace>()->lines, {}); }
-    void request(Mode m) { world().resource<PendingState<Mode>>()->value = m; }
-    void request(MenuPage p) { world().resource<PendingState<MenuPage>>()->value = p; }
+    std::vector<std::string> take_trace() { return std::exchange(world().resource_mut<Trace>()->edit().lines, {}); }
+    void request(Mode m) { world().resource_mut<PendingState<Mode>>()->edit().value = m; }
+    void request(MenuPage p) { world().resource_mut<PendingState<MenuPage>>()->edit().value = p; }
     template <class S>
     std::optional<S> current() {
         auto* s = world().resource<State<S>>();
@@ -224,14 +224,14 @@ TEST(States, DerivedStatesRegisteredBeforeTheirTopLevelSourceFollowItInTheSameFr
     app.add_systems(OnEnter(Mode::Menu), [](Commands c) { c.set_state(MenuPage::List); });
     app.update();
 
-    app.world().resource<PendingState<Mode>>()->value = Mode::Menu;
+    app.world().resource_mut<PendingState<Mode>>()->edit().value = Mode::Menu;
     app.update();
     ASSERT_TRUE(app.world().has_resource<State<MenuPage>>());
     EXPECT_EQ(app.world().resource<State<MenuPage>>()->value, MenuPage::Form);
     app.update();
     EXPECT_EQ(app.world().resource<State<MenuPage>>()->value, MenuPage::List);
 
-    app.world().resource<PendingState<Mode>>()->value = Mode::Joining;
+    app.world().resource_mut<PendingState<Mode>>()->edit().value = Mode::Joining;
     app.update();
     EXPECT_FALSE(app.world().has_resource<State<MenuPage>>());
     EXPECT_TRUE(app.world().has_resource<State<Spinner>>());

@@ -79,7 +79,7 @@ TEST_F(DefaultFontTest, EachSpanGetsItsOwnFontOrTheDefault) {
     const Font* verdana = fonts().get(named)->font.get();
     ASSERT_NE(builtin, verdana);
     // A font whose load has not finished: its id exists, its value not yet.
-    const FontHandle loading = world().resource<asset::Assets<asset::FontAsset>>()->reserve();
+    const FontHandle loading = world().resource_mut<asset::Assets<asset::FontAsset>>()->edit().reserve();
 
     struct Case {
         const char* what;

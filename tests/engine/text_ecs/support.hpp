@@ -51,7 +51,7 @@ inline void add_ui_plugins(App& app) {
 inline FontHandle add_font(App& app) {
     auto loaded = Font::from_file(kAssetRoot / kFontPath);
     if (!loaded) ADD_FAILURE() << loaded.error << " (run scripts/prepare-assets.sh)";
-    return app.world().resource<asset::Assets<asset::FontAsset>>()->add(asset::FontAsset{loaded.font});
+    return app.world().resource_mut<asset::Assets<asset::FontAsset>>()->edit().add(asset::FontAsset{loaded.font});
 }
 
 inline Entity spawn_camera(World& world, RenderLayers layers = {}, float width = 480, float height = 352) {

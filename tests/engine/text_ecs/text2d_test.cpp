@@ -31,7 +31,7 @@ protected:
     template <class T>
     T& edit(Entity e) {
         world().mark_changed<T>(e);
-        return *world().get<T>(e);
+        return world().get_mut<T>(e)->edit();
     }
 
     App app;
@@ -78,7 +78,7 @@ TEST_F(Text2dTest, LaidOutOnceAndAgainOnlyWhenTheLayoutChanges) {
 }
 
 TEST_F(Text2dTest, RasterisedAtTheTargetScaleFactorOfItsCamera) {
-    auto target = world().resource<asset::Assets<render::Image>>()->add(render::Image(64, 64));
+    auto target = world().resource_mut<asset::Assets<render::Image>>()->edit().add(render::Image(64, 64));
     Camera2d c;
     c.target = CameraTarget::to_image(target);
     c.target_scale_factor = 2;
@@ -96,7 +96,7 @@ TEST_F(Text2dTest, RasterisedAtTheTargetScaleFactorOfItsCamera) {
     EXPECT_FLOAT_EQ(sprites[0].rect->width, at_2.glyphs[0].size.x);
 
     const float logical_width = at_2.size.x;
-    world().get<Camera2d>(cam)->target_scale_factor = 1;
+    world().get_mut<Camera2d>(cam)->edit().target_scale_factor = 1;
     app.update();
     EXPECT_EQ(info(e).generation, 2u) << "a new target factor lays the text out again";
     EXPECT_EQ(info(e).layout.scale_factor, 1.0f);
@@ -107,7 +107,7 @@ TEST_F(Text2dTest, QuadsSitInTheAnchoredBoxOfTheirCamerasOnly) {
     Entity on_0 = spawn_camera(world());
     Entity on_1 = spawn_camera(world(), RenderLayers::layer(1));
     Entity e = spawn_text("Box", Color{0, 1, 0, 1}, Transform::from_xyz(100, 50, 7));
-    *world().get<Anchor>(e) = anchors::bottom_left;
+    world().get_mut<Anchor>(e)->edit() = anchors::bottom_left;
     Entity hidden = world().spawn(Text2d{}, Text::single("x", font, 16), Visibility::Hidden);
     app.update();
 
@@ -148,7 +148,7 @@ TEST_F(Text2dTest, ScaledParentScalesTheQuadsNotTheRaster) {
 TEST_F(Text2dTest, InvalidSizeIsReportedAndLaidOutOnceMended) {
     spawn_camera(world());
     Entity e = spawn_text("oops");
-    world().get<Text>(e)->sections[0].size = 0;
+    world().get_mut<Text>(e)->edit().sections[0].size = 0;
     app.update();
     app.update();
     EXPECT_EQ(info(e).generation, 0u);
@@ -161,7 +161,7 @@ TEST_F(Text2dTest, InvalidSizeIsReportedAndLaidOutOnceMended) {
 
 TEST_F(Text2dTest, WaitsForItsFontToLoad) {
     spawn_camera(world());
-    auto loading = world().resource<asset::AssetServer>()->load<asset::FontAsset>(kFontPath);
+    auto loading = world().resource_mut<asset::AssetServer>()->edit().load<asset::FontAsset>(kFontPath);
     Entity e = world().spawn(Text2d{}, Text::single("late", loading, 12));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (world().resource<asset::AssetServer>()->pending() > 0 && std::chrono::steady_clock::now() < deadline) {

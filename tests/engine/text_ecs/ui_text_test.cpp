@@ -54,7 +54,7 @@ protected:
     template <class T>
     T& edit(Entity e) {
         world().mark_changed<T>(e);
-        return *world().get<T>(e);
+        return world().get_mut<T>(e)->edit();
     }
     const std::vector<render::SpriteItem>& sprites() {
         return world().resource<ExtractedFrame>()->view_of(camera)->sprites;
@@ -157,7 +157,7 @@ TEST_F(UiTextTest, GlyphsAreCutByAClippingParent) {
     clip.height = Val::px(100);
     Entity parent = world().spawn(clip);
     Entity e = spawn_text(Node{}, "Wide words beyond the edge");
-    world().get<TextLayoutSettings>(e)->linebreak = LineBreak::NoWrap;
+    world().get_mut<TextLayoutSettings>(e)->edit().linebreak = LineBreak::NoWrap;
     add_child(world(), parent, e);
     app.update();
     ASSERT_GT(info(e).layout.size.x, 60.0f);

@@ -25,7 +25,7 @@ struct TransformApp : ::testing::Test {
     }
     // Writes a local transform the way a system would (marked changed).
     void move(Entity e, Transform t) {
-        *w.get<Transform>(e) = t;
+        w.get_mut<Transform>(e)->edit() = t;
         w.mark_changed<Transform>(e);
     }
 };
@@ -85,8 +85,8 @@ TEST_F(TransformApp, OnlyChangedSubtreesAreRecomputed) {
 
     // A stale value left behind shows whether an entity was revisited.
     const GlobalTransform stale{Affine2{}, -99};
-    *w.get<GlobalTransform>(still_child) = stale;
-    *w.get<GlobalTransform>(moving_child) = stale;
+    w.get_mut<GlobalTransform>(still_child)->bypass_change_detection() = stale;
+    w.get_mut<GlobalTransform>(moving_child)->bypass_change_detection() = stale;
     move(moving, Transform::from_xyz(7, 0, 0));
     app.update();
 
@@ -165,12 +165,12 @@ TEST_F(TransformApp, VisibilityChangesReachTheSubtreeAndReparentingFollowsTheNew
     app.update();
     EXPECT_TRUE(w.get<InheritedVisibility>(fill)->get());
 
-    *w.get<Visibility>(frame) = Visibility::Hidden;
+    w.get_mut<Visibility>(frame)->edit() = Visibility::Hidden;
     w.mark_changed<Visibility>(frame);
     app.update();
     EXPECT_FALSE(w.get<InheritedVisibility>(fill)->get());
 
-    *w.get<Visibility>(frame) = Visibility::Inherited;
+    w.get_mut<Visibility>(frame)->edit() = Visibility::Inherited;
     w.mark_changed<Visibility>(frame);
     add_child(w, hidden, frame);  // shown again, but under a hidden parent now
     app.update();

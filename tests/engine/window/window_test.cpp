@@ -176,8 +176,8 @@ TEST_F(HeadlessWindow, DesktopServicesReportAnErrorWithoutAWindowSystem) {
 }
 
 TEST_F(HeadlessWindow, PresentModeAndCursorIconRequestsAreKept) {
-    app.world().resource<PrimaryWindow>()->present_mode = PresentMode::AutoVsync;
-    app.world().resource<PrimaryWindow>()->cursor_icon = CursorIcon::RowResize;
+    app.world().resource_mut<PrimaryWindow>()->edit().present_mode = PresentMode::AutoVsync;
+    app.world().resource_mut<PrimaryWindow>()->edit().cursor_icon = CursorIcon::RowResize;
     frame();
     EXPECT_EQ(primary().present_mode, PresentMode::AutoVsync);
     EXPECT_EQ(primary().cursor_icon, CursorIcon::RowResize);
@@ -232,12 +232,12 @@ TEST(OffscreenWindow, PresentModeSwitchIsAppliedToTheContext) {
     app.update();
     EXPECT_EQ(SDL_GL_GetSwapInterval(), 0);
 
-    app.world().resource<PrimaryWindow>()->present_mode = PresentMode::AutoVsync;
+    app.world().resource_mut<PrimaryWindow>()->edit().present_mode = PresentMode::AutoVsync;
     app.update();
     EXPECT_NE(SDL_GL_GetSwapInterval(), 0);
     EXPECT_EQ(app.world().resource<PrimaryWindow>()->present_mode, PresentMode::AutoVsync);
 
-    app.world().resource<PrimaryWindow>()->present_mode = PresentMode::AutoNoVsync;
+    app.world().resource_mut<PrimaryWindow>()->edit().present_mode = PresentMode::AutoNoVsync;
     app.update();
     EXPECT_EQ(SDL_GL_GetSwapInterval(), 0);
 }
@@ -256,7 +256,7 @@ TEST(DisplayWindow, ReportedPresentModeIsTheOneTheContextUses) {
     app.update();
     EXPECT_EQ(app.world().resource<PrimaryWindow>()->present_mode, in_use()) << "the mode asked for at start";
     for (PresentMode wanted : {PresentMode::AutoNoVsync, PresentMode::AutoVsync, PresentMode::AutoNoVsync}) {
-        app.world().resource<PrimaryWindow>()->present_mode = wanted;
+        app.world().resource_mut<PrimaryWindow>()->edit().present_mode = wanted;
         app.update();
         app.update();
         EXPECT_EQ(app.world().resource<PrimaryWindow>()->present_mode, in_use());

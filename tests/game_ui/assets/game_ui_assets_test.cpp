@@ -64,7 +64,7 @@ protected:
         app_.init_state(core::GameState::LoadingAssets);
         app_.add_plugin(game_ui::GameUiPlugin{});
     }
-    AssetServer& server() { return *app_.world().resource<AssetServer>(); }
+    AssetServer& server() { return app_.world().resource_mut<AssetServer>()->edit(); }
     const GameUiAssets* assets() { return app_.world().resource<GameUiAssets>(); }
 
     test_support::TempDir dir_;

@@ -54,7 +54,7 @@ protected:
         app.add_systems(engine::Update, engine::named(&update_viewport_size, "game_ui::game_overlay::update_viewport_size"));
         frame = app.world().spawn(Node{}, GameViewportBorder{});
     }
-    Node& frame_node() { return *app.world().get<Node>(frame); }
+    Node& frame_node() { return app.world().get_mut<Node>(frame)->edit(); }
 
     engine::App app;
     Entity frame;
@@ -79,7 +79,7 @@ TEST_F(ViewportSizeTest, OnlyAChangedAreaIsFollowed) {
     frame_node().width = Val::px(1);
     app.update();
     EXPECT_EQ(frame_node().width.value, 1.0f);
-    *app.world().get<ComputedNode>(area) = area_node(600, 800, 1);
+    app.world().get_mut<ComputedNode>(area)->edit() = area_node(600, 800, 1);
     app.world().mark_changed<ComputedNode>(area);
     app.update();
     EXPECT_NEAR(frame_node().width.value, 592.0f, 1e-3);

@@ -20,11 +20,11 @@ struct LoginStates {
         app.update();
     }
     void go(GameState state) {
-        app.world().resource<engine::PendingState<GameState>>()->value = state;
+        app.world().resource_mut<engine::PendingState<GameState>>()->edit().value = state;
         app.update();
     }
     void go(LoginPhase phase) {
-        app.world().resource<engine::PendingState<LoginPhase>>()->value = phase;
+        app.world().resource_mut<engine::PendingState<LoginPhase>>()->edit().value = phase;
         app.update();
     }
     std::optional<LoginPhase> phase() {
@@ -98,7 +98,7 @@ TEST(LoginStates, APendingErrorInsertedBeforeThePluginIsKept) {
     held.set("Connection Error", "Cannot connect to the game server.");
     app.insert_resource(held);
     app.add_plugin(game_ui::login::LoginPlugin{});
-    EXPECT_EQ(app.world().resource<PendingLoginError>()->take(), held.error);
+    EXPECT_EQ(app.world().resource_mut<PendingLoginError>()->edit().take(), held.error);
     EXPECT_EQ(app.world().resource<PendingLoginError>()->error, std::nullopt);
 }
 

@@ -44,7 +44,7 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) app_.update();
     }
-    Settings& settings() { return *app_.world().resource<Settings>(); }
+    Settings& settings() { return app_.world().resource_mut<Settings>()->edit(); }
     // Replaces the settings as the options window would, marking them changed.
     void change(const Settings& s) { app_.world().insert_resource(s); }
     engine::window::PresentMode present_mode() { return app_.world().resource<engine::window::PrimaryWindow>()->present_mode; }

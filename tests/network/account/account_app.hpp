@@ -82,7 +82,7 @@ public:
     // As the login screens do before raising their events: the phase takes
     // effect at the next frame's transition.
     void enter_phase(LoginPhase phase) {
-        app.world().resource<engine::PendingState<LoginPhase>>()->value = phase;
+        app.world().resource_mut<engine::PendingState<LoginPhase>>()->edit().value = phase;
         app.update();
     }
 
@@ -100,7 +100,7 @@ public:
     }
     template <class R>
     R* get() {
-        return app.world().resource<R>();
+        return app.world().resource_unmarked<R>();
     }
 
     engine::App app;

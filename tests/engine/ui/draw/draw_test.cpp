@@ -90,7 +90,7 @@ protected:
                 pixels.insert(pixels.end(), {static_cast<std::uint8_t>(left ? 255 : 0), 0,
                                              static_cast<std::uint8_t>(left ? 0 : 255), 255});
             }
-        return w().resource<asset::Assets<render::Image>>()->add(render::Image(4, 4, std::move(pixels)));
+        return w().resource_mut<asset::Assets<render::Image>>()->edit().add(render::Image(4, 4, std::move(pixels)));
     }
 
     // A camera drawing layer 1 around world (-100, 0), 16 × 16, into
@@ -251,7 +251,7 @@ TEST_F(UiDrawTest, OverflowClipParentCutsPlainAndRoundedChildren) {
 TEST_F(UiDrawTest, RenderTargetImageShowsTheOtherCamerasPicture) {
   for (float radius : {0.0f, 6.0f}) {
     SCOPED_TRACE(radius);
-    auto target = w().resource<asset::Assets<render::Image>>()->add(render::Image(16, 16));
+    auto target = w().resource_mut<asset::Assets<render::Image>>()->edit().add(render::Image(16, 16));
     std::vector<Entity> spawned{image_camera(target)};
     render::Sprite half;
     half.custom_size = Vec2{8, 16};
@@ -290,7 +290,7 @@ TEST_F(UiDrawTest, RenderTargetImageShowsTheOtherCamerasPicture) {
 // (the shape material) must still divide them out, as a square one (the
 // sprite path) does, though no camera draws into the image in that frame.
 TEST_F(UiDrawTest, RenderTargetImageKeepsItsTrueColoursAfterItsCameraStops) {
-    auto target = w().resource<asset::Assets<render::Image>>()->add(render::Image(16, 16));
+    auto target = w().resource_mut<asset::Assets<render::Image>>()->edit().add(render::Image(16, 16));
     const Entity cam = image_camera(target);
     render::Sprite red;
     red.custom_size = Vec2{16, 16};
@@ -306,7 +306,7 @@ TEST_F(UiDrawTest, RenderTargetImageKeepsItsTrueColoursAfterItsCameraStops) {
     EXPECT_TRUE(near(at(20, 26), half_red)) << at(20, 26)[0];
     EXPECT_TRUE(near(at(68, 26), half_red)) << at(68, 26)[0];
 
-    w().get<render::Camera2d>(cam)->active = false;
+    w().get_mut<render::Camera2d>(cam)->edit().active = false;
     draw();
     EXPECT_TRUE(near(at(20, 26), half_red)) << at(20, 26)[0];
     EXPECT_TRUE(near(at(68, 26), at(20, 26))) << at(68, 26)[0] << " rounded, " << at(20, 26)[0] << " square";

@@ -111,7 +111,7 @@ TEST_F(ExtractApp, StackingOrderDecidesDrawingOrder) {
 }
 
 TEST_F(ExtractApp, StretchedImageCutToItsClipKeepsTheMatchingPartOfThePicture) {
-    auto handle = w().resource<asset::Assets<render::Image>>()->add(render::Image::filled(64, 32, {255, 0, 0, 255}));
+    auto handle = w().resource_mut<asset::Assets<render::Image>>()->edit().add(render::Image::filled(64, 32, {255, 0, 0, 255}));
     Node clip = absolute_box(0, 0, 50, 100);
     clip.overflow = Overflow::both(OverflowAxis::Clip);
     Entity parent = w().spawn(clip);
@@ -134,7 +134,7 @@ TEST_F(ExtractApp, StretchedImageCutToItsClipKeepsTheMatchingPartOfThePicture) {
 }
 
 TEST_F(ExtractApp, TiledImageRepeatsAtItsScaleAndIsCutAtTheEdge) {
-    auto handle = w().resource<asset::Assets<render::Image>>()->add(render::Image::filled(8, 8, {255, 0, 0, 255}));
+    auto handle = w().resource_mut<asset::Assets<render::Image>>()->edit().add(render::Image::filled(8, 8, {255, 0, 0, 255}));
     ImageNode image;
     image.image = handle;
     image.mode = ImageScaleMode::Tiled;
@@ -150,7 +150,7 @@ TEST_F(ExtractApp, TiledImageRepeatsAtItsScaleAndIsCutAtTheEdge) {
 // Tiled along one axis only, the picture repeats along it and is stretched
 // over the box along the other: the last tile is cut, the other side whole.
 TEST_F(ExtractApp, TiledAlongOneAxisStretchesAlongTheOther) {
-    auto handle = w().resource<asset::Assets<render::Image>>()->add(render::Image::filled(8, 8, {255, 0, 0, 255}));
+    auto handle = w().resource_mut<asset::Assets<render::Image>>()->edit().add(render::Image::filled(8, 8, {255, 0, 0, 255}));
     struct Case {
         const char* name;
         bool tile_x, tile_y;
@@ -183,7 +183,7 @@ TEST_F(ExtractApp, TiledAlongOneAxisStretchesAlongTheOther) {
 // A tiny tile in a large box stops at the per-node bound instead of
 // flooding the frame.
 TEST_F(ExtractApp, TiledImageDrawsAtMostTheBoundOfTiles) {
-    auto handle = w().resource<asset::Assets<render::Image>>()->add(render::Image::filled(1, 1, {255, 0, 0, 255}));
+    auto handle = w().resource_mut<asset::Assets<render::Image>>()->edit().add(render::Image::filled(1, 1, {255, 0, 0, 255}));
     ImageNode image;
     image.image = handle;
     image.mode = ImageScaleMode::Tiled;
@@ -198,7 +198,7 @@ TEST_F(ExtractApp, TiledImageDrawsAtMostTheBoundOfTiles) {
 // there are, the nodes drawn after the image still each get a depth of
 // their own above it, so what is stacked later is drawn later.
 TEST_F(ExtractApp, ManyTilesLeaveLaterNodesAbove) {
-    auto handle = w().resource<asset::Assets<render::Image>>()->add(render::Image::filled(8, 8, {255, 0, 0, 255}));
+    auto handle = w().resource_mut<asset::Assets<render::Image>>()->edit().add(render::Image::filled(8, 8, {255, 0, 0, 255}));
     ImageNode image;
     image.image = handle;
     image.mode = ImageScaleMode::Tiled;
@@ -222,8 +222,8 @@ TEST_F(ExtractApp, ManyTilesLeaveLaterNodesAbove) {
 // A 3 × 2 grid of 8 × 8 cells: the image shows the indexed cell, and an
 // index past the last cell draws nothing.
 TEST_F(ExtractApp, AtlasCellIsThePartOfThePictureShown) {
-    auto handle = w().resource<asset::Assets<render::Image>>()->add(render::Image::filled(24, 16, {255, 0, 0, 255}));
-    auto layout = w().resource<asset::Assets<asset::TextureAtlasLayout>>()->add(
+    auto handle = w().resource_mut<asset::Assets<render::Image>>()->edit().add(render::Image::filled(24, 16, {255, 0, 0, 255}));
+    auto layout = w().resource_mut<asset::Assets<asset::TextureAtlasLayout>>()->edit().add(
         asset::TextureAtlasLayout::from_grid({8, 8}, 3, 2));
     ImageNode image;
     image.image = handle;
@@ -235,7 +235,7 @@ TEST_F(ExtractApp, AtlasCellIsThePartOfThePictureShown) {
     ASSERT_EQ(sprites().size(), 1u);
     EXPECT_EQ(*sprites()[0].rect, (render::Rect{8, 8, 8, 8}));
 
-    w().get<ImageNode>(e)->atlas->index = 6;
+    w().get_mut<ImageNode>(e)->edit().atlas->index = 6;
     app.update();
     EXPECT_TRUE(sprites().empty());
 }

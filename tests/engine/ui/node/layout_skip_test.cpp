@@ -118,11 +118,11 @@ TEST_P(EditAfterASteadyFrame, ReachesTheResultsAsAFreshLayoutWould) {
 // resources are edited in place unmarked: layout compares them by value.
 const Edit edits[] = {
     {"style", [](Scene& s) {
-         s.world().get<Node>(s.at("a"))->width = Val::px(20);
+         s.world().get_mut<Node>(s.at("a"))->edit().width = Val::px(20);
          s.world().mark_changed<Node>(s.at("a"));
      }},
     {"content_revision", [](Scene& s) {
-         ContentSize& content = *s.world().get<ContentSize>(s.at("text"));
+         ContentSize& content = s.world().get_mut<ContentSize>(s.at("text"))->edit();
          content.measure = measure(5);
          ++content.revision;
          s.world().mark_changed<ContentSize>(s.at("text"));
@@ -131,7 +131,7 @@ const Edit edits[] = {
     // A new component is new content, whatever revision it starts at.
     {"content_replaced", [](Scene& s) { s.world().insert(s.at("text"), ContentSize{measure(5), 0}); }},
     {"scroll", [](Scene& s) {
-         s.world().get<ScrollPosition>(s.at("column"))->offset.y = 40;
+         s.world().get_mut<ScrollPosition>(s.at("column"))->edit().offset.y = 40;
          s.world().mark_changed<ScrollPosition>(s.at("column"));
      }},
     {"scroll_removed", [](Scene& s) { s.world().remove<ScrollPosition>(s.at("column")); }},
@@ -153,13 +153,13 @@ const Edit edits[] = {
     {"z_index_removed", [](Scene& s) { s.world().remove<ZIndex>(s.at("b")); }},
     {"global_z", [](Scene& s) { s.world().insert(s.at("a"), GlobalZIndex{1}); }},
     {"ui_transform", [](Scene& s) {
-         s.world().get<UiTransform>(s.at("column"))->translation = {5, 0};
+         s.world().get_mut<UiTransform>(s.at("column"))->edit().translation = {5, 0};
          s.world().mark_changed<UiTransform>(s.at("column"));
      }},
     {"visibility", [](Scene& s) { s.world().insert(s.at("column"), Visibility::Hidden); }},
-    {"viewport_resize", [](Scene& s) { s.world().resource<UiViewport>()->size = {600, 300}; }},
-    {"viewport_scale_factor", [](Scene& s) { s.world().resource<UiViewport>()->scale_factor = 1; }},
-    {"ui_scale", [](Scene& s) { s.world().resource<UiScale>()->value = 1.5f; }},
+    {"viewport_resize", [](Scene& s) { s.world().resource_mut<UiViewport>()->edit().size = {600, 300}; }},
+    {"viewport_scale_factor", [](Scene& s) { s.world().resource_mut<UiViewport>()->edit().scale_factor = 1; }},
+    {"ui_scale", [](Scene& s) { s.world().resource_mut<UiScale>()->edit().value = 1.5f; }},
     {"despawn", [](Scene& s) {
          s.world().despawn(s.at("a"));
          s.named.erase("a");

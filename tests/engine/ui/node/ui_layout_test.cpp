@@ -71,7 +71,7 @@ TEST_F(UiApp, ResultsChangeOnlyWhenLayoutDoes) {
     EXPECT_TRUE(changed.empty());
     EXPECT_EQ(w().resource<UiLayoutState>()->tree.stats().roots_computed, computed_before);
 
-    w().get<Node>(left)->width = Val::px(20);
+    w().get_mut<Node>(left)->edit().width = Val::px(20);
     w().mark_changed<Node>(left);
     app.update();
     // The right sibling moved over; the root's own box did not change.
@@ -179,7 +179,7 @@ TEST_F(UiApp, VisibilityHidesASubtreeThatKeepsItsPlace) {
     EXPECT_EQ(computed(hidden).size, (Vec2{60, 20}));
     EXPECT_EQ(center(after).x, 60 + 30);  // the hidden node still takes its room
 
-    *w().get<Visibility>(hidden) = Visibility::Inherited;
+    w().get_mut<Visibility>(hidden)->edit() = Visibility::Inherited;
     w().mark_changed<Visibility>(hidden);
     app.update();
     EXPECT_TRUE(computed(hidden).visible);
@@ -224,8 +224,8 @@ TEST_F(UiApp, MeasuredContentAndScrollClamping) {
     app.update();
     EXPECT_EQ(calls, after_first);
 
-    w().get<ContentSize>(text)->measure = [](const layout::MeasureInput&) { return layout::Size{30, 10}; };
-    w().get<ContentSize>(text)->revision++;
+    w().get_mut<ContentSize>(text)->edit().measure = [](const layout::MeasureInput&) { return layout::Size{30, 10}; };
+    w().get_mut<ContentSize>(text)->edit().revision++;
     w().mark_changed<ContentSize>(text);
     app.update();
     EXPECT_EQ(computed(text).size.y, 20);

@@ -62,10 +62,10 @@ struct PointerApp : ::testing::Test {
         return out;
     }
     void frame(std::optional<Vec2> pos, std::optional<bool> press = {}, MouseButton b = MouseButton::Left) {
-        auto& buttons = *w().resource<input::ButtonInput<MouseButton>>();
+        auto& buttons = w().resource_mut<input::ButtonInput<MouseButton>>()->edit();
         buttons.clear();
         if (press) *press ? buttons.press(b) : buttons.release(b);
-        w().resource<UiPointerInput>()->position = pos;
+        w().resource_mut<UiPointerInput>()->edit().position = pos;
         app.update();
     }
     App app;
@@ -144,8 +144,8 @@ TEST_F(PointerApp, FullWindowRootBlocksWhatIsBeneathAndTheWorld) {
 
 TEST_F(PointerApp, ClippedPartsAreNotPicked) {
     // The button pokes out of a clipping panel; only its visible part picks.
-    w().get<Node>(panel)->overflow = Overflow::both(OverflowAxis::Clip);
-    w().get<Node>(panel)->width = Val::px(30);
+    w().get_mut<Node>(panel)->edit().overflow = Overflow::both(OverflowAxis::Clip);
+    w().get_mut<Node>(panel)->edit().width = Val::px(30);
     w().mark_changed<Node>(panel);
     app.update();
     frame(Vec2{40, 10});
@@ -166,7 +166,7 @@ TEST_F(PointerApp, TopmostByGlobalZThenZIndex) {
 }
 
 TEST_F(PointerApp, ScrollGoesToTheHoveredNode) {
-    w().resource<UiPointerInput>()->scroll = {0, -2};
+    w().resource_mut<UiPointerInput>()->edit().scroll = {0, -2};
     frame(Vec2{10, 10});
     EXPECT_EQ(heard_by("button"), (std::vector<std::string>{"over@button", "scroll@button"}));
     EXPECT_EQ(w().resource<UiPointerInput>()->scroll, (Vec2{0, 0}));

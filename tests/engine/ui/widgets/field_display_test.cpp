@@ -46,7 +46,7 @@ struct FieldDisplay : ::testing::Test {
         camera = w().spawn(render::Camera2d{}, p, UiCamera{});
         auto loaded = text::Font::from_file(kAssets / "fonts/Verdana.ttf");
         if (!loaded) ADD_FAILURE() << loaded.error << " (run scripts/prepare-assets.sh)";
-        const auto font = w().resource<asset::Assets<asset::FontAsset>>()->add(asset::FontAsset{loaded.font});
+        const auto font = w().resource_mut<asset::Assets<asset::FontAsset>>()->edit().add(asset::FontAsset{loaded.font});
         Node n;
         n.position_type = PositionType::Absolute;
         n.left = n.top = Val::px(10);
@@ -56,10 +56,10 @@ struct FieldDisplay : ::testing::Test {
         style.caret_color = Color::linear(1, 0, 0);
         style.selection_color = Color::linear(0, 0, 1, 0.5f);
         field = w().spawn(n, TextInputField{}, style, UiText{}, text::Text::single("", font, 16));
-        w().resource<InputFocus>()->entity = field;
+        w().resource_mut<InputFocus>()->edit().entity = field;
     }
     World& w() { return app.world(); }
-    TextInputField& f() { return *w().get<TextInputField>(field); }
+    TextInputField& f() { return w().get_mut<TextInputField>(field)->edit(); }
     const TextInputCaret& caret() { return *w().get<TextInputCaret>(field); }
     // The caret's x with the text `text` and the caret at its end.
     float caret_after(const std::string& text) {
@@ -111,7 +111,7 @@ TEST_F(FieldDisplay, SelectionUnderTheTextAndCaretOverItInTheStylesColours) {
     EXPECT_GT(mark->z, depths.at(field));
 
     // Without the focus neither is drawn.
-    w().resource<InputFocus>()->entity = Entity::null();
+    w().resource_mut<InputFocus>()->edit().entity = Entity::null();
     app.update();
     EXPECT_FALSE(drawn(Color::linear(1, 0, 0)));
     EXPECT_FALSE(drawn(Color::linear(0, 0, 1, 0.5f)));
@@ -219,7 +219,7 @@ TEST_F(FieldDisplay, ShorterTextGivesTheScrollBack) {
     // A field without the focus gives its scroll back too.
     caret_after(kLong);
     ASSERT_GT(caret().scroll_x, 0.0f);
-    w().resource<InputFocus>()->entity = Entity::null();
+    w().resource_mut<InputFocus>()->edit().entity = Entity::null();
     f().text = "short";
     f().caret = 0;
     app.update();

@@ -61,10 +61,10 @@ struct SliderApp : ::testing::Test {
     }
     World& w() { return app.world(); }
     void frame(Vec2 pos, std::optional<bool> press = {}) {
-        auto& buttons = *w().resource<input::ButtonInput<MouseButton>>();
+        auto& buttons = w().resource_mut<input::ButtonInput<MouseButton>>()->edit();
         buttons.clear();
         if (press) *press ? buttons.press(MouseButton::Left) : buttons.release(MouseButton::Left);
-        w().resource<UiPointerInput>()->position = pos;
+        w().resource_mut<UiPointerInput>()->edit().position = pos;
         app.update();
     }
     App app;
@@ -80,7 +80,7 @@ TEST_F(SliderApp, TrackPressSnapsAndTheValueIsLeftToTheProgram) {
 }
 
 TEST_F(SliderApp, TrackPressStepsTowardsThePointer) {
-    w().get<Slider>(slider)->track_click = TrackClick::Step;
+    w().get_mut<Slider>(slider)->edit().track_click = TrackClick::Step;
     frame({100, 5}, true);
     frame({100, 5}, false);
     frame({20, 5}, true);
@@ -94,7 +94,7 @@ TEST_F(SliderApp, ThumbDragReportsEachNewValue) {
     frame({300, 5});
     EXPECT_EQ(reported, (std::vector<float>{30, 30, 100}));
 
-    w().get<Slider>(slider)->track_click = TrackClick::None;
+    w().get_mut<Slider>(slider)->edit().track_click = TrackClick::None;
     reported.clear();
     frame({300, 5}, false);
     frame({60, 5}, true);  // on the track: ignored
@@ -133,10 +133,10 @@ struct ScrollbarApp : ::testing::Test {
     }
     World& w() { return app.world(); }
     void at(Vec2 p, std::optional<bool> press) {
-        auto& buttons = *w().resource<input::ButtonInput<MouseButton>>();
+        auto& buttons = w().resource_mut<input::ButtonInput<MouseButton>>()->edit();
         buttons.clear();
         if (press) *press ? buttons.press(MouseButton::Left) : buttons.release(MouseButton::Left);
-        w().resource<UiPointerInput>()->position = p;
+        w().resource_mut<UiPointerInput>()->edit().position = p;
         app.update();
     }
     float thumb_top() { return w().get<Node>(thumb)->top.value; }
@@ -168,7 +168,7 @@ TEST_F(ScrollbarApp, DraggingTheThumbScrollsTheTarget) {
 // A bar with borders: the thumb travels its content box, so a drag moves
 // the scroll in proportion to that travel, not to the bar's outer height.
 TEST_F(ScrollbarApp, ThumbDragFollowsTheTravelInsideTheBarsBorders) {
-    Node& bar_node = *w().get<Node>(bar);
+    Node& bar_node = w().get_mut<Node>(bar)->edit();
     bar_node.height = Val::px(60);
     bar_node.border = Sides::axes(Val::px(0), Val::px(5));  // 50 of track, as before
     w().mark_changed<Node>(bar);

@@ -96,7 +96,7 @@ struct FieldApp : ::testing::Test {
         field = app.world().spawn(n, TextInputField{});
         app.update();
     }
-    TextInputField& f() { return *app.world().get<TextInputField>(field); }
+    TextInputField& f() { return app.world().get_mut<TextInputField>(field)->edit(); }
     void type(std::string text) { app.world().write_message(window::TextInput{std::move(text)}); }
     void key(KeyCode k) { app.world().write_message(window::KeyboardInput{k, window::ButtonState::Pressed, false, {}}); }
     std::vector<TextInputSubmit> submitted() {
@@ -113,7 +113,7 @@ TEST_F(FieldApp, TypingReachesOnlyTheFocusedEnabledField) {
     app.update();
     EXPECT_EQ(f().text, "");
 
-    app.world().resource<InputFocus>()->entity = field;
+    app.world().resource_mut<InputFocus>()->edit().entity = field;
     type("hi");
     key(KeyCode::Left);
     app.update();
@@ -128,7 +128,7 @@ TEST_F(FieldApp, TypingReachesOnlyTheFocusedEnabledField) {
 }
 
 TEST_F(FieldApp, EnterSubmitsAndOptionallyEmpties) {
-    app.world().resource<InputFocus>()->entity = field;
+    app.world().resource_mut<InputFocus>()->edit().entity = field;
     type("hello");
     key(KeyCode::Enter);
     app.update();
@@ -147,7 +147,7 @@ TEST_F(FieldApp, EnterSubmitsAndOptionallyEmpties) {
 }
 
 TEST_F(FieldApp, HeldEnterSubmitsOnlyOnce) {
-    app.world().resource<InputFocus>()->entity = field;
+    app.world().resource_mut<InputFocus>()->edit().entity = field;
     type("go");
     key(KeyCode::Enter);
     app.update();
@@ -160,7 +160,7 @@ TEST_F(FieldApp, HeldEnterSubmitsOnlyOnce) {
 
 TEST_F(FieldApp, QueuedEditsApplyWithoutFocus) {
     f().text = "draft";
-    app.world().get<TextInputEdits>(field)->queue = {TextEdit::SelectAll, TextEdit::Delete};
+    app.world().get_mut<TextInputEdits>(field)->edit().queue = {TextEdit::SelectAll, TextEdit::Delete};
     app.update();
     EXPECT_EQ(f().text, "");
     EXPECT_TRUE(app.world().get<TextInputEdits>(field)->queue.empty());
@@ -168,27 +168,44 @@ TEST_F(FieldApp, QueuedEditsApplyWithoutFocus) {
 
 TEST_F(FieldApp, PressingAFieldFocusesIt) {
     auto& buttons = app.world().init_resource<input::ButtonInput<input::MouseButton>>();
-    app.world().resource<UiPointerInput>()->position = Vec2{10, 10};
+    app.world().resource_mut<UiPointerInput>()->edit().position = Vec2{10, 10};
     buttons.press(input::MouseButton::Left);
     app.update();
     EXPECT_EQ(app.world().resource<InputFocus>()->entity, field);
 }
 
+// Readers of the focus (a chat line that shows its caret, a key handler that
+// stands aside while a field is focused) watch it for changes.
+TEST_F(FieldApp, FocusGivenByAPressIsSeenAsAChange) {
+    int changes = 0;
+    app.add_systems(Last, [&changes](Res<InputFocus> focus) { changes += focus.is_changed(); });
+    app.update();
+    changes = 0;
+    app.update();
+    EXPECT_EQ(changes, 0);
+    auto& buttons = app.world().init_resource<input::ButtonInput<input::MouseButton>>();
+    app.world().resource_mut<UiPointerInput>()->edit().position = Vec2{10, 10};
+    buttons.press(input::MouseButton::Left);
+    app.update();
+    EXPECT_EQ(app.world().resource<InputFocus>()->entity, field);
+    EXPECT_EQ(changes, 1);
+}
+
 TEST_F(FieldApp, FocusIsClearedWhenItsEntityIsDespawned) {
-    app.world().resource<InputFocus>()->entity = field;
+    app.world().resource_mut<InputFocus>()->edit().entity = field;
     app.update();
     app.world().despawn(field);
     EXPECT_FALSE(app.world().resource<InputFocus>()->is_set());
 
     // A focus set on an entity that is no field is dropped by the next run.
-    app.world().resource<InputFocus>()->entity = app.world().spawn();
+    app.world().resource_mut<InputFocus>()->edit().entity = app.world().spawn();
     app.update();
     EXPECT_FALSE(app.world().resource<InputFocus>()->is_set());
 }
 
 TEST_F(FieldApp, CaretBlinksOnlyWithFocusAndRestartsOnEdit) {
     app.insert_resource(TimeUpdateStrategy{Seconds(0.3)});
-    app.world().resource<InputFocus>()->entity = field;
+    app.world().resource_mut<InputFocus>()->edit().entity = field;
     std::vector<bool> shown;
     for (int i = 0; i < 4; ++i) {
         app.update();
@@ -199,7 +216,7 @@ TEST_F(FieldApp, CaretBlinksOnlyWithFocusAndRestartsOnEdit) {
     type("a");
     app.update();
     EXPECT_TRUE(app.world().get<TextInputCaret>(field)->visible);
-    app.world().resource<InputFocus>()->entity = Entity::null();
+    app.world().resource_mut<InputFocus>()->edit().entity = Entity::null();
     app.update();
     EXPECT_FALSE(app.world().get<TextInputCaret>(field)->visible);
 }
@@ -208,7 +225,7 @@ TEST_F(FieldApp, CaretBlinksOnlyWithFocusAndRestartsOnEdit) {
 // key. The key that edits nothing must not undo the edit the text made.
 TEST_F(FieldApp, TypingWithTheLettersKeyPressCountsAsAnEdit) {
     app.insert_resource(TimeUpdateStrategy{Seconds(0.3)});
-    app.world().resource<InputFocus>()->entity = field;
+    app.world().resource_mut<InputFocus>()->edit().entity = field;
     bool field_changed = false;
     app.add_systems(Last, [&](Query<Entity, Changed<TextInputField>> changed) {
         field_changed = false;
@@ -248,7 +265,7 @@ TEST_F(FieldApp, TextFieldShowsItsTextOrPlaceholderInItsSpan) {
     EXPECT_EQ(span().color, (text::Color{0.5f, 0.5f, 0.5f, 1}));
     EXPECT_EQ(span().size, 14);
 
-    app.world().resource<InputFocus>()->entity = named;
+    app.world().resource_mut<InputFocus>()->edit().entity = named;
     type("Bo");
     app.update();
     EXPECT_EQ(span().text, "Bo");
