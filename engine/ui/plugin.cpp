@@ -1,5 +1,6 @@
 #include "engine/ui/plugin.hpp"
 
+#include "engine/ui/image_size.hpp"
 #include "engine/ui/pointer.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
@@ -38,6 +39,7 @@ void UiPlugin::build(App& app) const {
     app.add_plugin(UiTextInputPlugin{});
     app.add_plugin(UiSliderPlugin{});
     app.add_plugin(UiTextPlugin{});
+    app.add_plugin(UiImagePlugin{});
     app.add_systems(PreUpdate, sync_window_to_ui).after<window::InputSet>().before<UiPointerSet>();
     app.configure_sets(PreUpdate, set<window::InputSet>(), set<UiPointerSet>().after<window::InputSet>());
 }

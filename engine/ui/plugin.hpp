@@ -1,6 +1,6 @@
 #pragma once
 // The whole interface toolkit: layout, pointer events, text fields, sliders
-// and scrollbars, fed from the window layer.
+// and scrollbars, images that size themselves, fed from the window layer.
 //
 // With a `window::WindowPlugin` in the app, the window's size and scale
 // factor become `UiViewport`, the cursor and wheel become `UiPointerInput`,
