@@ -1,0 +1,39 @@
+#pragma once
+// The look the interface toolkit's dialogs, menus, windows and buttons share:
+// a one-colour bevel, light on the top and left and dark on the right and
+// bottom for raised elements (swapped for sunken ones), grey text, and the
+// bold interface font at size 11.
+#include "engine/render/color.hpp"
+#include "engine/text/components.hpp"
+#include "engine/ui/node.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace game_ui::style {
+
+inline const engine::render::Color kLightBevel = engine::render::Color::srgb(0.4588235f, 0.4588235f, 0.4588235f);
+inline const engine::render::Color kDarkBevel = engine::render::Color::srgb(0.145098f, 0.145098f, 0.145098f);
+inline const engine::render::Color kTextGrey = engine::render::Color::srgb(0.75294f, 0.75294f, 0.75294f);
+inline const engine::render::Color kDisabledTextGrey = engine::render::Color::srgb(0.45f, 0.45f, 0.45f);
+
+inline constexpr float kFontSize = 11.0f;
+inline constexpr std::uint16_t kTitleWeight = 700;  // titles and button labels
+inline constexpr std::uint16_t kBodyWeight = 400;
+
+inline engine::ui::BorderColor raised_bevel() {
+    return {.left = kLightBevel, .right = kDarkBevel, .top = kLightBevel, .bottom = kDarkBevel};
+}
+inline engine::ui::BorderColor sunken_bevel() {
+    return {.left = kDarkBevel, .right = kLightBevel, .top = kDarkBevel, .bottom = kLightBevel};
+}
+
+// One span of interface text.
+inline engine::text::Text interface_text(std::string text, engine::text::FontHandle font, float size,
+                                         std::uint16_t weight, engine::render::Color color) {
+    engine::text::Text t = engine::text::Text::single(std::move(text), std::move(font), size, color);
+    t.sections[0].weight = weight;
+    return t;
+}
+
+}  // namespace game_ui::style

@@ -1,0 +1,178 @@
+#pragma once
+// The interface toolkit as the client runs it: the engine's default modules
+// in a headless (or offscreen) window, the interface camera and drawing, the
+// text outline and the interface plugin over the sample asset pack, with
+// GameState at InGame. Pointer and keys go in through the window layer, so
+// every test walks the player's own path: platform event, input state,
+// picking, pointer events, observers.
+#include "src/camera/cameras.hpp"
+#include "src/core/game_state.hpp"
+#include "src/game_ui/assets/assets.hpp"
+#include "src/game_ui/modal.hpp"
+#include "src/game_ui/plugin.hpp"
+#include "text_outline/plugin.hpp"
+
+#include "engine/app/app.hpp"
+#include "engine/app/default_plugins.hpp"
+#include "engine/asset/asset_server.hpp"
+#include "engine/render/plugin.hpp"
+#include "engine/render/screenshot.hpp"
+#include "engine/ui/extract.hpp"
+#include "engine/ui/node.hpp"
+#include "engine/window/window.hpp"
+
+#include "tests/support/scoped_env.hpp"
+#include "tests/support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace game_ui_test {
+
+using engine::Entity;
+using engine::input::KeyCode;
+using engine::input::MouseButton;
+
+// Records every event of one type that is triggered globally.
+template <class E>
+struct Recorder {
+    std::shared_ptr<std::vector<E>> seen = std::make_shared<std::vector<E>>();
+    explicit Recorder(engine::App& app) {
+        app.add_observer([seen = seen](engine::Trigger<E> t) { seen->push_back(*t); });
+    }
+    std::size_t size() const { return seen->size(); }
+    const E& operator[](std::size_t i) const { return (*seen)[i]; }
+    void clear() { seen->clear(); }
+};
+
+class ToolkitApp {
+public:
+    explicit ToolkitApp(engine::window::WindowMode mode = engine::window::WindowMode::Headless, int width = 640,
+                        int height = 480)
+        : env_("APPDATA", dir_.path().string()) {
+        engine::DefaultPlugins defaults;
+        defaults.window.mode = mode;
+        defaults.window.width = width;
+        defaults.window.height = height;
+        app.add_plugin(defaults);
+        app.add_plugin(engine::ui::UiRenderPlugin{});
+        app.add_systems(engine::Startup, &camera::spawn_ui_camera);
+        app.add_plugin(text_outline::TextOutlinePlugin{});
+        app.init_state(core::GameState::InGame);
+        app.add_plugin(game_ui::GameUiPlugin{});
+    }
+
+    engine::World& world() { return app.world(); }
+    const game_ui::assets::GameUiAssets& assets() { return *world().resource<game_ui::assets::GameUiAssets>(); }
+
+    // Runs frames until every file asked for has loaded, then two more so
+    // that the texts are measured and laid out.
+    void load() {
+        app.update();
+        auto& server = *world().resource<engine::asset::AssetServer>();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (server.pending() > 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            app.update();
+        }
+        ASSERT_EQ(server.load_state(assets().font_bold).kind, engine::asset::LoadState::Kind::Loaded)
+            << "the sample pack did not load (run from the source folder)";
+        frames(2);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) app.update();
+    }
+
+    // Calls `fn(commands)` and applies what it queued, as a system would.
+    template <class F>
+    decltype(auto) with_commands(F&& fn) {
+        engine::CommandQueue queue;
+        engine::Commands commands(world(), queue);
+        struct Apply {
+            engine::World& w;
+            engine::CommandQueue& q;
+            ~Apply() { w.apply(q); }
+        } apply{world(), queue};
+        return fn(commands);
+    }
+    game_ui::modal::ModalOrder& modal_order() { return world().resource_mut<game_ui::modal::ModalOrder>()->edit(); }
+
+    // The pointer and the keys, each followed by one frame.
+    void move_to(engine::Vec2 p) {
+        engine::window::inject_event(app, engine::platform::CursorMoved{p.x, p.y});
+        app.update();
+    }
+    void press(MouseButton b = MouseButton::Left) {
+        engine::window::inject_event(app, engine::platform::MouseButtonPressed{b});
+        app.update();
+    }
+    void release(MouseButton b = MouseButton::Left) {
+        engine::window::inject_event(app, engine::platform::MouseButtonReleased{b});
+        app.update();
+    }
+    void click_at(engine::Vec2 p, MouseButton b = MouseButton::Left) {
+        move_to(p);
+        press(b);
+        release(b);
+    }
+    // Keys pressed together in one frame, released in the next.
+    void keys(const std::vector<KeyCode>& keys) {
+        for (KeyCode k : keys) engine::window::inject_event(app, engine::platform::KeyPressed{k});
+        app.update();
+        for (KeyCode k : keys) engine::window::inject_event(app, engine::platform::KeyReleased{k});
+        app.update();
+    }
+
+    // Where a node was laid out, logical window pixels.
+    engine::Vec2 center_of(Entity e) {
+        const auto* c = world().get<engine::ui::ComputedNode>(e);
+        const auto* g = world().get<engine::ui::UiGlobalTransform>(e);
+        EXPECT_TRUE(c && g) << "not a laid-out node";
+        if (!c || !g) return {};
+        return {g->center.x * c->inverse_scale_factor, g->center.y * c->inverse_scale_factor};
+    }
+    struct Box {
+        float left, top, width, height;
+    };
+    Box box_of(Entity e) {
+        const auto* c = world().get<engine::ui::ComputedNode>(e);
+        const engine::Vec2 centre = center_of(e);
+        if (!c) return {};
+        const engine::Vec2 size = c->logical_size();
+        return {centre.x - size.x / 2, centre.y - size.y / 2, size.x, size.y};
+    }
+
+    void go_to(core::GameState state) {
+        world().resource_mut<engine::PendingState<core::GameState>>()->edit().value = state;
+        app.update();
+    }
+
+    // Draws a frame and writes the window's pixels to `name` under the
+    // folder of test pictures (VELMORAN_SHOTS_DIR, else the temporary one).
+    engine::render::CapturedImage screenshot(const std::string& name) {
+        app.update();
+        auto shot = engine::render::capture(world(), engine::render::CameraTarget::window());
+        EXPECT_TRUE(shot) << shot.error;
+        const char* dir = std::getenv("VELMORAN_SHOTS_DIR");
+        const std::filesystem::path folder =
+            dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path() / "velmoran_shots";
+        std::filesystem::create_directories(folder);
+        const auto written =
+            engine::render::write_png(folder / name, shot.image.width, shot.image.height, shot.image.pixels);
+        EXPECT_TRUE(written.ok()) << (folder / name).string();
+        return shot.image;
+    }
+
+    engine::App app;
+
+private:
+    test_support::TempDir dir_;
+    test_support::ScopedEnv env_;
+};
+
+}  // namespace game_ui_test
