@@ -6,6 +6,7 @@
 // recorded so that tests can check method, path, headers and body.
 #include "src/network/http/client.hpp"
 #include "tests/support/tls_cert.hpp"
+#include "tools/server_kit/https_server.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -27,27 +28,10 @@ public:
         ClientVersion,  // GET  /api/client-version
     };
 
-    struct Reply {
-        int status = 200;
-        std::string body{};
-        // Extra response headers, for example a "location" of a redirect.
-        std::vector<std::pair<std::string, std::string>> headers{};
-        // Wait before anything of the response is sent.
-        std::chrono::milliseconds delay_before_headers{0};
-        // Wait between the headers (with the full content-length) and the body.
-        std::chrono::milliseconds delay_before_body{0};
-    };
-
-    struct Received {
-        std::string method;
-        std::string path;
-        // Header names in lower case, in the order received.
-        std::vector<std::pair<std::string, std::string>> headers;
-        std::string body;
-
-        // The first header of that (lower-case) name.
-        std::optional<std::string> header(std::string_view name) const;
-    };
+    // What a route answers, optionally after delays.
+    using Reply = server_kit::HttpReply;
+    // A request as received; header names in lower case.
+    using Received = server_kit::HttpRequest;
 
     // Starts serving with the given server certificate and key. An unscripted
     // route answers 500, an unknown path 404 and a wrong method 405, each with

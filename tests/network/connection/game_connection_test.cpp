@@ -4,7 +4,7 @@
 #include "tests/support/game_server.hpp"
 #include "tests/support/network_app.hpp"
 #include "tests/support/protocol/samples.hpp"
-#include "tests/support/protocol/server_codec.hpp"
+#include "tools/server_kit/server_codec.hpp"
 
 #include <gtest/gtest.h>
 
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"unknown_opcode",
                              [](test_support::GameServer& s) {
                                  const std::array<std::uint8_t, 1> payload{200};
-                                 s.send_raw(support::protocol::frame(payload));
+                                 s.send_raw(server_kit::frame(payload));
                              },
                              "Error reading from server: Wrong sequence"},
                       Ending{"cut_mid_frame",

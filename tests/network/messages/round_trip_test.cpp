@@ -3,7 +3,7 @@
 #include "src/network/messages/codec.hpp"
 #include "tests/support/protocol/printers.hpp"
 #include "tests/support/protocol/samples.hpp"
-#include "tests/support/protocol/server_codec.hpp"
+#include "tools/server_kit/server_codec.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@ namespace network::messages {
 namespace {
 
 using support::protocol::client_samples;
-using support::protocol::decode_client;
-using support::protocol::encode_server;
+using server_kit::decode_client;
+using server_kit::encode_server;
 using support::protocol::server_samples;
 
 TEST(RoundTrip, SamplesCoverEveryKind) {

@@ -5,7 +5,7 @@
 #include "src/network/messages/codec.hpp"
 #include "tests/support/protocol/hex.hpp"
 #include "tests/support/protocol/samples.hpp"
-#include "tests/support/protocol/server_codec.hpp"
+#include "tools/server_kit/server_codec.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ Seeds expected_seeds() {
     int index = 0;
     for (const auto& m : support::protocol::server_samples()) {
         std::vector<uint8_t> frame;
-        EXPECT_TRUE(support::protocol::encode_server(m, frame));
+        EXPECT_TRUE(server_kit::encode_server(m, frame));
         stream.insert(stream.end(), frame.begin(), frame.end());
         seeds[fmt::format("kind_{:02}_{}", index++, kind_name(m))] = std::move(frame);
     }

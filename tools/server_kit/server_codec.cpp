@@ -1,6 +1,6 @@
-#include "tests/support/protocol/server_codec.hpp"
+#include "tools/server_kit/server_codec.hpp"
 
-namespace support::protocol {
+namespace server_kit {
 
 using namespace network::messages;
 
@@ -327,4 +327,4 @@ std::vector<uint8_t> frame(std::span<const uint8_t> payload) {
     return out;
 }
 
-}  // namespace support::protocol
+}  // namespace server_kit

@@ -1,14 +1,14 @@
 #pragma once
-// The server's half of the game protocol, for the test game server and the
-// round-trip tests: encodes server messages and decodes client messages with
-// the same value readers and writers as the client's codec.
+// The server's half of the game protocol, shared by the local world and the
+// test servers: encodes server messages and decodes client messages with the
+// same value readers and writers as the client's codec.
 #include "src/network/messages/codec.hpp"
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-namespace support::protocol {
+namespace server_kit {
 
 using ClientDecodeResult = network::messages::BasicDecodeResult<network::messages::ClientMessage>;
 
@@ -23,4 +23,4 @@ ClientDecodeResult decode_client(std::span<const uint8_t> buffer);
 // Frames raw payload bytes as they are, for tests that build frames by hand.
 std::vector<uint8_t> frame(std::span<const uint8_t> payload);
 
-}  // namespace support::protocol
+}  // namespace server_kit

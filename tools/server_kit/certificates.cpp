@@ -1,4 +1,4 @@
-#include "tests/support/tls_cert.hpp"
+#include "tools/server_kit/certificates.hpp"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace test_support {
+namespace server_kit {
 
 namespace {
 
@@ -28,7 +28,7 @@ using Bio = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
     unsigned long code = ERR_get_error();
     char text[256] = {};
     if (code) ERR_error_string_n(code, text, sizeof text);
-    throw std::runtime_error("test certificates: " + what + (code ? std::string(": ") + text : std::string()));
+    throw std::runtime_error("certificates: " + what + (code ? std::string(": ") + text : std::string()));
 }
 
 Key new_key() {
@@ -51,15 +51,15 @@ void add_extension(X509* cert, X509* issuer, int nid, const char* value) {
     if (!ext || !X509_add_ext(cert, ext.get(), -1)) fail(std::string("extension ") + OBJ_nid2sn(nid));
 }
 
-// A certificate for `key` named `common_name`, valid from a minute ago for a
-// day; the issuer fields are filled in by sign().
-Cert new_cert(EVP_PKEY* key, const char* common_name, long serial) {
+// A certificate for `key` named `common_name`, valid from a minute ago for
+// `valid_seconds`; the issuer fields are filled in by sign().
+Cert new_cert(EVP_PKEY* key, const char* common_name, long serial, long valid_seconds) {
     Cert cert(X509_new());
     if (!cert) fail("certificate allocation");
     X509_set_version(cert.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), -60);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24L * 3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), valid_seconds);
     set_name(X509_get_subject_name(cert.get()), common_name);
     if (!X509_set_pubkey(cert.get(), key)) fail("public key");
     return cert;
@@ -77,30 +77,38 @@ void write_pem(const std::filesystem::path& path, auto write) {
 
 }  // namespace
 
-TlsFiles write_test_certificates(const std::filesystem::path& folder, const char* alt_names) {
+CertificateFiles write_certificates(const std::filesystem::path& folder, const CertificateOptions& options) {
     Key ca_key = new_key();
-    Cert ca = new_cert(ca_key.get(), "Velmoran test CA", 1);
+    Cert ca = new_cert(ca_key.get(), options.authority_name, 1, options.valid_seconds);
     add_extension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE");
     add_extension(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
     add_extension(ca.get(), ca.get(), NID_subject_key_identifier, "hash");
     sign(ca.get(), ca.get(), ca_key.get());
 
     Key server_key = new_key();
-    Cert server = new_cert(server_key.get(), "localhost", 2);
+    Cert server = new_cert(server_key.get(), "localhost", 2, options.valid_seconds);
     add_extension(server.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE");
     add_extension(server.get(), ca.get(), NID_key_usage, "critical,digitalSignature");
     add_extension(server.get(), ca.get(), NID_ext_key_usage, "serverAuth");
-    add_extension(server.get(), ca.get(), NID_subject_alt_name, alt_names);
+    add_extension(server.get(), ca.get(), NID_subject_alt_name, options.alt_names);
     add_extension(server.get(), ca.get(), NID_authority_key_identifier, "keyid:always");
     sign(server.get(), ca.get(), ca_key.get());
 
-    TlsFiles files{folder / "ca.pem", folder / "server.pem", folder / "server.key"};
+    CertificateFiles files{folder / "ca.pem", folder / "server.pem", folder / "server.key"};
     write_pem(files.ca_cert, [&](BIO* b) { return PEM_write_bio_X509(b, ca.get()); });
     write_pem(files.server_cert, [&](BIO* b) { return PEM_write_bio_X509(b, server.get()); });
+    // The key file is made empty and owner-only before the key is written.
+    {
+        std::error_code ignored;
+        std::filesystem::remove(files.server_key, ignored);
+        Bio touch(BIO_new_file(files.server_key.c_str(), "w"));
+        if (!touch) fail("writing " + files.server_key.string());
+    }
+    std::filesystem::permissions(files.server_key, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     write_pem(files.server_key, [&](BIO* b) {
         return PEM_write_bio_PrivateKey(b, server_key.get(), nullptr, nullptr, 0, nullptr, nullptr);
     });
     return files;
 }
 
-}  // namespace test_support
+}  // namespace server_kit
