@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 
@@ -79,6 +80,11 @@ std::string describe(CURLcode code, const char* detail) {
     return fmt::format("{}: {}", base, extra);
 }
 
+std::string env_or_empty(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
 struct SlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
@@ -135,7 +141,17 @@ Result Client::send(const Request& request) {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &ex);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (impl_->settings.test_ca_file) curl_easy_setopt(easy, CURLOPT_CAINFO, impl_->settings.test_ca_file->c_str());
+    if (impl_->settings.test_ca_file) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, impl_->settings.test_ca_file->c_str());
+    } else {
+        // The operating system's store is what OpenSSL's default paths name,
+        // and OpenSSL lets a process point those elsewhere with these two
+        // variables; libcurl's built-in bundle path would ignore them.
+        const std::string file = env_or_empty("SSL_CERT_FILE");
+        const std::string dir = env_or_empty("SSL_CERT_DIR");
+        if (!file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, file.c_str());
+        if (!dir.empty()) curl_easy_setopt(easy, CURLOPT_CAPATH, dir.c_str());
+    }
 
     std::unique_ptr<curl_slist, SlistDeleter> headers;
     auto add_header = [&](const std::string& line) {

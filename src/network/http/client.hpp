@@ -25,7 +25,8 @@ struct Settings {
     // Tests only: a PEM file of CA certificates used in place of the system's
     // CA bundle. The client configuration never feeds this; production code
     // leaves it empty so that servers are checked against the system's
-    // certificate store.
+    // certificate store: OpenSSL's default file and folder, or the ones that
+    // SSL_CERT_FILE and SSL_CERT_DIR name when they are set and not empty.
     std::optional<std::string> test_ca_file;
 };
 

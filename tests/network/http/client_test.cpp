@@ -2,9 +2,16 @@
 
 #include "src/config/client_config.hpp"
 #include "tests/support/account_site.hpp"
+#include "tests/support/scoped_env.hpp"
+#include "tests/support/temp_dir.hpp"
+
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -120,10 +127,58 @@ TEST_F(HttpClientTest, UnreachablePortIsNoResponse) {
 }
 
 TEST_F(HttpClientTest, CertificateNotTrustedBySystemStoreIsRejected) {
+    test_support::ScopedEnv no_file("SSL_CERT_FILE", std::nullopt), no_dir("SSL_CERT_DIR", std::nullopt);
     Settings system_store;  // what production uses
     Client client(system_store);
     EXPECT_NE(failure_of(client.send(get("/api/client-version"))).find("certificate"), std::string::npos);
     EXPECT_TRUE(site.requests().empty());
+}
+
+// A folder of certificates named by subject hash, as OpenSSL looks them up.
+std::filesystem::path hashed_folder(const std::filesystem::path& folder, const std::filesystem::path& ca_pem) {
+    std::filesystem::create_directories(folder);
+    FILE* in = std::fopen(ca_pem.c_str(), "r");
+    X509* cert = in ? PEM_read_X509(in, nullptr, nullptr, nullptr) : nullptr;
+    if (in) std::fclose(in);
+    if (!cert) return folder;
+    char name[32];
+    std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(cert));
+    X509_free(cert);
+    std::filesystem::copy_file(ca_pem, folder / name);
+    return folder;
+}
+
+// The system's store is what OpenSSL's default paths name, which a process
+// may point elsewhere with SSL_CERT_FILE and SSL_CERT_DIR: the site's own CA
+// is trusted through either, and an unrelated CA through neither.
+TEST_F(HttpClientTest, SystemStoreHonoursTheOpenSslPathVariables) {
+    test_support::TempDir dirs;
+    // Named apart from the site's authority, so a look-up by name cannot
+    // stop at the wrong one.
+    std::filesystem::create_directories(dirs / "other-ca");
+    const auto other = server_kit::write_certificates(dirs / "other-ca", {.authority_name = "Another test CA"});
+    const auto site_dir = hashed_folder(dirs / "site", certs.files().ca_cert).string();
+    const auto other_dir = hashed_folder(dirs / "other", other.ca_cert).string();
+    const std::string site_ca = certs.files().ca_cert.string(), other_ca = other.ca_cert.string();
+    struct Case {
+        std::optional<std::string> file, dir;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {site_ca, std::nullopt, true},
+        {std::nullopt, site_dir, true},
+        {other_ca, other_dir, false},
+        {other_ca, site_dir, true},
+        {std::string(), std::string(), false},  // set but empty: the built-in store
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.value_or("(unset)") + " / " + c.dir.value_or("(unset)"));
+        test_support::ScopedEnv file("SSL_CERT_FILE", c.file), dir("SSL_CERT_DIR", c.dir);
+        site.script(AccountSite::Route::ClientVersion, {.body = "{}"});
+        Client client(Settings{});
+        if (c.trusted) EXPECT_EQ(response_of(client.send(get("/api/client-version"))).status, 200);
+        else EXPECT_NE(failure_of(client.send(get("/api/client-version"))).find("certificate"), std::string::npos);
+    }
 }
 
 TEST_F(HttpClientTest, CertificateFromAnotherCaIsRejected) {
