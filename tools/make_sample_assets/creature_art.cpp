@@ -1,4 +1,4 @@
-// Two humanoid outfits, each facing north, east, south and west, standing and
+// Four humanoid outfits, each facing north, east, south and west, standing and
 // in two walking frames, with a colour mask layer: yellow marks what takes
 // the head colour, red the body, green the legs and blue the feet.
 #include "tools/make_sample_assets/pack.hpp"
@@ -160,13 +160,19 @@ std::vector<OutfitGroups> draw_outfits(Sheet& outfits) {
                         rgb(140, 140, 140), false, {}};
     const Style knight{rgb(236, 188, 150), rgb(230, 230, 230), rgb(210, 210, 210), rgb(170, 170, 170),
                        rgb(130, 130, 130), true, rgb(168, 176, 188)};
+    const Style merchant{rgb(226, 176, 140), rgb(190, 190, 190), rgb(236, 236, 236), rgb(200, 200, 200),
+                         rgb(150, 150, 150), false, {}};
+    const Style goblin{rgb(112, 160, 72), rgb(180, 180, 180), rgb(200, 200, 200), rgb(170, 170, 170),
+                       rgb(120, 120, 120), false, {}};
     std::vector<OutfitGroups> out;
     std::uint16_t id = 1;
-    for (const Style* style : {&citizen, &knight}) {
+    const std::pair<const Style*, const char*> styles[] = {
+        {&citizen, "citizen"}, {&knight, "knight"}, {&merchant, "merchant"}, {&goblin, "goblin"}};
+    for (auto [style, name] : styles) {
         Group still = stance(outfits, *style, 0, {0});
         Group moving = stance(outfits, *style, 1, {1, 2});
         moving.animation = uniform_animation("INFINITE", 2, 150);
-        out.push_back({id++, still, moving});
+        out.push_back({id++, name, still, moving});
     }
     return out;
 }

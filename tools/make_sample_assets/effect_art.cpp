@@ -1,4 +1,4 @@
-// A sparkle burst and a poison cloud that play once, and an arrow and a fire
+// A sparkle burst, a poison cloud and a blood hit that play once, and an arrow and a fire
 // bolt in eight directions.
 #include "tools/make_sample_assets/pack.hpp"
 
@@ -24,6 +24,19 @@ Canvas burst(int phase, int phases) {
         c.set(int(16 + std::cos(a) * outer), int(16 + std::sin(a) * outer), tip);
     }
     if (phase < phases - 1) c.fill_ellipse(16, 16, 3.5f * (1 - t) + 1, 3.5f * (1 - t) + 1, core);
+    return c;
+}
+
+// Drops flying out from a struck creature.
+Canvas blood_hit(int phase) {
+    Canvas c(32, 32);
+    const auto alpha = static_cast<std::uint8_t>(255 - phase * 50);
+    for (int d = 0; d < 7; ++d) {
+        const float a = d * kPi * 2 / 7 + noise(d, 0, 9);
+        const float r = 2 + phase * 2.5f * (0.6f + noise(d, 1, 9) * 0.6f);
+        c.fill_ellipse(16 + std::cos(a) * r, 16 + std::sin(a) * r, 2.2f - phase * 0.3f, 2.2f - phase * 0.3f,
+                       rgb(200, 20, 20, alpha));
+    }
     return c;
 }
 
@@ -106,17 +119,30 @@ std::vector<Group> draw_effects(Sheet& effects) {
     for (int p = 0; p < 6; ++p) sparkle.sprite_ids.push_back(effects.add(burst(p, 6)));
     sparkle.animation = uniform_animation("COUNTED", 6, 90, 1);
     sparkle.boxes = {{0, 0, 32, 32}};
+    sparkle.name = "sparkle";
 
     Group cloud = sparkle;
     cloud.id = 2;
     cloud.sprite_ids.clear();
     for (int p = 0; p < 5; ++p) cloud.sprite_ids.push_back(effects.add(poison_cloud(p)));
     cloud.animation = phases_animation("COUNTED", {{80, 140}, {80, 140}, {100, 160}, {100, 160}, {120, 200}}, 1);
-    return {sparkle, cloud};
+    cloud.name = "poison cloud";
+
+    Group hit = sparkle;
+    hit.id = 3;
+    hit.name = "blood hit";
+    hit.sprite_ids.clear();
+    for (int p = 0; p < 4; ++p) hit.sprite_ids.push_back(effects.add(blood_hit(p)));
+    hit.animation = uniform_animation("COUNTED", 4, 80, 1);
+    return {sparkle, cloud, hit};
 }
 
 std::vector<Group> draw_missiles(Sheet& missiles) {
-    return {eight_directions(missiles, 1, arrow), eight_directions(missiles, 2, fire_bolt)};
+    Group arrows = eight_directions(missiles, 1, arrow);
+    arrows.name = "arrow";
+    Group bolts = eight_directions(missiles, 2, fire_bolt);
+    bolts.name = "fire bolt";
+    return {arrows, bolts};
 }
 
 }  // namespace sample_assets

@@ -49,6 +49,7 @@ Json Group::to_json() const {
     g["boxes"] = Json::array();
     for (const auto& b : boxes) g["boxes"].push_back(b);
     g["shift"] = shift;
+    if (!name.empty()) g["name"] = name;
     return g;
 }
 
@@ -120,6 +121,7 @@ void write_pack(const std::filesystem::path& root) {
     for (const auto& o : draw_outfits(outfits)) {
         Json entry;
         entry["id"] = o.id;
+        entry["name"] = o.name;
         entry["still_sprite"] = o.still.to_json();
         entry["moving_sprite"] = o.moving.to_json();
         sprites["outfits"].push_back(entry);

@@ -45,6 +45,9 @@ struct Group {
     Json animation;  // null: not animated
     std::vector<std::array<int, 4>> boxes;
     std::array<int, 2> shift{0, 0};
+    // Written as "name" when set, so that servers can find effects and
+    // missiles by what they are rather than by number.
+    std::string name;
 
     Json to_json() const;
 };
@@ -66,6 +69,7 @@ void draw_items(Sheet& items, World& world);
 
 struct OutfitGroups {
     std::uint16_t id;
+    std::string name;
     Group still;
     Group moving;
 };

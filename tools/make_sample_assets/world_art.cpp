@@ -122,6 +122,41 @@ Canvas stone_wall(bool post) {
     return c;
 }
 
+// Overlapping clay tiles in rows, for the roofs of houses.
+Canvas roof_tiles() {
+    Canvas c(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int row = y / 8;
+            const int tile = (x + (row % 2) * 8) / 16;
+            Rgba base = shade(rgb(164, 70, 48), (noise(tile, row, 71) - 0.5f) * 0.25f);
+            Rgba p = shade(base, (noise(x, y, 72) - 0.5f) * 0.1f - (y % 8) * 0.03f);
+            if (y % 8 == 7) p = rgb(92, 36, 26);
+            else if ((x + (row % 2) * 8) % 16 == 0) p = shade(p, -0.3f);
+            c.set(x, y, p);
+        }
+    return c;
+}
+
+// A wooden ladder leaning up out of the floor, and the trapdoor it leads to.
+Canvas ladder() {
+    Canvas c(32, 32);
+    const Rgba wood = rgb(150, 104, 58), dark = rgb(92, 60, 30);
+    c.fill_rect(8, 2, 3, 29, wood);
+    c.fill_rect(21, 2, 3, 29, wood);
+    for (int y = 5; y < 30; y += 6) c.fill_rect(11, y, 10, 2, dark);
+    c.outline(rgb(40, 26, 14));
+    return c;
+}
+
+Canvas trapdoor() {
+    Canvas c(32, 32);
+    c.fill_rect(5, 5, 22, 22, rgb(24, 18, 14));
+    c.rect_outline(5, 5, 22, 22, rgb(120, 84, 48));
+    for (int y = 9; y < 27; y += 6) c.fill_rect(11, y, 10, 2, rgb(150, 104, 58));
+    return c;
+}
+
 Json ground_entry(std::uint16_t id, const char* name, int minimap_color, int speed) {
     Json e = item_entry(id, name);
     e["minimap_color"] = minimap_color;
@@ -192,6 +227,22 @@ void draw_terrain(Sheet& terrain, World& world) {
         world.item_configs.push_back(e);
         ++id;
     }
+
+    world.items.push_back(single(104, terrain, terrain.add(roof_tiles())));
+    world.item_configs.push_back(ground_entry(104, "roof", 114, 100));
+
+    // Ways between floors: a ladder up and the trapdoor down beside its top.
+    world.items.push_back(single(140, terrain, terrain.add(ladder())));
+    e = item_entry(140, "ladder");
+    e["minimap_color"] = 210;
+    e["can_move"] = false;
+    e["top"] = true;
+    world.item_configs.push_back(e);
+    world.items.push_back(single(141, terrain, terrain.add(trapdoor())));
+    e = item_entry(141, "trapdoor");
+    e["minimap_color"] = 210;
+    e["can_move"] = false;
+    world.item_configs.push_back(e);
 }
 
 void draw_objects(Sheet& objects, World& world) {
@@ -338,6 +389,53 @@ Canvas rune() {
     return c;
 }
 
+Canvas chest() {
+    Canvas c(32, 32);
+    const Rgba wood = rgb(140, 90, 46), dark = rgb(86, 54, 26), iron = rgb(120, 120, 128);
+    c.fill_rect(5, 13, 22, 15, wood);
+    c.fill_ellipse(16, 13, 11, 5, shade(wood, 0.1f));
+    c.fill_rect(5, 17, 22, 2, dark);
+    for (int x : {8, 23}) c.fill_rect(x, 9, 2, 19, iron);
+    c.fill_rect(14, 16, 4, 5, rgb(220, 190, 80));  // lock
+    c.outline(rgb(40, 24, 12));
+    return c;
+}
+
+// A fallen creature lying on its side.
+Canvas corpse() {
+    Canvas c(32, 32);
+    c.fill_ellipse(16, 22, 11, 4, rgb(120, 24, 20, 200));  // blood underneath
+    c.fill_ellipse(14, 20, 8, 4, rgb(96, 120, 70));
+    c.fill_ellipse(24, 19, 4, 3.5f, rgb(110, 136, 80));
+    c.fill_rect(6, 21, 6, 2, rgb(80, 100, 60));
+    c.outline(rgb(30, 30, 24));
+    return c;
+}
+
+// One to four apples, as a stack grows.
+Canvas apples(int n) {
+    Canvas c(32, 32);
+    static const int spots[][2] = {{16, 20}, {10, 18}, {21, 16}, {14, 13}};
+    for (int i = 0; i < n; ++i) {
+        const int x = spots[i][0], y = spots[i][1];
+        c.fill_ellipse(float(x), float(y), 5, 4.5f, rgb(200, 30, 30));
+        c.set(x - 2, y - 2, rgb(255, 170, 160));
+        c.line(x, y - 5, x + 1, y - 7, rgb(90, 60, 20));
+    }
+    c.outline(rgb(60, 10, 10));
+    return c;
+}
+
+Canvas sword() {
+    Canvas c(32, 32);
+    c.line(8, 24, 24, 8, rgb(210, 214, 224));
+    c.line(9, 24, 25, 8, rgb(160, 166, 180));
+    c.line(6, 20, 12, 26, rgb(180, 140, 50));  // guard
+    c.line(5, 27, 8, 24, rgb(100, 60, 30));    // grip
+    c.outline(rgb(30, 30, 40));
+    return c;
+}
+
 }  // namespace
 
 void draw_items(Sheet& items, World& world) {
@@ -388,6 +486,7 @@ void draw_items(Sheet& items, World& world) {
     world.items.push_back(bag);
     e = item_entry(220, "backpack");
     e["is_container"] = true;
+    e["usable"] = true;
     e["can_take"] = true;
     e["slot"] = 3;
     world.item_configs.push_back(e);
@@ -400,6 +499,50 @@ void draw_items(Sheet& items, World& world) {
     e["rune"] = true;
     e["can_take"] = true;
     e["multiuse"] = true;
+    world.item_configs.push_back(e);
+
+    // Containers that stay on the ground: a chest and what a creature leaves.
+    Group chest_group = bag;
+    chest_group.id = 221;
+    chest_group.sprite_ids = {items.add(chest())};
+    world.items.push_back(chest_group);
+    e = item_entry(221, "wooden chest");
+    e["is_container"] = true;
+    e["usable"] = true;
+    e["can_walk"] = false;
+    e["can_move"] = false;
+    world.item_configs.push_back(e);
+
+    Group corpse_group = bag;
+    corpse_group.id = 222;
+    corpse_group.sprite_ids = {items.add(corpse())};
+    world.items.push_back(corpse_group);
+    e = item_entry(222, "corpse");
+    e["is_container"] = true;
+    e["usable"] = true;
+    e["can_move"] = false;
+    world.item_configs.push_back(e);
+
+    // Apples: one to four on the first pattern row, the same four for more.
+    Group apple_group = gold;
+    apple_group.id = 240;
+    apple_group.sprite_ids.clear();
+    for (int row = 0; row < 2; ++row)
+        for (int n : {1, 2, 3, 4}) apple_group.sprite_ids.push_back(items.add(apples(n)));
+    world.items.push_back(apple_group);
+    e = item_entry(240, "apple");
+    e["cumulative"] = true;
+    e["can_take"] = true;
+    e["usable"] = true;
+    world.item_configs.push_back(e);
+
+    Group sword_group = bag;
+    sword_group.id = 250;
+    sword_group.sprite_ids = {items.add(sword())};
+    world.items.push_back(sword_group);
+    e = item_entry(250, "short sword");
+    e["can_take"] = true;
+    e["slot"] = 5;
     world.item_configs.push_back(e);
 }
 
