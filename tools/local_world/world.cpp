@@ -1608,10 +1608,10 @@ struct World::State {
         if (!o || o->buy == 0 || m.amount == 0) return deny(s.id, "This is not for sale.", out);
         PlayerData& p = data(s);
         const std::uint64_t price = std::uint64_t(o->buy) * m.amount;
-        if (money(p) < price) return deny(s.id, "You do not have enough money.", out);
         if (std::uint64_t(unit_weight(o->item)) * m.amount > free_capacity(p))
             return deny(s.id, "You cannot carry this much.", out);
         if (!add_to_backpack(p, o->item, o->subtype, m.amount, true)) return deny(s.id, "You do not have enough room.", out);
+        if (money(p) < price) return deny(s.id, "You do not have enough money.", out);
         Changes ch;
         remove_carried(p, content.item.gold_coin, 0, static_cast<std::uint32_t>(price), ch);
         add_to_backpack(p, o->item, o->subtype, m.amount, false);
