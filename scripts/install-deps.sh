@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0 libstb-dev
   libfreetype-dev libharfbuzz-dev fonts-dejavu-core
   nlohmann-json3-dev libyaml-cpp-dev libspdlog-dev libfmt-dev
-  libcurl4-openssl-dev libasio-dev libssl-dev openssl
+  libcurl4-openssl-dev libasio-dev libssl-dev openssl ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
 )

@@ -330,13 +330,21 @@ void LocalWorld::inspect(const std::function<void(const World&)>& f) const {
 }
 
 void LocalWorld::write_client_config(const std::filesystem::path& file) const {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << "# Written by local_world: the client plays in the world on this machine.\n";
-    out << "server_address: " << yaml_quoted(game_address()) << "\n";
-    out << "site_url: " << yaml_quoted(site_url()) << "\n";
-    out << "extra_ca: " << yaml_quoted(std::filesystem::absolute(ca_file()).string()) << "\n";
-    out.close();
-    if (!out) throw std::runtime_error(fmt::format("cannot write {}", file.string()));
+    // Written aside and renamed, so that a reader never sees half a file.
+    auto partial = file;
+    partial += ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out << "# Written by local_world: the client plays in the world on this machine.\n";
+        out << "server_address: " << yaml_quoted(game_address()) << "\n";
+        out << "site_url: " << yaml_quoted(site_url()) << "\n";
+        out << "extra_ca: " << yaml_quoted(std::filesystem::absolute(ca_file()).string()) << "\n";
+        out.close();
+        if (!out) throw std::runtime_error(fmt::format("cannot write {}", partial.string()));
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial, file, ec);
+    if (ec) throw std::runtime_error(fmt::format("cannot write {}: {}", file.string(), ec.message()));
 }
 
 }  // namespace local_world
