@@ -13,7 +13,8 @@
 // its status; a window layer can replace the loop with set_runner().
 //
 // Plugins are built at once when added, in order; a plugin is any type with
-// `void build(App&)`, or a callable taking App&.
+// `void build(App&)`, or a callable taking App&. The app keeps the type name
+// of every plugin it has built, so the assembled order can be inspected.
 #include "engine/app/condition.hpp"
 #include "engine/app/schedule.hpp"
 #include "engine/ecs/ecs.hpp"
@@ -85,8 +86,13 @@ public:
 
     World& world() { return world_; }
 
+    // The type names of the plugins built so far, in the order their builds
+    // began: a plugin that adds others comes just before them.
+    const std::vector<std::string>& plugin_names() const { return plugin_names_; }
+
     template <class P>
     App& add_plugin(P&& plugin) {
+        plugin_names_.push_back(engine::detail::type_name<std::decay_t<P>>());
         if constexpr (requires { plugin.build(*this); })
             plugin.build(*this);
         else
@@ -210,6 +216,7 @@ private:
     std::array<std::unique_ptr<Schedule>, static_cast<std::size_t>(StageId::Count)> stages_;
     StateMachine states_;
     std::vector<std::function<void(World&)>> message_updates_;
+    std::vector<std::string> plugin_names_;
     std::function<int(App&)> runner_;
     bool started_ = false;
     std::optional<int> exit_status_;

@@ -1,5 +1,6 @@
 // The client assembled as the program entry does it, without running it.
 #include "src/agent/material/agent_material.hpp"
+#include "src/agent/plugin.hpp"
 #include "src/app/assembly.hpp"
 #include "src/camera/cameras.hpp"
 #include "src/core/assets/game_assets_loaded.hpp"
@@ -7,14 +8,22 @@
 #include "src/core/effects/effect_material.hpp"
 #include "src/core/game_state.hpp"
 #include "src/core/instances/instanced_material.hpp"
+#include "src/core/plugin.hpp"
 #include "src/core/session/session.hpp"
 #include "src/core/spells/spell_book.hpp"
 #include "src/core/status/player_statuses.hpp"
 #include "src/game_ui/game_overlay/viewport.hpp"
+#include "src/game_ui/plugin.hpp"
 #include "src/game_ui/settings/persistence.hpp"
 #include "src/game_ui/settings/state.hpp"
 #include "src/items/material/item_material.hpp"
+#include "src/items/plugin.hpp"
+#include "src/map/plugin.hpp"
+#include "src/network/plugin.hpp"
 #include "src/overlay/hud.hpp"
+#include "src/overlay/plugin.hpp"
+#include "src/player/plugin.hpp"
+#include "text_outline/plugin.hpp"
 
 #include "engine/app/default_plugins.hpp"
 #include "engine/diag/plugin.hpp"
@@ -32,6 +41,7 @@
 
 #include <spdlog/sinks/base_sink.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -114,6 +124,30 @@ TEST_F(AssemblyTest, EverythingIsInPlaceBeforeTheFirstFrame) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_FALSE(loaded->items_loaded);
     EXPECT_FALSE(loaded->sprites_loaded);
+}
+
+// The modules' plugins are built in one fixed order, the outline plugin first
+// and the overlay last, each once, and all after the engine's defaults.
+TEST_F(AssemblyTest, ModulePluginsAreBuiltInTheirFixedOrder) {
+    using engine::detail::type_name;
+    const std::vector<std::string> modules = {
+        type_name<text_outline::TextOutlinePlugin>(), type_name<core::CorePlugin>(),
+        type_name<agent::AgentPlugin>(),              type_name<map::MapPlugin>(),
+        type_name<game_ui::GameUiPlugin>(),           type_name<items::ItemsPlugin>(),
+        type_name<player::PlayerPlugin>(),            type_name<network::NetworkPlugin>(),
+        type_name<overlay::OverlayPlugin>(),
+    };
+    assemble();
+    const std::vector<std::string>& built = app_.plugin_names();
+    std::vector<std::string> built_modules;
+    std::copy_if(built.begin(), built.end(), std::back_inserter(built_modules), [&](const std::string& name) {
+        return std::find(modules.begin(), modules.end(), name) != modules.end();
+    });
+    EXPECT_EQ(built_modules, modules);
+
+    const auto defaults = std::find(built.begin(), built.end(), type_name<engine::DefaultPlugins>());
+    const auto outline = std::find(built.begin(), built.end(), modules.front());
+    EXPECT_LT(defaults, outline) << "the engine's defaults are built before the modules";
 }
 
 TEST(ClientDefaults, WindowIsTheClientsOwn) {

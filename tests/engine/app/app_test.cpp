@@ -73,6 +73,14 @@ TEST(App, PluginsBuildImmediatelyInOrderAndMayNest) {
     app.add_plugin(Outer{&built});
     app.add_plugin([&](App&) { built.push_back("lambda"); });
     EXPECT_EQ(built, (std::vector<std::string>{"outer", "inner", "outer-end", "lambda"}));
+
+    // The app names them in the order their builds began, the nested one
+    // right after the plugin that added it.
+    const auto& names = app.plugin_names();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_TRUE(names[0].ends_with("::Outer")) << names[0];
+    EXPECT_TRUE(names[1].ends_with("::Inner")) << names[1];
+    EXPECT_NE(names[2].find("lambda"), std::string::npos) << names[2];
 }
 
 TEST(Schedule, SetsOrderSystemsAcrossPluginsRegardlessOfRegistration) {
