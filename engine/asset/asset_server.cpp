@@ -71,6 +71,8 @@ std::vector<std::uint8_t> AssetServer::read_file(const std::filesystem::path& fu
     return bytes;
 }
 
+void AssetServer::log_request(const std::string& path) { logger()->debug("loading {}", path); }
+
 void AssetServer::fail(std::uint32_t type, AssetId id, std::string message) {
     logger()->error("{}", message);
     states_[{type, id}] = LoadState{LoadState::Kind::Failed, std::move(message)};

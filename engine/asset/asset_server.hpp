@@ -9,7 +9,8 @@
 // A load returns its handle at once; the file is read and decoded on the
 // server's I/O threads and the value lands in `Assets<T>` when the
 // AssetPlugin's polling system sees the task done (First stage). Loading the
-// same path again while its asset lives returns the same handle.
+// same path again while its asset lives returns the same handle. Each new
+// request is logged at debug level ("loading <path>"), in request order.
 #include "engine/asset/assets.hpp"
 #include "engine/asset/types.hpp"
 #include "engine/ecs/type_info.hpp"
@@ -95,6 +96,7 @@ public:
             if (Handle<T> h = assets.strong_handle(known->second)) return h;
         }
         Handle<T> h = assets.reserve();
+        log_request(key);
         by_path_[{engine::detail::type_seq<T>(), key}] = h.id();
         path_of_[{engine::detail::type_seq<T>(), h.id()}] = key;
         auto file = resolve(path);
@@ -158,6 +160,7 @@ private:
     }
     static std::vector<std::uint8_t> read_file(const std::filesystem::path& full, const std::string& path);
     void fail(std::uint32_t type, AssetId id, std::string message);
+    static void log_request(const std::string& path);
 
     std::filesystem::path root_;
     std::unique_ptr<TaskPool> pool_;

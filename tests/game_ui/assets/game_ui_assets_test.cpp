@@ -6,17 +6,21 @@
 
 #include "engine/app/app.hpp"
 #include "engine/asset/plugin.hpp"
+#include "engine/log/log.hpp"
 #include "engine/window/window.hpp"
 
+#include "tests/support/log_capture.hpp"
 #include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,33 +30,76 @@ using engine::asset::LoadState;
 using engine::render::Image;
 using game_ui::assets::GameUiAssets;
 
-struct ImageField {
+using game_ui::assets::FontHandle;
+using game_ui::assets::ImageHandle;
+
+// One of the 21 files: an image or a font field.
+struct AssetField {
     const char* path;
-    std::function<const game_ui::assets::ImageHandle&(const GameUiAssets&)> get;
+    const ImageHandle* (*image)(const GameUiAssets&) = nullptr;
+    const FontHandle* (*font)(const GameUiAssets&) = nullptr;
 };
 
-// The images in the order they are requested.
-const std::vector<ImageField> kImages = {
-    {"ui/window_close.png", [](const GameUiAssets& a) -> auto& { return a.window_buttons.close; }},
-    {"ui/window_parent.png", [](const GameUiAssets& a) -> auto& { return a.window_buttons.parent; }},
-    {"ui/window_minimize.png", [](const GameUiAssets& a) -> auto& { return a.window_buttons.minimize; }},
-    {"ui/inventory/no_helmet.png", [](const GameUiAssets& a) -> auto& { return a.empty_slots.helmet; }},
-    {"ui/inventory/no_amulet.png", [](const GameUiAssets& a) -> auto& { return a.empty_slots.amulet; }},
-    {"ui/inventory/no_armor.png", [](const GameUiAssets& a) -> auto& { return a.empty_slots.armor; }},
-    {"ui/inventory/no_bag.png", [](const GameUiAssets& a) -> auto& { return a.empty_slots.bag; }},
-    {"ui/inventory/no_weapon_left.png", [](const GameUiAssets& a) -> auto& { return a.empty_slots.weapon_left; }},
-    {"ui/inventory/no_weapon_right.png", [](const GameUiAssets& a) -> auto& { return a.empty_slots.weapon_right; }},
-    {"ui/inventory/no_ring.png", [](const GameUiAssets& a) -> auto& { return a.empty_slots.ring; }},
-    {"ui/inventory/no_legs.png", [](const GameUiAssets& a) -> auto& { return a.empty_slots.legs; }},
-    {"ui/inventory/no_boots.png", [](const GameUiAssets& a) -> auto& { return a.empty_slots.boots; }},
-    {"ui/logout.png", [](const GameUiAssets& a) -> auto& { return a.button_icons.logout; }},
-    {"ui/skills.png", [](const GameUiAssets& a) -> auto& { return a.button_icons.skills; }},
-    {"ui/options.png", [](const GameUiAssets& a) -> auto& { return a.button_icons.options; }},
-    {"ui/background_dark.png", [](const GameUiAssets& a) -> auto& { return a.background_dark; }},
-    {"ui/background_light.png", [](const GameUiAssets& a) -> auto& { return a.background_light; }},
-    {"ui/bar_overlay.png", [](const GameUiAssets& a) -> auto& { return a.bar_overlay; }},
-    {"ui/title_background.png", [](const GameUiAssets& a) -> auto& { return a.title_background; }},
+AssetField image(const char* path, const ImageHandle* (*get)(const GameUiAssets&)) { return {path, get, nullptr}; }
+AssetField font(const char* path, const FontHandle* (*get)(const GameUiAssets&)) { return {path, nullptr, get}; }
+
+// Every file in the order it is requested: window buttons, slot pictures,
+// button-row icons, the two fonts, then backgrounds and overlays.
+const std::vector<AssetField> kFiles = {
+    image("ui/window_close.png", [](const GameUiAssets& a) { return &a.window_buttons.close; }),
+    image("ui/window_parent.png", [](const GameUiAssets& a) { return &a.window_buttons.parent; }),
+    image("ui/window_minimize.png", [](const GameUiAssets& a) { return &a.window_buttons.minimize; }),
+    image("ui/inventory/no_helmet.png", [](const GameUiAssets& a) { return &a.empty_slots.helmet; }),
+    image("ui/inventory/no_amulet.png", [](const GameUiAssets& a) { return &a.empty_slots.amulet; }),
+    image("ui/inventory/no_armor.png", [](const GameUiAssets& a) { return &a.empty_slots.armor; }),
+    image("ui/inventory/no_bag.png", [](const GameUiAssets& a) { return &a.empty_slots.bag; }),
+    image("ui/inventory/no_weapon_left.png", [](const GameUiAssets& a) { return &a.empty_slots.weapon_left; }),
+    image("ui/inventory/no_weapon_right.png", [](const GameUiAssets& a) { return &a.empty_slots.weapon_right; }),
+    image("ui/inventory/no_ring.png", [](const GameUiAssets& a) { return &a.empty_slots.ring; }),
+    image("ui/inventory/no_legs.png", [](const GameUiAssets& a) { return &a.empty_slots.legs; }),
+    image("ui/inventory/no_boots.png", [](const GameUiAssets& a) { return &a.empty_slots.boots; }),
+    image("ui/logout.png", [](const GameUiAssets& a) { return &a.button_icons.logout; }),
+    image("ui/skills.png", [](const GameUiAssets& a) { return &a.button_icons.skills; }),
+    image("ui/options.png", [](const GameUiAssets& a) { return &a.button_icons.options; }),
+    font("fonts/VerdanaBd.ttf", [](const GameUiAssets& a) { return &a.font_bold; }),
+    font("fonts/Verdana.ttf", [](const GameUiAssets& a) { return &a.font; }),
+    image("ui/background_dark.png", [](const GameUiAssets& a) { return &a.background_dark; }),
+    image("ui/background_light.png", [](const GameUiAssets& a) { return &a.background_light; }),
+    image("ui/bar_overlay.png", [](const GameUiAssets& a) { return &a.bar_overlay; }),
+    image("ui/title_background.png", [](const GameUiAssets& a) { return &a.title_background; }),
 };
+
+LoadState load_state(const AssetServer& server, const AssetField& field, const GameUiAssets& assets) {
+    return field.image ? server.load_state(*field.image(assets)) : server.load_state(*field.font(assets));
+}
+
+// The paths the asset loader is asked for while it lives, in request order
+// (it names each new request in a debug record).
+class RequestedFiles {
+public:
+    RequestedFiles() : previous_(engine::log::level_for(kTarget)) {
+        engine::log::set_target_level(kTarget, spdlog::level::debug);
+    }
+    ~RequestedFiles() { engine::log::set_target_level(kTarget, previous_); }
+    std::vector<std::string> paths() const {
+        std::vector<std::string> out;
+        for (const auto& line : capture_.lines())
+            if (line.starts_with(kPrefix)) out.push_back(line.substr(std::string_view(kPrefix).size()));
+        return out;
+    }
+
+private:
+    static constexpr const char* kTarget = "engine::asset";
+    static constexpr const char* kPrefix = "debug engine::asset: loading ";
+    spdlog::level::level_enum previous_;
+    test_support::LogCapture capture_;
+};
+
+std::vector<std::string> all_paths() {
+    std::vector<std::string> out;
+    for (const auto& field : kFiles) out.push_back(field.path);
+    return out;
+}
 
 // The interface plugin over the sample asset pack, with its settings file in
 // a data folder of the test's own.
@@ -78,46 +125,40 @@ TEST_F(GameUiAssetsTest, ExistFromTheFirstFrameBeforeAnyFileHasLoaded) {
     app_.add_systems(engine::PostStartup,
                      [loading](engine::OptRes<GameUiAssets> assets, engine::Res<AssetServer> server) {
                          if (!assets) return;
-                         for (const auto& field : kImages) loading->push_back(server->load_state(field.get(*assets)).kind);
-                         loading->push_back(server->load_state(assets->font_bold).kind);
-                         loading->push_back(server->load_state(assets->font).kind);
+                         for (const auto& field : kFiles) loading->push_back(load_state(*server, field, *assets).kind);
                      });
     EXPECT_EQ(assets(), nullptr);
     app_.update();
     ASSERT_NE(assets(), nullptr);
-    EXPECT_EQ(*loading, std::vector<LoadState::Kind>(21, LoadState::Kind::Loading));
+    EXPECT_EQ(*loading, std::vector<LoadState::Kind>(kFiles.size(), LoadState::Kind::Loading));
     EXPECT_EQ(app_.world().resource<engine::State<core::GameState>>()->value, core::GameState::LoadingAssets);
 }
 
-TEST_F(GameUiAssetsTest, EachHandleNamesItsFileInRequestOrder) {
+TEST_F(GameUiAssetsTest, EachFileIsRequestedOnceInTableOrderAndHeldByItsField) {
+    RequestedFiles requested;
     app_.update();
-    const std::size_t pending = server().pending();
-    engine::asset::AssetId previous{};
-    for (const auto& field : kImages) {
-        const auto& h = field.get(*assets());
+    EXPECT_EQ(requested.paths(), all_paths());
+    for (const auto& field : kFiles) {
         // Asking for the path again gives back the same asset, so the handle
-        // is that file's; ids are handed out in request order.
-        EXPECT_EQ(server().load<Image>(field.path), h) << field.path;
-        EXPECT_GT(h.id(), previous) << field.path;
-        previous = h.id();
+        // is that file's.
+        if (field.image) EXPECT_EQ(server().load<Image>(field.path), *field.image(*assets())) << field.path;
+        if (field.font) EXPECT_EQ(server().load<FontAsset>(field.path), *field.font(*assets())) << field.path;
     }
-    EXPECT_EQ(server().load<FontAsset>("fonts/VerdanaBd.ttf"), assets()->font_bold);
-    EXPECT_EQ(server().load<FontAsset>("fonts/Verdana.ttf"), assets()->font);
-    EXPECT_LT(assets()->font_bold.id(), assets()->font.id());
-    EXPECT_EQ(server().pending(), pending) << "no file requested twice";
+    EXPECT_EQ(requested.paths(), all_paths()) << "no file requested twice";
 }
 
 TEST_F(GameUiAssetsTest, SettingUpAgainGivesTheSameAssetsWithoutLoadingTwice) {
     app_.update();
     const GameUiAssets first = *assets();
-    const std::size_t pending = server().pending();
     app_.add_systems(engine::Update, &game_ui::assets::setup_game_ui_assets);
+    RequestedFiles requested;
     app_.update();
     const GameUiAssets& second = *assets();
-    for (const auto& field : kImages) EXPECT_EQ(field.get(second), field.get(first)) << field.path;
-    EXPECT_EQ(second.font, first.font);
-    EXPECT_EQ(second.font_bold, first.font_bold);
-    EXPECT_LE(server().pending(), pending);
+    for (const auto& field : kFiles) {
+        if (field.image) EXPECT_EQ(*field.image(second), *field.image(first)) << field.path;
+        if (field.font) EXPECT_EQ(*field.font(second), *field.font(first)) << field.path;
+    }
+    EXPECT_EQ(requested.paths(), std::vector<std::string>{});
 }
 
 TEST_F(GameUiAssetsTest, EveryFileOfTheSamplePackLoads) {
@@ -127,11 +168,10 @@ TEST_F(GameUiAssetsTest, EveryFileOfTheSamplePackLoads) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         app_.update();
     }
-    for (const auto& field : kImages)
-        EXPECT_EQ(server().load_state(field.get(*assets())).kind, LoadState::Kind::Loaded)
-            << field.path << ": " << server().load_state(field.get(*assets())).error;
-    EXPECT_EQ(server().load_state(assets()->font).kind, LoadState::Kind::Loaded);
-    EXPECT_EQ(server().load_state(assets()->font_bold).kind, LoadState::Kind::Loaded);
+    for (const auto& field : kFiles) {
+        const LoadState state = load_state(server(), field, *assets());
+        EXPECT_EQ(state.kind, LoadState::Kind::Loaded) << field.path << ": " << state.error;
+    }
 }
 
 }  // namespace
