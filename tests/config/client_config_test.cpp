@@ -6,7 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <set>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <latch>
+#include <string>
 #include <thread>
 
 namespace {
@@ -185,15 +189,54 @@ TEST_F(LoadClientConfig, EmptyFileIsLoadedNotUnusable) {
     EXPECT_THAT(log.lines(), ElementsAre("info velmoran_client::config: loaded " + second().string()));
 }
 
-TEST(ClientConfigAccessor, EveryThreadSeesTheOneValue) {
-    std::vector<const ClientConfig*> seen(8);
+// Many threads ask for the process-wide configuration at the same moment,
+// with a client_conf.yaml in the working directory. Gives what went wrong,
+// or nothing when the file was loaded once and every thread got the one
+// value it holds.
+std::string ask_from_many_threads_at_once() {
+    TempDir dir;
+    write_file(dir / "client_conf.yaml", "server_address: once.test:7000\n");
+    std::filesystem::current_path(dir.path());
+    LogCapture log;
+
+    constexpr std::size_t kThreads = 16;
+    std::latch start(kThreads);
+    std::vector<const ClientConfig*> seen(kThreads);
+    std::vector<std::string> addresses(kThreads);
     std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-        threads.emplace_back([&seen, i] { seen[i] = &config::client_config(); });
+    for (std::size_t i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            seen[i] = &config::client_config();
+            addresses[i] = seen[i]->server_address;
+        });
     }
     for (auto& t : threads) t.join();
-    EXPECT_EQ(std::set<const ClientConfig*>(seen.begin(), seen.end()).size(), 1u);
-    EXPECT_EQ(seen[0], &config::client_config());
+
+    std::string problems;
+    const auto lines = log.lines();
+    if (lines != std::vector<std::string>{"info velmoran_client::config: loaded client_conf.yaml"}) {
+        problems += "expected one load of client_conf.yaml, the log says:\n";
+        for (const auto& l : lines) problems += "  " + l + "\n";
+    }
+    for (std::size_t i = 0; i < kThreads; ++i) {
+        if (seen[i] != seen.front()) problems += "threads were given different objects\n";
+        if (addresses[i] != "once.test:7000") problems += "a thread saw " + addresses[i] + "\n";
+    }
+    return problems;
+}
+
+TEST(ClientConfigAccessor, ManyThreadsAskingAtOnceLoadTheFileOnce) {
+    // The configuration is loaded once per process, so the check runs in a
+    // fresh process of this test program, where nothing has asked for it yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string problems = ask_from_many_threads_at_once();
+            std::fputs(problems.c_str(), stderr);
+            std::_Exit(problems.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

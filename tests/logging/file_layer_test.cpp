@@ -1,12 +1,14 @@
 #include "src/logging/file_layer.hpp"
 
 #include "engine/log/log.hpp"
+#include "tests/support/log_capture.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <regex>
 #include <sstream>
@@ -15,9 +17,11 @@
 namespace {
 
 using namespace std::chrono;
+using test_support::LogCapture;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
+using ::testing::ElementsAre;
 
 spdlog::details::log_msg record(sys_time<microseconds> time, spdlog::level::level_enum level,
                                 std::string_view target, std::string_view message) {
@@ -85,11 +89,32 @@ TEST(FileLayer, RecordsFromManyThreadsNeverInterleave) {
     }
 }
 
+// A record whose write fails is dropped: it still reaches the other outputs,
+// it is neither kept nor written again later, and the records after it are
+// written as usual once the file takes writes again.
 TEST(FileLayer, FailedWriteIsDropped) {
-    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(full, 0);
-    logging::FileLayer layer(full);
-    EXPECT_NO_THROW(layer.log(record(kDay, spdlog::level::info, "velmoran_client::logging", "lost")));
+    TempDir dir;
+    const auto path = dir / "client.log";
+    write_file(path, "");
+    // The layer starts on a read-only descriptor, so its writes fail.
+    const int read_only = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(read_only, 0);
+    auto layer = std::make_shared<logging::FileLayer>(read_only);
+    engine::log::add_sink(layer);
+    {
+        LogCapture capture;  // an output added after the failing layer
+        engine::log::target("velmoran_client::logging::test")->info("lost");
+        EXPECT_THAT(capture.lines(), ElementsAre("info velmoran_client::logging::test: lost"));
+    }
+    engine::log::remove_sink(layer);
+
+    // The same descriptor number now writes to the file.
+    const int writable = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(writable, 0);
+    ASSERT_EQ(::dup3(writable, layer->fd(), O_CLOEXEC), layer->fd());
+    ::close(writable);
+    layer->log(record(kDay + 1s, spdlog::level::info, "velmoran_client::logging", "written"));
+    EXPECT_EQ(read_file(path), "2026-12-16T00:00:01.000000Z  INFO velmoran_client::logging: written\n");
 }
 
 // The start-up move of the previous run's log, from the folder's state
