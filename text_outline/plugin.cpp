@@ -12,11 +12,11 @@ void TextOutlinePlugin::build(engine::App& app) const {
     if (!app.world().has_resource<engine::render::ExtractedFrame>()) return;
 
     using namespace engine;
-    app.add_systems(Extract, named(extract::extract_ui_text_outlines, "text_outline::extract::extract_ui_text_outlines"))
+    app.add_systems(Extract, named<&extract::extract_ui_text_outlines>())
         .in_set<RenderExtractSet>()
         .after<render::ExtractUiNodes>()
         .before<render::ExtractUiGlyphs>();
-    app.add_systems(Extract, named(extract::extract_text2d_outlines, "text_outline::extract::extract_text2d_outlines"))
+    app.add_systems(Extract, named<&extract::extract_text2d_outlines>())
         .in_set<RenderExtractSet>()
         .in_set<text::PreExtractText2d>()
         .after<render::ExtractSprites>();

@@ -4,7 +4,7 @@ namespace engine::diag {
 
 void FrameTimeDiagnosticsPlugin::build(App& app) const {
     app.insert_resource(FrameTimeDiagnostics(history_length));
-    app.add_systems(First, named(&record_frame_time, "engine::diag::record_frame_time"));
+    app.add_systems(First, named<&record_frame_time>());
 }
 
 void record_frame_time(Res<RealTime> time, ResMut<FrameTimeDiagnostics> diagnostics, Local<bool> started) {

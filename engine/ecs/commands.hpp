@@ -7,6 +7,10 @@
 //   Entity e = commands.spawn(Position{}, Speed{2}).id();   // id usable at once
 //   commands.entity(e).insert(Moving{}).add_child(child);
 //   commands.trigger_at(Clicked{}, e);
+//   commands.spawn(Panel{}).with_children([&](ChildSpawner& p) {   // in order
+//       p.spawn(Title{});
+//       p.spawn(Body{}).with_children([](ChildSpawner& q) { q.spawn(Line{}); });
+//   });
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/hierarchy/hierarchy.hpp"
@@ -26,6 +30,7 @@ void warn_inactive_state(std::string_view state);
 }
 
 class EntityCommands;
+class ChildSpawner;
 
 class Commands {
 public:
@@ -140,12 +145,36 @@ public:
         commands_.trigger_at(std::move(event), entity_);
         return *this;
     }
+    // Spawns children of this entity, in the order `build(ChildSpawner&)`
+    // spawns them.
+    template <class F>
+    EntityCommands& with_children(F&& build);
     Commands& commands() { return commands_; }
 
 private:
     Commands commands_;
     Entity entity_;
 };
+
+// Hands out children of one parent inside EntityCommands::with_children.
+class ChildSpawner {
+public:
+    ChildSpawner(Commands commands, Entity parent) : commands_(commands), parent_(parent) {}
+    template <class... Ts>
+    EntityCommands spawn(Ts&&... components);
+    Entity parent() const { return parent_; }
+
+private:
+    Commands commands_;
+    Entity parent_;
+};
+
+template <class F>
+EntityCommands& EntityCommands::with_children(F&& build) {
+    ChildSpawner spawner(commands_, entity_);
+    std::forward<F>(build)(spawner);
+    return *this;
+}
 
 template <class... Ts>
 EntityCommands Commands::spawn(Ts&&... components) {
@@ -161,6 +190,13 @@ EntityCommands Commands::spawn(Ts&&... components) {
 }
 
 inline EntityCommands Commands::entity(Entity e) { return EntityCommands(*this, e); }
+
+template <class... Ts>
+EntityCommands ChildSpawner::spawn(Ts&&... components) {
+    EntityCommands child = commands_.spawn(std::forward<Ts>(components)...);
+    commands_.entity(parent_).add_child(child.id());
+    return child;
+}
 
 template <>
 struct Param<Commands> {

@@ -5,19 +5,39 @@
 //   app.add_observer([](Trigger<DescribeMap> t, ResMut<Map> map) { ... });   // global
 //   commands.entity(button).observe([id](Trigger<Click> t, Commands c) { ... });
 //
+// Filters after the event type limit an observer to targets that have (With)
+// or lack (Without) components; for any other target it does not run:
+//   app.add_observer([](Trigger<Pointer<Click>, With<CloseButton>> t, Commands c) { ... });
+//
 // Delivery: for an event triggered at an entity, that entity's observers run
 // (in registration order), then the global observers; a propagating event
 // then moves on to the Parent and runs that entity's observers, and so on up,
 // until an observer calls `propagate(false)` or the root is passed. Every
 // observer's commands are applied as soon as it returns, so events it
 // triggers run before the next observer of the current event.
+#include "engine/ecs/query.hpp"
 #include "engine/ecs/system.hpp"
 
 #include <type_traits>
 
 namespace engine {
 
-template <class E>
+namespace detail {
+template <class F>
+struct TargetFilter {
+    static_assert(sizeof(F) == 0, "an observer's target filters are With<T> and Without<T>");
+};
+template <class T>
+struct TargetFilter<With<T>> {
+    static bool passes(const World& w, Entity e) { return w.has<T>(e); }
+};
+template <class T>
+struct TargetFilter<Without<T>> {
+    static bool passes(const World& w, Entity e) { return !w.has<T>(e); }
+};
+}  // namespace detail
+
+template <class E, class... Filters>
 class Trigger {
 public:
     explicit Trigger(TriggerData* data) : data_(data) {}
@@ -42,12 +62,19 @@ private:
     TriggerData* data_;
 };
 
-template <class E>
-struct Param<Trigger<E>> {
+template <class E, class... Filters>
+struct Param<Trigger<E, Filters...>> {
     using State = detail::NoState;
     static State init(World&, SystemMeta&) { return {}; }
-    static bool ready(State&, RunContext& ctx) { return ctx.trigger != nullptr; }
-    static Trigger<E> fetch(State&, RunContext& ctx) { return Trigger<E>(ctx.trigger); }
+    static bool ready(State&, RunContext& ctx) {
+        if (!ctx.trigger) return false;
+        if constexpr (sizeof...(Filters) > 0) {
+            const Entity target = ctx.trigger->target;
+            return !target.is_null() && (detail::TargetFilter<Filters>::passes(ctx.world, target) && ...);
+        }
+        return true;
+    }
+    static Trigger<E, Filters...> fetch(State&, RunContext& ctx) { return Trigger<E, Filters...>(ctx.trigger); }
 };
 
 namespace detail {
@@ -61,8 +88,8 @@ template <class A, class... Rest>
 struct TriggerEvent<TypeList<A, Rest...>> {
     using type = typename TriggerEvent<TypeList<Rest...>>::type;
 };
-template <class E, class... Rest>
-struct TriggerEvent<TypeList<Trigger<E>, Rest...>> {
+template <class E, class... Filters, class... Rest>
+struct TriggerEvent<TypeList<Trigger<E, Filters...>, Rest...>> {
     using type = E;
 };
 template <class F>

@@ -10,6 +10,10 @@
 // (since this system last ran; an insertion counts), Or<Filters...>.
 // A query with one item yields the item itself, otherwise a std::tuple.
 //
+// In exclusive code (a system taking World&, a test), a one-off query:
+//   for (auto [e, node] : world.query<Entity, const Node&>()) ...
+// It has no memory of earlier runs: Changed<T> and Added<T> match everything.
+//
 // Other parameters: Single<...> (the system is skipped unless exactly one
 // entity matches) and RemovedComponents<T> (entities that lost T, or were
 // despawned with it, since the system last ran).
@@ -415,6 +419,26 @@ private:
     QueryState* state_;
     QueryCtx ctx_;
 };
+
+namespace detail {
+struct QueryStateHolder {
+    QueryState state;
+};
+}  // namespace detail
+
+// A query that carries its own table cache, for one use (World::query).
+template <class... Ts>
+class QueryOnce : private detail::QueryStateHolder, public Query<Ts...> {
+public:
+    explicit QueryOnce(World& world) : Query<Ts...>(world, state, 0, world.change_tick()) {}
+    QueryOnce(const QueryOnce&) = delete;
+    QueryOnce& operator=(const QueryOnce&) = delete;
+};
+
+template <class... Ts>
+QueryOnce<Ts...> World::query() {
+    return QueryOnce<Ts...>(*this);
+}
 
 template <class... Ts>
 struct Param<Query<Ts...>> {

@@ -9,8 +9,9 @@
 // available (a missing Res<T>, a Single<...> without exactly one match) is
 // skipped for that run.
 //
-// Names: `engine::named(fn, "module::fn")`, or ENGINE_SYSTEM(fn) which uses
-// the expression's spelling; otherwise the callable's type name.
+// Names: `engine::named<&module::fn>()` names a function once, by its fully
+// qualified name ("module::fn"); `engine::named(callable, "name")` names a
+// lambda; otherwise the callable's type name.
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/resource.hpp"
@@ -55,7 +56,34 @@ template <class F>
 Named<std::decay_t<F>> named(F&& fn, std::string name) {
     return {std::forward<F>(fn), std::move(name)};
 }
-#define ENGINE_SYSTEM(fn) ::engine::named(fn, #fn)
+
+namespace detail {
+// The qualified name of the function F points to, from the compiler's own
+// spelling of this instantiation ("... [with auto F = ns::fn; ...]" from g++,
+// "... [F = &ns::fn]" from clang).
+template <auto F>
+std::string function_name() {
+    std::string_view s = __PRETTY_FUNCTION__;
+    const auto at = s.find("F = ");
+    if (at == std::string_view::npos) return std::string(s);
+    s.remove_prefix(at + 4);
+    s = s.substr(0, s.find_first_of(";]"));
+    if (!s.empty() && s.front() == '&') s.remove_prefix(1);
+    // A file-local function keeps its module's name.
+    std::string name(s);
+    for (std::string_view anon : {"{anonymous}::", "(anonymous namespace)::"})
+        for (auto k = name.find(anon); k != std::string::npos; k = name.find(anon)) name.erase(k, anon.size());
+    return name;
+}
+}  // namespace detail
+
+// A plain function as a system or observer, named once by its qualified name:
+//   app.add_systems(Update, engine::named<&systems::receive_messages>());
+template <auto F>
+    requires std::is_pointer_v<decltype(F)> && std::is_function_v<std::remove_pointer_t<decltype(F)>>
+Named<decltype(F)> named() {
+    return {F, detail::function_name<F>()};
+}
 
 namespace detail {
 

@@ -32,6 +32,8 @@ namespace engine {
 
 class System;
 struct ObserverEntry;
+template <class... Ts>
+class QueryOnce;
 
 template <class... Ts>
 struct BundleKey {};
@@ -119,6 +121,10 @@ public:
         if (!loc) return;
         if (Column* c = tables_[loc->table]->column(detail::type_seq<T>())) c->changed[loc->row] = tick_;
     }
+
+    // A one-off query for exclusive code (defined in query.hpp).
+    template <class... Ts>
+    QueryOnce<Ts...> query();
 
     // ---- components -------------------------------------------------------
     template <class T>

@@ -206,12 +206,12 @@ void RenderPlugin::build(App& app) const {
                        set<ExtractUiNodes>().in_set<RenderExtractSet>().after<ExtractWorldTextGlyphs>(),
                        set<ExtractUiGlyphs>().in_set<RenderExtractSet>().after<ExtractUiNodes>(),
                        set<RenderDrawSet>().after<RenderExtractSet>());
-    app.add_systems(Extract, named(prepare_render_assets, "engine::render::prepare_render_assets"))
+    app.add_systems(Extract, named<&prepare_render_assets>())
         .in_set<PrepareRenderAssets>();
-    app.add_systems(Extract, named(extract_cameras, "engine::render::extract_cameras")).in_set<ExtractCameras>();
-    app.add_systems(Extract, named(extract_sprites, "engine::render::extract_sprites")).in_set<ExtractSprites>();
-    app.add_systems(Extract, named(extract_meshes, "engine::render::extract_meshes")).in_set<ExtractMeshes>();
-    app.add_systems(Extract, named(draw_frame, "engine::render::draw_frame")).in_set<RenderDrawSet>();
+    app.add_systems(Extract, named<&extract_cameras>()).in_set<ExtractCameras>();
+    app.add_systems(Extract, named<&extract_sprites>()).in_set<ExtractSprites>();
+    app.add_systems(Extract, named<&extract_meshes>()).in_set<ExtractMeshes>();
+    app.add_systems(Extract, named<&draw_frame>()).in_set<RenderDrawSet>();
 }
 
 CaptureResult capture(World& world, const CameraTarget& target) {

@@ -232,16 +232,16 @@ void TextPlugin::build(App& app) const {
     app.register_required<Text2d, TextLayoutState>();
     render::require_drawable<Text2d>(app);
 
-    app.add_systems(PostUpdate, chain(named(mark_changed_text2d, "engine::text::mark_changed_text2d"),
-                                      named(layout_text2d, "engine::text::layout_text2d")))
+    app.add_systems(PostUpdate, chain(named<&mark_changed_text2d>(),
+                                      named<&layout_text2d>()))
         .in_set<WorldTextLayoutSet>();
 
     app.configure_sets(
         Extract, set<SyncTextAtlas>().in_set<RenderExtractSet>().before<render::PrepareRenderAssets>(),
         set<PreExtractText2d>().in_set<RenderExtractSet>().after<render::ExtractCameras>().before<ExtractText2d>(),
         set<ExtractText2d>().in_set<render::ExtractWorldTextGlyphs>());
-    app.add_systems(Extract, named(sync_text_atlas, "engine::text::sync_text_atlas")).in_set<SyncTextAtlas>();
-    app.add_systems(Extract, named(extract_text2d, "engine::text::extract_text2d")).in_set<ExtractText2d>();
+    app.add_systems(Extract, named<&sync_text_atlas>()).in_set<SyncTextAtlas>();
+    app.add_systems(Extract, named<&extract_text2d>()).in_set<ExtractText2d>();
 }
 
 }  // namespace engine::text

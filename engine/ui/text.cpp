@@ -201,10 +201,10 @@ void UiTextPlugin::build(App& app) const {
     app.register_required<UiText, text::TextLayoutInfo>();
     app.register_required<UiText, ContentSize>();
     app.register_required<UiText, UiTextState>();
-    app.add_systems(PostUpdate, chain(named(mark_changed_ui_text, "engine::ui::mark_changed_ui_text"),
-                                      named(measure_ui_text, "engine::ui::measure_ui_text")))
+    app.add_systems(PostUpdate, chain(named<&mark_changed_ui_text>(),
+                                      named<&measure_ui_text>()))
         .in_set<UiContentSet>();
-    app.add_systems(PostUpdate, named(layout_ui_text, "engine::ui::layout_ui_text")).in_set<UiTextLayoutSet>();
+    app.add_systems(PostUpdate, named<&layout_ui_text>()).in_set<UiTextLayoutSet>();
 }
 
 }  // namespace engine::ui

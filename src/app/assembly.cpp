@@ -38,8 +38,8 @@ void assemble(engine::App& app, LogLayerFactory log_layer) {
     app.add_plugin(client_default_plugins(std::move(log_layer)));
 
     // Neither depends on the other.
-    app.add_systems(engine::Startup, engine::group(engine::named(&camera::spawn_ui_camera, "camera::spawn_ui_camera"),
-                                                   engine::named(&camera::spawn_game_camera, "camera::spawn_game_camera")));
+    app.add_systems(engine::Startup, engine::group(engine::named<&camera::spawn_ui_camera>(),
+                                                   engine::named<&camera::spawn_game_camera>()));
 
     app.add_plugin(text_outline::TextOutlinePlugin{});
     app.add_plugin(core::CorePlugin{});

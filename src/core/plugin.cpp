@@ -34,17 +34,17 @@ void CorePlugin::build(engine::App& app) const {
 
     app.init_resource<instances::InstanceManager<effects::EffectInstance>>();
     app.add_plugin(sheet_eviction::SheetEvictionPlugin{});
-    app.add_systems(engine::Startup, engine::named(&assets::start_load_tasks, "core::assets::start_load_tasks"));
+    app.add_systems(engine::Startup, engine::named<&assets::start_load_tasks>());
     // TODO(effects): core::effects::setup_resources joins start_load_tasks in Startup,
     //   no ordering between them.
     // The two catalogue pollers and the ping sender: no order among them, each
     // under its own condition.
-    app.add_systems(engine::FixedUpdate, engine::named(&assets::pool_load_task, "core::assets::pool_load_task"))
+    app.add_systems(engine::FixedUpdate, engine::named<&assets::pool_load_task>())
         .run_if(engine::resource_exists<assets::LoadTasks>());
     app.add_systems(engine::FixedUpdate,
-                    engine::named(&assets::pool_all_assets_loaded, "core::assets::pool_all_assets_loaded"))
+                    engine::named<&assets::pool_all_assets_loaded>())
         .run_if(engine::resource_exists<assets::GameAssetsLoaded>());
-    app.add_systems(engine::FixedUpdate, engine::named(&systems::send_ping, "core::systems::send_ping"))
+    app.add_systems(engine::FixedUpdate, engine::named<&systems::send_ping>())
         .run_if(engine::in_state(GameState::InGame));
     // TODO(text): core::text::despawn_text_messages in Update while InGame.
     // TODO(text): core::text::place_text_messages in PostUpdate while InGame, after
@@ -55,7 +55,7 @@ void CorePlugin::build(engine::App& app) const {
     // AnimationSet is used here, not configured: the record writers of the
     // other modules order themselves after it.
     app.add_systems(engine::Update,
-                    engine::named(&animation::tick_sprite_animators, "core::animation::tick_sprite_animators"))
+                    engine::named<&animation::tick_sprite_animators>())
         .in_set<animation::AnimationSet>()
         .run_if(engine::in_state(GameState::InGame));
     // TODO(effects): despawn_finished_effects with update_effect_instances in Update
@@ -69,7 +69,7 @@ void CorePlugin::build(engine::App& app) const {
     const engine::OnExit leaving_game(GameState::InGame);
     app.configure_sets(leaving_game, engine::set<session::SessionCleanup>());
 
-    app.add_systems(leaving_game, engine::group(engine::named(&session::cleanup_session, "core::session::cleanup_session")))
+    app.add_systems(leaving_game, engine::group(engine::named<&session::cleanup_session>()))
         .in_set<session::SessionCleanup>();
     // TODO(effects, missiles, floating_text, text): their cleanup_session systems
     //   join the group above.

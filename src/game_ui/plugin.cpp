@@ -28,9 +28,8 @@ void GameUiPlugin::build(engine::App& app) const {
     app.add_plugin(action_bar::ActionBarPlugin{});
     app.add_plugin(settings::SettingsPlugin{});
     app.add_systems(engine::Startup,
-                    engine::named(&assets::setup_game_ui_assets, "game_ui::assets::setup_game_ui_assets"));
-    app.add_systems(engine::Update, engine::named(&game_overlay::update_viewport_size,
-                                                  "game_ui::game_overlay::update_viewport_size"))
+                    engine::named<&assets::setup_game_ui_assets>());
+    app.add_systems(engine::Update, engine::named<&game_overlay::update_viewport_size>())
         .run_if(engine::in_state(core::GameState::InGame));
     app.init_resource<modal::ModalOrder>();
     app.add_systems(engine::Update,

@@ -18,31 +18,30 @@ void NetworkPlugin::build(engine::App& app) const {
     app.init_resource<IoTaskPool>();
 
     app.init_resource<version::VersionCheck>();
-    app.add_observer(engine::named(&version::on_check_version, "network::version::on_check_version"));
-    app.add_systems(engine::Startup, engine::named(&version::start_version_check, "network::version::start_version_check"));
-    app.add_systems(engine::Update, engine::named(&version::poll_version_check, "network::version::poll_version_check"))
+    app.add_observer(engine::named<&version::on_check_version>());
+    app.add_systems(engine::Startup, engine::named<&version::start_version_check>());
+    app.add_systems(engine::Update, engine::named<&version::poll_version_check>())
         .run_if(engine::resource_exists<version::VersionCheckTask>());
-    app.add_observer(engine::named(&sys::on_connect, "network::systems::on_connect"));
-    app.add_observer(engine::named(&sys::on_send_message, "network::systems::on_send_message"));
-    app.add_observer(engine::named(&sys::on_login_error_cleanup, "network::systems::on_login_error_cleanup"));
-    app.add_observer(engine::named(&sys::on_connection_lost_cleanup, "network::systems::on_connection_lost_cleanup"));
-    app.add_observer(engine::named(&sys::on_client_outdated, "network::systems::on_client_outdated"));
-    app.add_observer(engine::named(&sys::on_request_logout, "network::systems::on_request_logout"));
-    app.add_observer(engine::named(&login::on_fetch_characters, "network::login::on_fetch_characters"));
-    app.add_observer(engine::named(&login::on_generate_game_token, "network::login::on_generate_game_token"));
-    app.add_systems(engine::Update, engine::named(&sys::receive_messages, "network::systems::receive_messages"))
+    app.add_observer(engine::named<&sys::on_connect>());
+    app.add_observer(engine::named<&sys::on_send_message>());
+    app.add_observer(engine::named<&sys::on_login_error_cleanup>());
+    app.add_observer(engine::named<&sys::on_connection_lost_cleanup>());
+    app.add_observer(engine::named<&sys::on_client_outdated>());
+    app.add_observer(engine::named<&sys::on_request_logout>());
+    app.add_observer(engine::named<&login::on_fetch_characters>());
+    app.add_observer(engine::named<&login::on_generate_game_token>());
+    app.add_systems(engine::Update, engine::named<&sys::receive_messages>())
         .in_set<sys::ReceiveMessages>()
         .run_if(engine::resource_exists<sys::ConnectionState>());
-    app.add_systems(engine::Update, engine::named(&sys::expire_logout_request, "network::systems::expire_logout_request"))
+    app.add_systems(engine::Update, engine::named<&sys::expire_logout_request>())
         .run_if(engine::resource_exists<sys::LogoutRequested>());
     app.add_systems(engine::Update,
-                    engine::group(engine::named(&login::pool_login_task, "network::login::pool_login_task"),
-                                  engine::named(&login::pool_generate_game_token,
-                                                "network::login::pool_generate_game_token")))
+                    engine::group(engine::named<&login::pool_login_task>(),
+                                  engine::named<&login::pool_generate_game_token>()))
         .run_if(engine::in_state(GameState::LoginScreen));
-    app.add_systems(engine::OnEnter(GameState::Connecting), engine::named(&sys::connect, "network::systems::connect"));
+    app.add_systems(engine::OnEnter(GameState::Connecting), engine::named<&sys::connect>());
     app.add_systems(engine::OnExit(GameState::InGame),
-                    engine::named(&session::cleanup_session, "network::session::cleanup_session"))
+                    engine::named<&session::cleanup_session>())
         .in_set<core::session::SessionCleanup>();
 }
 

@@ -6,9 +6,8 @@
 namespace overlay {
 
 void OverlayPlugin::build(engine::App& app) const {
-    app.add_systems(engine::PostUpdate, engine::group(engine::named(&scale_hud_roots, "overlay::scale_hud_roots"),
-                                                      engine::named(&fit_hud_target_to_viewport,
-                                                                    "overlay::fit_hud_target_to_viewport")))
+    app.add_systems(engine::PostUpdate, engine::group(engine::named<&scale_hud_roots>(),
+                                                      engine::named<&fit_hud_target_to_viewport>()))
         .after<engine::UiLayoutSet>()
         .before<engine::TransformPropagateSet>()
         .run_if(engine::in_state(core::GameState::InGame));

@@ -241,8 +241,7 @@ TEST(OverlayWithLayout, FrameViewportAndHudFollowTheLaidOutArea) {
     app.add_plugin(engine::render::RenderPlugin{});
     app.add_plugin(engine::ui::UiPlugin{});
     app.add_systems(engine::Startup, &camera::spawn_game_camera);
-    app.add_systems(engine::Update, engine::named(&game_ui::game_overlay::update_viewport_size,
-                                                  "game_ui::game_overlay::update_viewport_size"))
+    app.add_systems(engine::Update, engine::named<&game_ui::game_overlay::update_viewport_size>())
         .run_if(engine::in_state(GameState::InGame));
     app.add_plugin(OverlayPlugin{});
     app.init_state(GameState::InGame);

@@ -47,7 +47,7 @@ void sweep_sheets(engine::Commands commands, engine::ResMut<core::sprite::Appear
 
 void SheetEvictionPlugin::build(engine::App& app) const {
     app.insert_resource(SheetEviction{});
-    app.add_systems(engine::Update, engine::named(&sweep_sheets, "core::sheet_eviction::sweep_sheets"))
+    app.add_systems(engine::Update, engine::named<&sweep_sheets>())
         .run_if(engine::resource_exists<core::sprite::Appearances>() && engine::on_real_timer(kSweepPeriod));
 }
 

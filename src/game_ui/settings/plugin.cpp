@@ -15,9 +15,8 @@ void SettingsPlugin::build(engine::App& app) const {
     // inserted): the present mode is applied at once, and the save finds the
     // loaded text unchanged and writes nothing.
     app.add_systems(engine::Update,
-                    engine::group(engine::named(&persistence::save_settings, "game_ui::settings::persistence::save_settings"),
-                                  engine::named(&graphics::apply_present_mode,
-                                                "game_ui::settings::graphics::apply_present_mode")))
+                    engine::group(engine::named<&persistence::save_settings>(),
+                                  engine::named<&graphics::apply_present_mode>()))
         .run_if(engine::resource_changed<Settings>());
 
     // TODO(options window): observers on_open_options_window, on_select_options_page,

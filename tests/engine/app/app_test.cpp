@@ -234,7 +234,7 @@ TEST(App, FailingSystemsAreReportedAndTheFrameGoesOn) {
     std::vector<std::string> reports;
     app.world().set_error_handler(
         [&](const ErrorContext& c) { reports.push_back(std::string(c.kind) + " " + std::string(c.name)); });
-    app.add_systems(Update, ENGINE_SYSTEM(+[]() -> Result { return Error{"bad"}; })).named("net::poll_login");
+    app.add_systems(Update, +[]() -> Result { return Error{"bad"}; }).named("net::poll_login");
     app.add_observer(named([](Trigger<Flag>) -> Result { throw std::runtime_error("x"); }, "ui::on_flag"));
     app.add_systems(Update, [](Commands c) {
         c.trigger(Flag{});

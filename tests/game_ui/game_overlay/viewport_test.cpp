@@ -51,7 +51,7 @@ TEST(FitViewport, NothingLeftOfTheAreaGivesNoSize) {
 class ViewportSizeTest : public testing::Test {
 protected:
     void SetUp() override {
-        app.add_systems(engine::Update, engine::named(&update_viewport_size, "game_ui::game_overlay::update_viewport_size"));
+        app.add_systems(engine::Update, engine::named<&update_viewport_size>());
         frame = app.world().spawn(Node{}, GameViewportBorder{});
     }
     Node& frame_node() { return app.world().get_mut<Node>(frame)->edit(); }
