@@ -26,7 +26,10 @@ esac
 
 bash scripts/install-deps.sh
 bash scripts/prepare-assets.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORAN_BUILD_TESTS=OFF -DVELMORAN_BUILD_BENCH=OFF
+# The build folder is the test command's too: only the two programs are
+# built, and its options are left as they are, so that a later test run
+# still builds every suite.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release --target velmoran_client local_world
 
 client="$root/build/release/src/velmoran_client"

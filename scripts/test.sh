@@ -12,7 +12,7 @@ FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
 export CTEST_OUTPUT_ON_FAILURE=1
 
 echo "== release build and tests"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORAN_BUILD_TESTS=ON -DVELMORAN_BUILD_BENCH=ON
 cmake --build build/release -j "$JOBS"
 ctest --test-dir build/release -j "$JOBS" --timeout 300
 
