@@ -433,3 +433,69 @@ TEST(LocalWorldRules, EveryServerMessageKindComesUpInPlay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever an entered client sends, in whatever order, the world answers
+// without failing: random messages of every kind with fields drawn from
+// the places and things the rules look at (tiles near the player, container
+// slots, equipment slots, known and unknown ids), with time passing.
+TEST(LocalWorldRules, SurvivesAnyClientMessages) {
+    Play play({.seed = 21, .wander = true});
+    play.enter(kAldric, 1);
+    play.enter(kMira, 2);
+    std::uint64_t state = 0x1234567;
+    auto next = [&](std::uint32_t n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::uint32_t>((state >> 33) % n);
+    };
+    const auto& it = play.content.item;
+    const std::vector<std::uint16_t> ids{it.gold_coin, it.backpack, it.apple, it.rune, it.flask, it.sword,
+                                         it.chest,     it.corpse,   it.ladder, it.grass, 0,      0xFFFF};
+    auto place = [&](SessionId s) -> Position {
+        switch (next(4)) {
+            case 0: return Position{0xFFFF, std::uint16_t(next(3)), std::uint8_t(next(25))};
+            case 1: return Position{0xFFFE, std::uint16_t(next(12)), 0};
+            case 2: {
+                auto p = play.world.player_position(s).value_or(Position{108, 111, 7});
+                return Position{std::uint16_t(p.x + next(5) - 2), std::uint16_t(p.y + next(5) - 2), p.z};
+            }
+            default: return Position{std::uint16_t(next(65536)), std::uint16_t(next(65536)), std::uint8_t(next(256))};
+        }
+    };
+    auto id = [&] { return m::ItemId{ids[next(std::uint32_t(ids.size()))]}; };
+    for (int i = 0; i < 6000; ++i) {
+        const SessionId s = next(2) ? kAldric : kMira;
+        if (!play.world.in_game(s)) play.enter(s, s);
+        m::ClientMessage message;
+        switch (next(20)) {
+            case 0: message = m::MovePlayer{static_cast<m::WalkDirection>(next(8))}; break;
+            case 1: message = m::MoveItem{place(s), id(), std::uint8_t(next(256)), std::uint8_t(next(4)), place(s)}; break;
+            case 2: message = m::UseItem{place(s), id(), std::uint8_t(next(4))}; break;
+            case 3: message = m::CloseContainer{m::ContainerId{std::uint16_t(next(4))}}; break;
+            case 4: message = m::OpenParentContainer{m::ContainerId{std::uint16_t(next(4))}}; break;
+            case 5: message = m::UseItemWith{place(s), id(), std::uint8_t(next(4)), place(s), id(), std::uint8_t(next(4)),
+                                             next(2) ? std::optional(m::AgentId{std::uint16_t(999 + next(5))}) : std::nullopt};
+                break;
+            case 6: message = m::Look{place(s)}; break;
+            case 7: message = m::Say{next(2) ? "trade" : "vel ignis", next(2) ? m::ChannelKey::local() : m::ChannelKey::player("Mira")}; break;
+            case 8: message = m::SetTarget{m::AgentId{std::uint16_t(999 + next(5))}, next(100)}; break;
+            case 9: message = m::CastSpell{m::SpellId{std::uint16_t(next(6))}, m::SpellTarget::at_position(place(s)), {}}; break;
+            case 10: message = m::ShopBuy{id(), std::uint8_t(next(8)), std::uint8_t(next(256))}; break;
+            case 11: message = m::ShopSell{id(), std::uint8_t(next(8)), std::uint8_t(next(256))}; break;
+            case 12: message = m::OpenChannel{std::uint16_t(next(5))}; break;
+            case 13: message = m::OpenPmChat{next(2) ? "Tobin" : "nobody"}; break;
+            case 14: message = m::Logout{}; break;
+            case 15: message = m::ChangeDirection{static_cast<m::Direction>(next(4))}; break;
+            default: message = m::MovePlayer{static_cast<m::WalkDirection>(next(8))}; break;
+        }
+        play.send(s, message);
+        if (next(4) == 0) play.tick(s, Millis(next(3000)));
+    }
+    // Still a world: a fresh player is described and can walk.
+    play.world.leave(kAldric, play.out);
+    play.enter(kAldric, 1);
+    EXPECT_NE(first<m::DescribePlayer>(play.received[kAldric]), nullptr);
+}
+
+}  // namespace
