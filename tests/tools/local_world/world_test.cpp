@@ -332,10 +332,22 @@ TEST(LocalWorldRules, AnAttackedCreatureDiesLeavesACorpseAndGivesExperience) {
         if (auto* t = std::get_if<m::TileUpdated>(&message); t && t->position == at)
             corpse = tile_holds(t->items, play.content.item.corpse);
     EXPECT_TRUE(corpse);
-    // Its corpse opens and holds loot.
-    auto reply = play.send(kAldric, m::UseItem{at, m::ItemId{play.content.item.corpse}, 1});
+    // Its corpse opens and holds loot, which goes into the backpack.
+    auto reply = play.send(kAldric, m::UseItem{in_slot(3), m::ItemId{play.content.item.backpack}, 0});
+    const auto bag = first<m::OpenContainer>(reply)->container_id.value;
+    reply = play.send(kAldric, m::UseItem{at, m::ItemId{play.content.item.corpse}, 1});
     ASSERT_NE(first<m::OpenContainer>(reply), nullptr);
-    EXPECT_FALSE(first<m::OpenContainer>(reply)->items.empty());
+    const auto corpse_id = first<m::OpenContainer>(reply)->container_id.value;
+    ASSERT_NE(corpse_id, bag);
+    const m::ItemEntry loot = first<m::OpenContainer>(reply)->items.front();
+    EXPECT_EQ(loot.id.value, play.content.item.gold_coin);
+    reply = play.send(kAldric, m::MoveItem{in_container(corpse_id, 0), loot.id, loot.subtype, 0, in_container(bag, 0)});
+    std::map<std::uint16_t, std::vector<m::ItemEntry>> updated;
+    for (const auto& message : reply)
+        if (auto* u = std::get_if<m::UpdateContainer>(&message)) updated[u->container_id.value] = u->items;
+    ASSERT_EQ(updated.size(), 2u);
+    EXPECT_EQ(updated[bag].front(), loot);  // a stack of its own: the backpack's coins are a full hundred
+    EXPECT_TRUE(std::none_of(updated[corpse_id].begin(), updated[corpse_id].end(), [&](const auto& e) { return e.id == loot.id; }));
 }
 
 TEST(LocalWorldRules, SpellsCostManaKeepTheirCooldownsAndNeedTargets) {
