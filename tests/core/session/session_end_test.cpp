@@ -75,7 +75,7 @@ protected:
         book.spells.emplace().push_back(spell);
         app.insert_resource(std::move(book));
         SpellCooldowns cooldowns;
-        cooldowns.groups.emplace_back(messages::SpellGroup::Attack, engine::Timer(engine::Seconds{2.0}, engine::TimerMode::Once));
+        cooldowns.groups[0] = core::spells::Cooldown{std::chrono::seconds(1), std::chrono::seconds(2)};
         app.insert_resource(std::move(cooldowns));
         app.insert_resource(PlayerStatuses{0b101});
         app.world().resource<core::systems::PingState>()->slot->store(37);
