@@ -54,7 +54,7 @@ void UiImagePlugin::build(App& app) const {
     app.register_required<ImageNode, ContentSize>();
     app.register_required<ImageNode, UiImageSize>();
     app.configure_sets(PostUpdate, set<UiContentSet>().before<UiLayoutSet>());
-    app.add_systems(PostUpdate, named(size_ui_images, "engine::ui::size_ui_images")).in_set<UiContentSet>();
+    app.add_systems(PostUpdate, named<&size_ui_images>()).in_set<UiContentSet>();
 }
 
 }  // namespace engine::ui

@@ -128,6 +128,11 @@ public:
         app.update();
     }
 
+    template <class T>
+    std::size_t count_with() {
+        return world().query<Entity, engine::With<T>>().count();
+    }
+
     // Where a node was laid out, logical window pixels.
     engine::Vec2 center_of(Entity e) {
         const auto* c = world().get<engine::ui::ComputedNode>(e);

@@ -1,6 +1,6 @@
 // The interface images: title-bar buttons, empty equipment slots, the
-// button-row icons, the two tiled panel backgrounds, the bar overlay and the
-// title backdrop.
+// button-row icons, the two tiled panel backgrounds, the bar overlay, the
+// title backdrop and the cooldown sheet.
 #include "tools/make_sample_assets/pack.hpp"
 
 #include <cmath>
@@ -95,6 +95,30 @@ Canvas title_background() {
         const int half = 4 + (y - 205) / 4;
         for (int x = cx - half; x <= cx + half; ++x) c.set(x, y, shade(rgb(150, 126, 90), (noise(x, y, 9) - 0.5f) * 0.2f));
     }
+    return c;
+}
+
+// A grid of 4 by 2 cells of 20 × 20: cells 4, 5 and 6 picture the spell
+// groups Attack (a sword), Healing (a cross) and Support (a shield); the
+// others are plain framed cells.
+Canvas cooldown_sheet() {
+    Canvas c(80, 40);
+    for (int i = 0; i < 8; ++i) {
+        const int x = i % 4 * 20, y = i / 4 * 20;
+        c.fill_rect(x, y, 20, 20, rgb(40, 40, 44));
+        c.rect_outline(x, y, 20, 20, rgb(90, 90, 96));
+    }
+    // Attack: a blade from bottom left to top right with a cross-guard.
+    for (int d = 0; d < 11; ++d) c.fill_rect(4 + d, 14 - d, 2, 2, rgb(210, 210, 220));
+    c.line(3, 11, 8, 16, rgb(200, 150, 60));
+    c.fill_rect(2, 16, 3, 3, rgb(120, 80, 44));
+    // Healing: a green cross.
+    c.fill_rect(28, 24, 4, 12, rgb(70, 190, 90));
+    c.fill_rect(24, 28, 12, 4, rgb(70, 190, 90));
+    // Support: a blue shield.
+    c.fill_rect(45, 24, 10, 7, rgb(70, 110, 200));
+    c.fill_ellipse(50, 31, 5, 5, rgb(70, 110, 200));
+    c.line(50, 24, 50, 35, rgb(220, 220, 230));
     return c;
 }
 
@@ -213,6 +237,7 @@ void write_ui_images(const std::filesystem::path& ui) {
     write_png(bar, ui / "bar_overlay.png");
 
     write_png(title_background(), ui / "title_background.png");
+    write_png(cooldown_sheet(), ui / "cooldowns.png");
 }
 
 }  // namespace sample_assets

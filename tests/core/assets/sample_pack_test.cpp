@@ -131,8 +131,11 @@ TEST(SamplePackFiles, InterfaceImagesAndFontsArePresent) {
           "ui/inventory/no_amulet.png", "ui/inventory/no_armor.png", "ui/inventory/no_bag.png",
           "ui/inventory/no_weapon_left.png", "ui/inventory/no_weapon_right.png", "ui/inventory/no_ring.png",
           "ui/inventory/no_legs.png", "ui/inventory/no_boots.png", "ui/logout.png", "ui/skills.png", "ui/options.png",
-          "ui/background_dark.png", "ui/background_light.png", "ui/bar_overlay.png", "ui/title_background.png"})
+          "ui/background_dark.png", "ui/background_light.png", "ui/bar_overlay.png", "ui/title_background.png",
+          "ui/cooldowns.png"})
         EXPECT_TRUE(png_size(kAssets / image)) << image << " is missing or not a PNG";
+    // The cooldown sheet is read as 4 by 2 cells of 20 × 20.
+    EXPECT_EQ(png_size(kAssets / "ui/cooldowns.png"), (std::pair<std::uint32_t, std::uint32_t>{80, 40}));
     for (const char* font : {"fonts/Verdana.ttf", "fonts/VerdanaBd.ttf"})
         EXPECT_TRUE(fs::is_regular_file(kAssets / font)) << font;
 }

@@ -101,6 +101,14 @@ std::vector<std::string> all_paths() {
     return out;
 }
 
+// What the interface plugin's start-up asks for: the table's files, then
+// the cooldown overlays' sheet (CooldownAssets).
+std::vector<std::string> startup_paths() {
+    std::vector<std::string> out = all_paths();
+    out.push_back("ui/cooldowns.png");
+    return out;
+}
+
 // The interface plugin over the sample asset pack, with its settings file in
 // a data folder of the test's own.
 class GameUiAssetsTest : public testing::Test {
@@ -137,14 +145,14 @@ TEST_F(GameUiAssetsTest, ExistFromTheFirstFrameBeforeAnyFileHasLoaded) {
 TEST_F(GameUiAssetsTest, EachFileIsRequestedOnceInTableOrderAndHeldByItsField) {
     RequestedFiles requested;
     app_.update();
-    EXPECT_EQ(requested.paths(), all_paths());
+    EXPECT_EQ(requested.paths(), startup_paths());
     for (const auto& field : kFiles) {
         // Asking for the path again gives back the same asset, so the handle
         // is that file's.
         if (field.image) EXPECT_EQ(server().load<Image>(field.path), *field.image(*assets())) << field.path;
         if (field.font) EXPECT_EQ(server().load<FontAsset>(field.path), *field.font(*assets())) << field.path;
     }
-    EXPECT_EQ(requested.paths(), all_paths()) << "no file requested twice";
+    EXPECT_EQ(requested.paths(), startup_paths()) << "no file requested twice";
 }
 
 TEST_F(GameUiAssetsTest, SettingUpAgainGivesTheSameAssetsWithoutLoadingTwice) {
