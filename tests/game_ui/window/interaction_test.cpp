@@ -294,6 +294,21 @@ TEST_F(Interaction, WindowFoldsAndUnfolds) {
     EXPECT_EQ(app.count<DraggingIntent>(), 0u);
 }
 
+// A second press while the window is still folding unfolds it to the height
+// it had at the first.
+TEST_F(Interaction, MinimizeTwiceInQuickSuccessionRestoresTheFirstHeight) {
+    const Entity a = app.open("A", 88);
+    const Vec2 button = app.rect(app.child(app.title_bar(a), 1)).center();
+    click(button);
+    EXPECT_LT(app.world().get<ui::Node>(a)->height.value, 100);
+    click(button);
+    app.frames();
+    EXPECT_EQ(app.world().get<ui::Node>(a)->height, ui::Val::px(100));
+    EXPECT_EQ(app.world().get<UIWindowMinimized>(a), nullptr);
+    EXPECT_EQ(app.world().get<MinimizeAnimation>(a), nullptr);
+    EXPECT_EQ(app.rect(a).height, 100);
+}
+
 // A drag that starts on a title-bar button does not move the window.
 TEST_F(Interaction, DragFromATitleBarButtonDoesNotMoveTheWindow) {
     const Entity a = app.open("A", 60);

@@ -7,6 +7,7 @@
 // `RightPanelDock`) at (260, 20); both are 184 × 300 logical pixels.
 #include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
+#include "engine/ui/extract.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/plugin.hpp"
 #include "engine/ui/ui_layout.hpp"
@@ -17,6 +18,7 @@
 #include "src/game_ui/window/plugin.hpp"
 
 #include <chrono>
+#include <functional>
 #include <type_traits>
 #include <string>
 #include <vector>
@@ -41,8 +43,7 @@ inline constexpr Vec2 kDockSize{184, 300};
 
 class WindowApp {
 public:
-    // `extra` adds plugins before the interface (an offscreen window and a
-    // renderer instead of the headless window layer).
+    // Without `headless` the caller adds a window layer of its own.
     explicit WindowApp(bool headless = true) {
         if (headless) {
             engine::window::WindowSettings settings;
@@ -53,10 +54,12 @@ public:
         }
     }
 
-    // The interface, the window system and the two docks; one frame run.
-    void build() {
+    // The interface, the window system and the two docks; two frames run.
+    // `extra` adds what the app needs besides (drawing, assets) before that.
+    void build(const std::function<void(engine::App&)>& extra = {}) {
         app.add_plugin(ui::UiPlugin{});
         app.add_plugin(UIWindowPlugin{});
+        if (extra) extra(app);
         if (!world().has_resource<game_ui::assets::GameUiAssets>()) world().insert_resource(game_ui::assets::GameUiAssets{});
         world().insert_resource(engine::TimeUpdateStrategy{engine::Seconds{1.0 / 60.0}});
         record<CommitOrder>(outcomes, "commit");
@@ -209,6 +212,7 @@ private:
         });
     }
     Entity spawn_dock(Vec2 at, std::size_t index) {
+        const auto* assets = world().resource<game_ui::assets::GameUiAssets>();
         ui::Node node;
         node.position_type = ui::PositionType::Absolute;
         node.left = ui::Val::px(at.x);
@@ -216,7 +220,10 @@ private:
         node.width = ui::Val::px(kDockSize.x);
         node.height = ui::Val::px(kDockSize.y);
         node.flex_direction = ui::FlexDirection::Column;
-        return world().spawn(node, UIWindowDock{next_dock_id()}, Index{index});
+        ui::ImageNode background;
+        background.image = assets->background_light;
+        background.mode = ui::ImageScaleMode::Tiled;
+        return world().spawn(node, UIWindowDock{next_dock_id()}, Index{index}, background);
     }
 };
 
