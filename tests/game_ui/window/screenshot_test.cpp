@@ -172,6 +172,23 @@ TEST_F(DockScreenshot, TwoDocksWithAFoldedAndAScrolledWindow) {
     // The scrolled list no longer shows its first row at the top of the view.
     const Entity first_row = app.child(app.child(app.child(app.scroll_area(skills), 0), 0), 0);
     EXPECT_LT(app.rect(first_row).bottom(), app.rect(app.scroll_area(skills)).top);
+
+    // The depot carried over the right dock: it floats above, the right dock
+    // is outlined, and the left dock's gap has closed.
+    app.grab_and_move(app.grip(depot), {300, 260}, 6);
+    app.frames(2);
+    auto dragging = engine::render::capture(app.world(), engine::render::CameraTarget::window());
+    ASSERT_TRUE(dragging) << dragging.error;
+    if (const char* dir = std::getenv("VELMORAN_SCREENSHOT_DIR")) {
+        const auto written = engine::render::write_png(std::filesystem::path(dir) / "window_drag.png",
+                                                       dragging.image.width, dragging.image.height,
+                                                       dragging.image.pixels);
+        EXPECT_TRUE(written) << written.error();
+    }
+    // The outline: 3 px wide, 3 px outside the dock's left edge.
+    EXPECT_EQ(at(dragging.image, {kRightDockAt.x - 5, 200}), (Rgba{255, 255, 255, 255}));
+    EXPECT_NE(at(dragging.image, {kLeftDockAt.x - 5, 200}), (Rgba{255, 255, 255, 255}));
+    app.drop();
 }
 
 }  // namespace
