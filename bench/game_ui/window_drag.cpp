@@ -116,8 +116,8 @@ void BM_FrameWhileDraggingOverADockOf20(benchmark::State& state) {
     if (scene.app.world().resource<engine::window::PrimaryWindow>() == nullptr) state.SkipWithError("no window layer");
     int n = 0;
     for (int i = 0; i < 200; ++i) scene.frame(n++);  // warm up
-    scene.app.world().resource<Timed<UpdateTag>>()->span.total = {};
-    scene.app.world().resource<Timed<PointerTag>>()->span.total = {};
+    scene.app.world().resource_unmarked<Timed<UpdateTag>>()->span.total = {};
+    scene.app.world().resource_unmarked<Timed<PointerTag>>()->span.total = {};
     std::size_t changes = 0;
     std::size_t last = SIZE_MAX;
     for (auto _ : state) {

@@ -5,7 +5,8 @@
 namespace game_ui::session {
 
 // Runs in SessionCleanup when InGame is left: modal dialogs count from 0
-// again, so the next one opened has global z 101.
+// again, so the next one opened has global z 101, and no dock is hovered
+// (the docks go with the game interface).
 void cleanup_session(engine::Commands commands);
 
 }  // namespace game_ui::session

@@ -7,6 +7,7 @@
 #include "engine/ui/pointer.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
+#include "src/game_ui/style.hpp"
 #include "src/game_ui/window/dock.hpp"
 #include "src/game_ui/window/drag.hpp"
 #include "src/game_ui/window/ids.hpp"
@@ -23,11 +24,6 @@ using engine::render::Color;
 using namespace engine::ui;
 
 auto logger() { return engine::log::target("velmoran_client::game_ui::window"); }
-
-Color grey(int level) { return Color::srgb_u8(level, level, level); }
-// Bevels: light on top and left for raised frames, dark for sunken ones.
-BorderColor raised() { return BorderColor{grey(117), grey(37), grey(117), grey(37)}; }
-BorderColor sunken() { return BorderColor{grey(37), grey(117), grey(37), grey(117)}; }
 
 ImageNode tiled(const assets::ImageHandle& image) {
     ImageNode node;
@@ -49,7 +45,7 @@ void spawn_title_button(engine::EntityCommands& title_bar, const assets::ImageHa
     picture.width = Val::percent(100);
     picture.height = Val::percent(100);
     const Entity icon = commands.spawn(picture, ImageNode{image}).id();
-    engine::EntityCommands button = commands.spawn(frame, raised());
+    engine::EntityCommands button = commands.spawn(frame, style::raised_bevel());
     button.add_child(icon);
     button.observe(engine::named(
         [event](engine::Trigger<Pointer<Click>> t, engine::Commands c) {
@@ -77,9 +73,9 @@ void set_window_title_bar_content(engine::EntityCommands title_bar, const std::s
     engine::Commands& commands = title_bar.commands();
     Node text_node;
     text_node.flex_grow = 1;
-    engine::text::Text text = engine::text::Text::single(title, assets.font_bold, 9);
-    text.sections[0].weight = 800;
-    title_bar.add_child(commands.spawn(text_node, UiText{}, std::move(text)).id());
+    // The title has no colour of its own: the text default.
+    title_bar.add_child(
+        commands.spawn(text_node, UiText{}, style::interface_text(title, assets.font_bold, 9, 800, Color{})).id());
     for (Entity button : buttons) title_bar.add_child(button);
     spawn_title_button(title_bar, assets.window_buttons.minimize, MinimizeUIWindow{window});
     spawn_title_button(title_bar, assets.window_buttons.close, CloseUIWindow{window});
@@ -128,7 +124,7 @@ void on_add_window(engine::Trigger<AddUIWindow> event, DockRoomQuery docks,
     root.left = Val::px(-2);
     root.border = Sides::all(Val::px(2));
     engine::EntityCommands window =
-        commands.spawn(root, raised(), ZIndex{11}, UIWindow{id, dock.id}, Index{dock.children});
+        commands.spawn(root, style::raised_bevel(), ZIndex{11}, UIWindow{id, dock.id}, Index{dock.children});
 
     Node bar;
     bar.flex_direction = FlexDirection::Row;
@@ -157,7 +153,7 @@ void on_add_window(engine::Trigger<AddUIWindow> event, DockRoomQuery docks,
     view_node.width = Val::percent(100);
     view_node.border = Sides::all(Val::px(1));
     view_node.overflow = Overflow::both(OverflowAxis::Hidden);
-    engine::EntityCommands view = commands.spawn(view_node, sunken(), HoverState{}, UIScrollableView{});
+    engine::EntityCommands view = commands.spawn(view_node, style::sunken_bevel(), HoverState{}, UIScrollableView{});
     body.add_child(view.id());
 
     Node area_node;

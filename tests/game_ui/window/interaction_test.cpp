@@ -362,9 +362,7 @@ TEST_F(Interaction, ResizingTakesFreeSpaceThenRoomFromTheWindowsBelow) {
 // to a growing window above it from that height.
 TEST_F(Interaction, HeightsNotInPixelsFoldAndGiveRoomFromWhatTheyShow) {
     const Entity a = app.open("A", 60), b = app.open("B", 60), c = app.open("C", 60);
-    ui::Node& node = *app.world().get<ui::Node>(b);
-    node.height = ui::Val::percent(30);
-    app.world().mark_changed<ui::Node>(b);
+    app.world().get_mut<ui::Node>(b)->edit().height = ui::Val::percent(30);
     app.frames(2);
     ASSERT_EQ(heights({a, b, c}), (std::vector<float>{72, 90, 72}));
 

@@ -1,7 +1,8 @@
 // Two docks of windows drawn offscreen with the interface images and fonts,
 // after the player folded one window and scrolled another; the picture is
-// read back, checked at a few places and, with VELMORAN_SCREENSHOT_DIR set,
-// saved as window_docks.png.
+// read back, checked at a few places and saved as window_docks.png (and one
+// mid-drag as window_drag.png) under VELMORAN_SHOTS_DIR, else the temporary
+// folder's velmoran_shots.
 #include "engine/asset/plugin.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/render/screenshot.hpp"
@@ -49,8 +50,7 @@ protected:
         app.world().spawn(camera, projection, ui::UiCamera{});
         // The docks were made before the interface images were requested.
         for (Entity dock : {app.left_dock, app.right_dock}) {
-            app.world().get<ui::ImageNode>(dock)->image = assets().background_light;
-            app.world().mark_changed<ui::ImageNode>(dock);
+            app.world().get_mut<ui::ImageNode>(dock)->edit().image = assets().background_light;
         }
     }
     const game_ui::assets::GameUiAssets& assets() { return *app.world().resource<game_ui::assets::GameUiAssets>(); }
@@ -101,7 +101,7 @@ protected:
     }
     // Frames until every interface image and both fonts have loaded.
     void wait_for_assets() {
-        auto& server = *app.world().resource<engine::asset::AssetServer>();
+        const auto& server = *app.world().resource<engine::asset::AssetServer>();
         const auto& a = assets();
         auto loaded = [&] {
             for (const auto& image : {a.background_dark, a.background_light, a.window_buttons.minimize,
@@ -114,6 +114,14 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         ASSERT_TRUE(loaded());
+    }
+    void save(const engine::render::CapturedImage& shot, const std::string& name) {
+        const char* dir = std::getenv("VELMORAN_SHOTS_DIR");
+        const std::filesystem::path folder =
+            dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path() / "velmoran_shots";
+        std::filesystem::create_directories(folder);
+        const auto written = engine::render::write_png(folder / name, shot.width, shot.height, shot.pixels);
+        EXPECT_TRUE(written) << (folder / name).string();
     }
     Rgba at(const engine::render::CapturedImage& shot, Vec2 p) {
         return engine::test::pixel_at(shot, static_cast<int>(p.x), static_cast<int>(p.y));
@@ -152,11 +160,7 @@ TEST_F(DockScreenshot, TwoDocksWithAFoldedAndAScrolledWindow) {
     auto captured = engine::render::capture(app.world(), engine::render::CameraTarget::window());
     ASSERT_TRUE(captured) << captured.error;
     const auto& shot = captured.image;
-    if (const char* dir = std::getenv("VELMORAN_SCREENSHOT_DIR")) {
-        const auto written =
-            engine::render::write_png(std::filesystem::path(dir) / "window_docks.png", shot.width, shot.height, shot.pixels);
-        EXPECT_TRUE(written) << written.error();
-    }
+    save(shot, "window_docks.png");
 
     // The raised bevel of the first window: light top-left, dark bottom-right.
     const Rect pack = app.rect(backpack);
@@ -179,12 +183,7 @@ TEST_F(DockScreenshot, TwoDocksWithAFoldedAndAScrolledWindow) {
     app.frames(2);
     auto dragging = engine::render::capture(app.world(), engine::render::CameraTarget::window());
     ASSERT_TRUE(dragging) << dragging.error;
-    if (const char* dir = std::getenv("VELMORAN_SCREENSHOT_DIR")) {
-        const auto written = engine::render::write_png(std::filesystem::path(dir) / "window_drag.png",
-                                                       dragging.image.width, dragging.image.height,
-                                                       dragging.image.pixels);
-        EXPECT_TRUE(written) << written.error();
-    }
+    save(dragging.image, "window_drag.png");
     // The outline: 3 px wide, 3 px outside the dock's left edge.
     EXPECT_EQ(at(dragging.image, {kRightDockAt.x - 5, 200}), (Rgba{255, 255, 255, 255}));
     EXPECT_NE(at(dragging.image, {kLeftDockAt.x - 5, 200}), (Rgba{255, 255, 255, 255}));
