@@ -122,9 +122,7 @@ void BM_FrameWhileDraggingOverADockOf20(benchmark::State& state) {
     std::size_t last = SIZE_MAX;
     for (auto _ : state) {
         scene.frame(n++);
-        engine::QueryState qs;
-        for (const auto& intent : engine::Query<const DraggingIntent&>(scene.app.world(), qs, 0,
-                                                                       scene.app.world().change_tick())) {
+        for (const auto& intent : scene.app.world().query<const DraggingIntent&>()) {
             if (intent.current_index != last) ++changes;
             last = intent.current_index;
         }

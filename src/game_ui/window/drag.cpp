@@ -14,26 +14,18 @@ using namespace engine::ui;
 // Undoes what a drag left behind once its window is gone: the slot, the
 // preview places, the highlights, and the start dock's preview order.
 void roll_back_abandoned_drag(engine::World& world, DockId start_dock) {
-    engine::QueryState slots_state, previewed_state, docks_state, windows_state;
     std::vector<Entity> slots, previewed, docks;
-    for (Entity e : engine::Query<Entity, engine::With<UIWindowPreview>>(world, slots_state, 0, world.change_tick()))
-        slots.push_back(e);
-    for (Entity e : engine::Query<Entity, engine::With<PreviewIndex>>(world, previewed_state, 0, world.change_tick()))
-        previewed.push_back(e);
-    for (Entity e : engine::Query<Entity, engine::With<UIWindowDock>>(world, docks_state, 0, world.change_tick()))
-        docks.push_back(e);
+    for (Entity e : world.query<Entity, engine::With<UIWindowPreview>>()) slots.push_back(e);
+    for (Entity e : world.query<Entity, engine::With<PreviewIndex>>()) previewed.push_back(e);
+    for (Entity e : world.query<Entity, engine::With<UIWindowDock>>()) docks.push_back(e);
     for (Entity e : slots) world.despawn(e);
     for (Entity e : previewed) world.remove<PreviewIndex>(e);
     for (Entity e : docks) world.remove<Outline>(e);
 
-    engine::QueryState find_state;
-    const std::optional<Entity> dock =
-        find_dock(DockQuery(world, find_state, 0, world.change_tick()), start_dock);
+    const std::optional<Entity> dock = find_dock(world.query<Entity, const UIWindowDock&>(), start_dock);
     if (!dock) return;
     std::vector<OrderedWindow> ordered;
-    for (auto [entity, window, index, global] :
-         engine::Query<Entity, const UIWindow&, const Index&, const UiGlobalTransform&>(world, windows_state, 0,
-                                                                                       world.change_tick()))
+    for (auto [entity, window, index, global] : world.query<Entity, const UIWindow&, const Index&, const UiGlobalTransform&>())
         ordered.push_back({entity, window, index.value, global.center});
     engine::CommandQueue queue;
     engine::Commands commands(world, queue);

@@ -137,9 +137,9 @@ void on_add_window(engine::Trigger<AddUIWindow> event, DockRoomQuery docks,
     engine::EntityCommands title_bar = commands.spawn(bar, tiled(assets->background_dark), UIWindowTitleBar{});
     window.add_child(title_bar.id());
     set_window_title_bar_content(title_bar, event->title, *assets, id, event->title_bar_buttons);
-    title_bar.observe(engine::named(&start_drag_window, "game_ui::window::start_drag_window"));
-    title_bar.observe(engine::named(&on_drag_window, "game_ui::window::on_drag_window"));
-    title_bar.observe(engine::named(&stop_drag_window, "game_ui::window::stop_drag_window"));
+    title_bar.observe(engine::named<&start_drag_window>());
+    title_bar.observe(engine::named<&on_drag_window>());
+    title_bar.observe(engine::named<&stop_drag_window>());
 
     Node body_node;
     body_node.flex_grow = 1;
@@ -196,11 +196,11 @@ void on_add_window(engine::Trigger<AddUIWindow> event, DockRoomQuery docks,
     handle_node.width = Val::percent(100);
     handle_node.height = Val::px(5);
     engine::EntityCommands handle = commands.spawn(handle_node);
-    handle.observe(engine::named(&on_over_resize_handle, "game_ui::window::on_over_resize_handle"));
-    handle.observe(engine::named(&on_out_resize_handle, "game_ui::window::on_out_resize_handle"));
-    handle.observe(engine::named(&on_resize_start, "game_ui::window::on_resize_start"));
-    handle.observe(engine::named(&on_resize_change, "game_ui::window::on_resize_change"));
-    handle.observe(engine::named(&on_resize_end, "game_ui::window::on_resize_end"));
+    handle.observe(engine::named<&on_over_resize_handle>());
+    handle.observe(engine::named<&on_out_resize_handle>());
+    handle.observe(engine::named<&on_resize_start>());
+    handle.observe(engine::named<&on_resize_change>());
+    handle.observe(engine::named<&on_resize_end>());
     window.add_child(handle.id());
 
     commands.entity(event->content).insert(UiWindowRef{id});

@@ -128,11 +128,7 @@ TEST(Order, PreviewGapClosesAwayFromTheStartDockAndReopensOnReturn) {
     Docked d(3, 1);
     WindowApp& app = d.app;
     const Entity a = d.rights[0], b = d.rights[1], c = d.rights[2];
-    auto slot = [&] {
-        engine::QueryState qs;
-        return *engine::Query<Entity, engine::With<UIWindowPreview>>(app.world(), qs, 0, app.world().change_tick())
-                    .single();
-    };
+    auto slot = [&] { return *app.world().query<Entity, engine::With<UIWindowPreview>>().single(); };
     const Vec2 grip = app.grip(a);
     app.grab_and_move(grip, {grip.x, 200}, 4);  // over c: a would land last
     EXPECT_EQ(app.world().get<ui::Node>(slot())->position_type, ui::PositionType::Relative);

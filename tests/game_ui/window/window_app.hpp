@@ -104,8 +104,7 @@ public:
     Entity window_of(Entity content) {
         const UiWindowRef* ref = world().get<UiWindowRef>(content);
         if (!ref) return Entity::null();
-        engine::QueryState qs;
-        for (auto [e, w] : engine::Query<Entity, const UIWindow&>(world(), qs, 0, world().change_tick()))
+        for (auto [e, w] : world().query<Entity, const UIWindow&>())
             if (w.id == ref->window) return e;
         return Entity::null();
     }
@@ -191,8 +190,7 @@ public:
     }
     template <class T>
     std::size_t count() {
-        engine::QueryState qs;
-        return engine::Query<Entity, engine::With<T>>(world(), qs, 0, world().change_tick()).count();
+        return world().query<Entity, engine::With<T>>().count();
     }
 
     engine::App app;
