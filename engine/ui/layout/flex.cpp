@@ -204,6 +204,7 @@ struct Item {
     float base = 0.0f;
     float hypothetical = 0.0f;
     float target = 0.0f;
+    float clamped = 0.0f;  // the target within min / max, while flexing
     bool frozen = false;
     float cross = 0.0f;
     F2 pos{};  // in flow order, relative to the content box
@@ -217,17 +218,81 @@ struct Line {
     float offset = 0.0f;
 };
 
-// Item lists reused across containers (one per nesting depth) and across
-// layouts, kept per thread: a warm frame's layout allocates none, and a
-// measure callback that lays out another tree continues at a deeper level.
-struct ItemPool {
-    std::vector<std::vector<Item>> lists;
+// A flex container while it is being solved: its own box, its axes and the
+// room it has, then the inner sizes it settles on.
+struct Flex {
+    const Style* style = nullptr;
+    OwnBox own;
+    int main = 0, cross = 1;
+    bool wrap = false;
+    Opt2 inner;          // content-box sizes already decided
+    Avail2 avail_inner;  // room for the content box
+    Opt2 basis;          // what the items' percentages refer to
+    F2 gap{};
+    float inner_main = 0.0f;
+    float inner_cross = 0.0f;
+};
+
+std::span<Item> items_of(std::vector<Item>& items, const Line& l) {
+    return std::span(items).subspan(l.begin, l.end - l.begin);
+}
+
+// A single line whose cross size is known stretches its items into it,
+// which lets their content (wrapped text) be measured at its final width.
+std::optional<float> stretched_cross(const Flex& f, const Item& it) {
+    const int cross = f.cross;
+    if (it.size[cross]) return it.size[cross];
+    if (!f.wrap && f.inner[cross] && it.align == AlignItems::Stretch && !it.auto_start[cross] && !it.auto_end[cross]) {
+        return clamp_size(*f.inner[cross] - it.margin_start[cross] - it.margin_end[cross], it.min[cross],
+                          it.max[cross]);
+    }
+    return std::nullopt;
+}
+
+bool is_stretched(const Flex& f, const Item& it) {
+    return it.align == AlignItems::Stretch && !it.size[f.cross] && !it.auto_start[f.cross] && !it.auto_end[f.cross];
+}
+
+// Whether an item's flexed main size counts as definite for its children.
+bool definite_main(const Flex& f, const Item& it) { return f.basis[f.main].has_value() || it.size[f.main].has_value(); }
+
+// Item and line lists reused across containers (one pair per nesting depth)
+// and across layouts, kept per thread: a warm frame's layout allocates none,
+// and a measure callback that lays out another tree continues at a deeper
+// level.
+struct Scratch {
+    std::vector<Item> items;
+    std::vector<Line> lines;
+};
+struct ScratchPool {
+    std::vector<Scratch> levels;
     std::size_t depth = 0;
 };
-ItemPool& item_pool() {
-    thread_local ItemPool pool;
+ScratchPool& scratch_pool() {
+    thread_local ScratchPool pool;
     return pool;
 }
+
+// The lists of one container, handed back to the pool when it is solved.
+class ScratchLease {
+public:
+    explicit ScratchLease(ScratchPool& pool) : pool_(pool) {
+        if (pool_.levels.size() <= pool_.depth) pool_.levels.resize(pool_.depth + 1);
+        scratch_ = std::move(pool_.levels[pool_.depth++]);
+        scratch_.items.clear();
+        scratch_.lines.clear();
+    }
+    ~ScratchLease() { pool_.levels[--pool_.depth] = std::move(scratch_); }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+
+    std::vector<Item>& items() { return scratch_.items; }
+    std::vector<Line>& lines() { return scratch_.lines; }
+
+private:
+    ScratchPool& pool_;
+    Scratch scratch_;
+};
 
 class Solver {
 public:
@@ -241,9 +306,23 @@ private:
 
     F2 compute_leaf(NodeId id, const SizingKey& key, bool perform_layout);
     Size measure(NodeId id, const MeasureInput& in);
+
+    // A flex container, one function per step of the flex layout algorithm.
     F2 compute_flex(NodeId id, const SizingKey& key, bool perform_layout);
+    Flex available_space(const Style& s, const SizingKey& key) const;
+    void collect_items(NodeId id, const Flex& f, std::vector<Item>& items);
+    void determine_base_sizes(const Flex& f, std::span<Item> items);
+    float container_main_size(const Flex& f, std::span<Item> items);
+    void collect_lines(const Flex& f, std::span<const Item> items, std::vector<Line>& lines) const;
     void resolve_flexible_lengths(std::span<Item> items, float inner_main, float gap, int main);
     void settle_min(Item& it, int main);
+    void hypothetical_cross_sizes(const Flex& f, std::span<Item> items);
+    float cross_sizes(const Flex& f, std::span<const Item> items, std::span<Line> lines) const;
+    void align_lines(const Flex& f, std::span<Line> lines) const;
+    void align_main_axis(const Flex& f, std::span<Item> line) const;
+    void align_cross_axis(const Flex& f, const Line& l, std::span<Item> line) const;
+    void lay_out_items(const Flex& f, std::span<Item> items, const F2& size);
+
     void layout_absolute(NodeId id, const F2& size, const OwnBox& own, const F2& inner);
     // Sizes and lays out an absolutely placed box inside `area` (its
     // containing block) whose origin is at `origin`; returns its location.
@@ -256,7 +335,7 @@ private:
 
     NodeStore& nodes_;
     LayoutStats& stats_;
-    ItemPool& pool_ = item_pool();
+    ScratchPool& pool_ = scratch_pool();
 };
 
 void Solver::flag(NodeId id) {
@@ -445,48 +524,67 @@ void Solver::finish(NodeId id, const F2& size, const OwnBox& own, std::optional<
 }
 
 F2 Solver::compute_flex(NodeId id, const SizingKey& key, bool perform_layout) {
-    const Style& s = at(id).style;
-    const OwnBox own = resolve_own(s, key);
-    const int main = is_row(s.flex_direction) ? 0 : 1;
-    const int cross = 1 - main;
-    const bool wrap = s.flex_wrap != FlexWrap::NoWrap;
-    if (!perform_layout && own.size[0] && own.size[1]) return {*own.size[0], *own.size[1]};
+    Flex f = available_space(at(id).style, key);
+    if (!perform_layout && f.own.size[0] && f.own.size[1]) return {*f.own.size[0], *f.own.size[1]};
 
-    Opt2 inner;
-    Avail2 avail_inner;
+    ScratchLease scratch(pool_);
+    std::vector<Item>& items = scratch.items();
+    std::vector<Line>& lines = scratch.lines();
+    collect_items(id, f, items);
+    determine_base_sizes(f, items);
+    f.inner_main = container_main_size(f, items);
+    collect_lines(f, items, lines);
+    for (const Line& l : lines) resolve_flexible_lengths(items_of(items, l), f.inner_main, f.gap[f.main], f.main);
+    hypothetical_cross_sizes(f, items);
+    f.inner_cross = cross_sizes(f, items, lines);
+
+    F2 size{};
+    size[f.main] = f.own.size[f.main] ? *f.own.size[f.main] : f.inner_main + f.own.pb[f.main];
+    size[f.cross] = f.own.size[f.cross] ? *f.own.size[f.cross] : f.inner_cross + f.own.pb[f.cross];
+    if (!perform_layout) return size;
+
+    align_lines(f, lines);
+    for (const Line& l : lines) {
+        align_main_axis(f, items_of(items, l));
+        align_cross_axis(f, l, items_of(items, l));
+    }
+    lay_out_items(f, items, size);
+    finish(id, size, f.own, std::nullopt);
+    return size;
+}
+
+// The container's own box, and the room its content box has along each
+// axis: its definite size, else the space offered minus padding and border
+// (within its max size).
+Flex Solver::available_space(const Style& s, const SizingKey& key) const {
+    Flex f;
+    f.style = &s;
+    f.own = resolve_own(s, key);
+    f.main = is_row(s.flex_direction) ? 0 : 1;
+    f.cross = 1 - f.main;
+    f.wrap = s.flex_wrap != FlexWrap::NoWrap;
+    const OwnBox& own = f.own;
     for (int ax = 0; ax < 2; ++ax) {
         if (own.size[ax]) {
-            inner[ax] = std::max(0.0f, *own.size[ax] - own.pb[ax]);
-            avail_inner[ax] = AvailableSpace::definite(*inner[ax]);
+            f.inner[ax] = std::max(0.0f, *own.size[ax] - own.pb[ax]);
+            f.avail_inner[ax] = AvailableSpace::definite(*f.inner[ax]);
         } else {
-            avail_inner[ax] = shrink_space(key.available[ax], own.pb[ax]);
-            if (avail_inner[ax].is_definite() && own.max[ax] < inf) {
-                avail_inner[ax].value = std::min(avail_inner[ax].value, std::max(0.0f, own.max[ax] - own.pb[ax]));
+            f.avail_inner[ax] = shrink_space(key.available[ax], own.pb[ax]);
+            if (f.avail_inner[ax].is_definite() && own.max[ax] < inf) {
+                f.avail_inner[ax].value = std::min(f.avail_inner[ax].value, std::max(0.0f, own.max[ax] - own.pb[ax]));
             }
         }
+        // Children's percentages refer to the content box where its size is
+        // definite.
+        if (own.definite[ax]) f.basis[ax] = f.inner[ax];
     }
-    // What the children's percentages refer to: the content box where its
-    // size is definite.
-    Opt2 basis;
-    for (int ax = 0; ax < 2; ++ax) {
-        if (own.definite[ax]) basis[ax] = inner[ax];
-    }
-    F2 gap{};
-    for (int ax = 0; ax < 2; ++ax) gap[ax] = resolve(gap_along(s, ax), basis[ax]).value_or(0.0f);
+    for (int ax = 0; ax < 2; ++ax) f.gap[ax] = resolve(gap_along(s, ax), f.basis[ax]).value_or(0.0f);
+    return f;
+}
 
-    // Items, with their margins, limits and flex base sizes.
-    if (pool_.lists.size() <= pool_.depth) pool_.lists.resize(pool_.depth + 1);
-    std::vector<Item> items = std::move(pool_.lists[pool_.depth]);
-    items.clear();
-    ++pool_.depth;
-    struct Release {
-        ItemPool& pool;
-        std::vector<Item>& items;
-        ~Release() {
-            --pool.depth;
-            pool.lists[pool.depth] = std::move(items);
-        }
-    } release{pool_, items};
+// The displayed in-flow children, with their factors, margins and limits.
+void Solver::collect_items(NodeId id, const Flex& f, std::vector<Item>& items) {
+    const Style& s = *f.style;
     for (NodeId c : at(id).children) {
         const Style& cs = at(c).style;
         if (cs.display == Display::None || cs.position_type != PositionType::Relative) continue;
@@ -497,7 +595,7 @@ F2 Solver::compute_flex(NodeId id, const SizingKey& key, bool perform_layout) {
         it.grow = std::min(std::max(0.0f, cs.flex_grow), std::numeric_limits<float>::max());
         it.shrink = std::min(std::max(0.0f, cs.flex_shrink), std::numeric_limits<float>::max());
         it.align = effective_align(s, cs);
-        const SizingKey item_key{{}, basis, {}};
+        const SizingKey item_key{{}, f.basis, {}};
         NodeData& child = at(c);
         if (!child.item_box && !refers_to_parent(child)) child.item_box = resolve_own(cs, item_key);
         const OwnBox ib = child.item_box ? *child.item_box : resolve_own(cs, item_key);
@@ -507,58 +605,44 @@ F2 Solver::compute_flex(NodeId id, const SizingKey& key, bool perform_layout) {
         it.pb = ib.pb;
         for (int ax = 0; ax < 2; ++ax) {
             // A reversed axis flows from its physical end, so its margins swap.
-            const bool flipped = (ax == main && is_reversed(s.flex_direction)) ||
-                                 (ax == cross && s.flex_wrap == FlexWrap::WrapReverse);
+            const bool flipped = (ax == f.main && is_reversed(s.flex_direction)) ||
+                                 (ax == f.cross && s.flex_wrap == FlexWrap::WrapReverse);
             Val ms = side_start(cs.margin, ax), me = side_end(cs.margin, ax);
             if (flipped) std::swap(ms, me);
             it.auto_start[ax] = ms.is_auto();
             it.auto_end[ax] = me.is_auto();
-            it.margin_start[ax] = resolve(ms, basis[0]).value_or(0.0f);
-            it.margin_end[ax] = resolve(me, basis[0]).value_or(0.0f);
-            if (auto v = resolve(inset_start(cs, ax), basis[ax])) it.relative_offset[ax] = *v;
-            else if (auto e = resolve(inset_end(cs, ax), basis[ax])) it.relative_offset[ax] = -*e;
+            it.margin_start[ax] = resolve(ms, f.basis[0]).value_or(0.0f);
+            it.margin_end[ax] = resolve(me, f.basis[0]).value_or(0.0f);
+            if (auto v = resolve(inset_start(cs, ax), f.basis[ax])) it.relative_offset[ax] = *v;
+            else if (auto e = resolve(inset_end(cs, ax), f.basis[ax])) it.relative_offset[ax] = -*e;
         }
         items.push_back(it);
     }
+}
 
-    // A single line whose cross size is known stretches its items into it,
-    // which lets their content (wrapped text) be measured at its final width.
-    const auto stretched_cross = [&](const Item& it) -> std::optional<float> {
-        if (it.size[cross]) return it.size[cross];
-        if (!wrap && inner[cross] && it.align == AlignItems::Stretch && !it.auto_start[cross] &&
-            !it.auto_end[cross]) {
-            return clamp_size(*inner[cross] - it.margin_start[cross] - it.margin_end[cross], it.min[cross],
-                              it.max[cross]);
-        }
-        return std::nullopt;
-    };
-
-    // Whether an item's final sizes count as definite for its children.
-    const auto definite_main = [&](const Item& it) { return basis[main].has_value() || it.size[main].has_value(); };
-    const auto is_stretched = [&](const Item& it) {
-        return it.align == AlignItems::Stretch && !it.size[cross] && !it.auto_start[cross] && !it.auto_end[cross];
-    };
-
+// The flex base size of each item and its hypothetical main size (the base
+// size within the item's min and max).
+void Solver::determine_base_sizes(const Flex& f, std::span<Item> items) {
+    const int main = f.main, cross = f.cross;
     for (Item& it : items) {
         const Style& cs = at(it.id).style;
-        const std::optional<float> known_cross = stretched_cross(it);
         Opt2 known;
-        known[cross] = known_cross;
+        known[cross] = stretched_cross(f, it);
         Avail2 avail;
         // Content is measured at its widest, unless the container itself is
         // being measured at its narrowest.
-        avail[main] = avail_inner[main].kind == AvailableSpace::Kind::MinContent ? AvailableSpace::min_content()
-                                                                                  : AvailableSpace::max_content();
-        avail[cross] = shrink_space(avail_inner[cross], it.margin_start[cross] + it.margin_end[cross]);
+        avail[main] = f.avail_inner[main].kind == AvailableSpace::Kind::MinContent ? AvailableSpace::min_content()
+                                                                                    : AvailableSpace::max_content();
+        avail[cross] = shrink_space(f.avail_inner[cross], it.margin_start[cross] + it.margin_end[cross]);
         std::array<bool, 2> definite{};
-        definite[cross] = it.size[cross].has_value() || basis[cross].has_value();
+        definite[cross] = it.size[cross].has_value() || f.basis[cross].has_value();
 
-        if (auto flex_basis = resolve(cs.flex_basis, basis[main])) {
+        if (auto flex_basis = resolve(cs.flex_basis, f.basis[main])) {
             it.base = *flex_basis;
         } else if (it.size[main]) {
             it.base = *it.size[main];
         } else {
-            it.base = compute(it.id, SizingKey{known, basis, avail, -1, definite}, false)[main];
+            it.base = compute(it.id, SizingKey{known, f.basis, avail, -1, definite}, false)[main];
             it.base_from_content = true;
         }
         // The automatic minimum: a flex item does not shrink below its
@@ -568,201 +652,69 @@ F2 Solver::compute_flex(NodeId id, const SizingKey& key, bool perform_layout) {
         if (min_of(cs, main).is_auto() && !clips(cs, main)) {
             Avail2 min_avail = avail;
             min_avail[main] = AvailableSpace::min_content();
-            it.auto_min = SizingKey{known, basis, min_avail, static_cast<std::int8_t>(main), definite};
+            it.auto_min = SizingKey{known, f.basis, min_avail, static_cast<std::int8_t>(main), definite};
             if (!it.base_from_content && !(it.size[main] && it.base == *it.size[main])) settle_min(it, main);
         }
         it.base = std::max(it.base, it.pb[main]);
         it.hypothetical = clamp_size(it.base, it.min[main], it.max[main]);
     }
+}
 
-    // The container's inner main size when its style leaves it open: the
-    // items' natural sizes, fitted into the available space when known.
-    float inner_main = 0.0f;
-    if (inner[main]) {
-        inner_main = *inner[main];
-    } else {
-        const AvailableSpace am = avail_inner[main];
-        float line = 0.0f, widest = 0.0f;
-        std::size_t in_line = 0;
-        for (const Item& it : items) {
-            const float outer = it.outer(main, it.hypothetical);
-            const bool breaks = wrap && in_line > 0 &&
-                                (am.kind == AvailableSpace::Kind::MinContent ||
-                                 (am.is_definite() && line + gap[main] + outer > am.value));
-            if (breaks) {
-                widest = std::max(widest, line);
-                line = 0.0f;
-                in_line = 0;
-            }
-            line += (in_line > 0 ? gap[main] : 0.0f) + outer;
-            ++in_line;
+// The container's inner main size when its style leaves it open: the
+// items' natural sizes, fitted into the available space when known.
+float Solver::container_main_size(const Flex& f, std::span<Item> items) {
+    if (f.inner[f.main]) return *f.inner[f.main];
+    const int main = f.main;
+    const float gap = f.gap[main];
+    const AvailableSpace am = f.avail_inner[main];
+    float line = 0.0f, widest = 0.0f;
+    std::size_t in_line = 0;
+    for (const Item& it : items) {
+        const float outer = it.outer(main, it.hypothetical);
+        const bool breaks = f.wrap && in_line > 0 &&
+                            (am.kind == AvailableSpace::Kind::MinContent ||
+                             (am.is_definite() && line + gap + outer > am.value));
+        if (breaks) {
+            widest = std::max(widest, line);
+            line = 0.0f;
+            in_line = 0;
         }
-        widest = std::max(widest, line);
-        inner_main = widest;
-        if (!wrap && am.is_definite() && widest > am.value) {
-            // Too wide for the space: shrink into it, down to the items' minimums.
-            float floor_sum = gap[main] * static_cast<float>(items.size() - 1);
-            for (Item& it : items) {
-                if (it.shrink > 0.0f) settle_min(it, main);
-                floor_sum += it.outer(main, it.shrink > 0.0f ? it.min[main] : it.hypothetical);
-            }
-            inner_main = std::max(am.value, floor_sum);
-        }
-        inner_main = clamp_size(inner_main + own.pb[main], own.min[main], own.max[main]) - own.pb[main];
-        inner_main = std::max(0.0f, inner_main);
+        line += (in_line > 0 ? gap : 0.0f) + outer;
+        ++in_line;
     }
+    widest = std::max(widest, line);
+    float inner_main = widest;
+    if (!f.wrap && am.is_definite() && widest > am.value) {
+        // Too wide for the space: shrink into it, down to the items' minimums.
+        float floor_sum = gap * static_cast<float>(items.size() - 1);
+        for (Item& it : items) {
+            if (it.shrink > 0.0f) settle_min(it, main);
+            floor_sum += it.outer(main, it.shrink > 0.0f ? it.min[main] : it.hypothetical);
+        }
+        inner_main = std::max(am.value, floor_sum);
+    }
+    const OwnBox& own = f.own;
+    return std::max(0.0f, clamp_size(inner_main + own.pb[main], own.min[main], own.max[main]) - own.pb[main]);
+}
 
-    // Lines.
-    std::vector<Line> lines;
-    {
-        Line cur;
-        float used = 0.0f;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const float outer = items[i].outer(main, items[i].hypothetical);
-            if (wrap && i > cur.begin && used + gap[main] + outer > inner_main) {
-                cur.end = i;
-                lines.push_back(cur);
-                cur = Line{i, i, 0.0f, 0.0f};
-                used = 0.0f;
-            }
-            used += (i > cur.begin ? gap[main] : 0.0f) + outer;
+// Items into lines: one line, or as many as wrapping at the inner main size
+// makes.
+void Solver::collect_lines(const Flex& f, std::span<const Item> items, std::vector<Line>& lines) const {
+    const int main = f.main;
+    Line cur;
+    float used = 0.0f;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const float outer = items[i].outer(main, items[i].hypothetical);
+        if (f.wrap && i > cur.begin && used + f.gap[main] + outer > f.inner_main) {
+            cur.end = i;
+            lines.push_back(cur);
+            cur = Line{i, i, 0.0f, 0.0f};
+            used = 0.0f;
         }
-        cur.end = items.size();
-        if (!items.empty()) lines.push_back(cur);
+        used += (i > cur.begin ? f.gap[main] : 0.0f) + outer;
     }
-    for (const Line& l : lines) {
-        resolve_flexible_lengths(std::span(items).subspan(l.begin, l.end - l.begin), inner_main, gap[main], main);
-    }
-
-    // Cross sizes: hypothetical ones, then lines, then the container.
-    for (Item& it : items) {
-        if (auto known_cross = stretched_cross(it)) {
-            it.cross = *known_cross;
-            continue;
-        }
-        Opt2 known;
-        known[main] = it.target;
-        Avail2 avail;
-        avail[main] = AvailableSpace::definite(it.target);
-        avail[cross] = shrink_space(avail_inner[cross], it.margin_start[cross] + it.margin_end[cross]);
-        std::array<bool, 2> definite{};
-        definite[main] = definite_main(it);
-        it.cross = compute(it.id, SizingKey{known, basis, avail, -1, definite}, false)[cross];
-    }
-    for (Line& l : lines) {
-        if (!wrap && inner[cross]) {
-            l.cross = *inner[cross];
-            continue;
-        }
-        for (std::size_t i = l.begin; i < l.end; ++i) l.cross = std::max(l.cross, items[i].outer(cross, items[i].cross));
-        if (!wrap) {
-            l.cross = clamp_size(l.cross + own.pb[cross], own.min[cross], own.max[cross]) - own.pb[cross];
-        }
-    }
-    float inner_cross = 0.0f;
-    if (inner[cross]) {
-        inner_cross = *inner[cross];
-    } else {
-        for (const Line& l : lines) inner_cross += l.cross;
-        if (!lines.empty()) inner_cross += gap[cross] * static_cast<float>(lines.size() - 1);
-        inner_cross = std::max(0.0f, clamp_size(inner_cross + own.pb[cross], own.min[cross], own.max[cross]) - own.pb[cross]);
-    }
-
-    F2 size{};
-    size[main] = own.size[main] ? *own.size[main] : inner_main + own.pb[main];
-    size[cross] = own.size[cross] ? *own.size[cross] : inner_cross + own.pb[cross];
-    if (!perform_layout) return size;
-
-    // Lines across the container.
-    {
-        float used = 0.0f;
-        for (const Line& l : lines) used += l.cross;
-        if (!lines.empty()) used += gap[cross] * static_cast<float>(lines.size() - 1);
-        float free = inner_cross - used;
-        if (wrap && s.align_content == AlignContent::Stretch && free > 0.0f) {
-            for (Line& l : lines) l.cross += free / static_cast<float>(lines.size());
-            free = 0.0f;
-        }
-        const Distribution d = distribute(spread_of(s.align_content), free, lines.size());
-        float at_cross = d.leading;
-        for (Line& l : lines) {
-            l.offset = at_cross;
-            at_cross += l.cross + gap[cross] + d.between;
-        }
-    }
-
-    for (const Line& l : lines) {
-        const std::span<Item> line_items = std::span(items).subspan(l.begin, l.end - l.begin);
-        // Main axis: auto margins take free space first, then justify-content.
-        float used = 0.0f;
-        int auto_margins = 0;
-        for (const Item& it : line_items) {
-            used += it.outer(main, it.target);
-            auto_margins += int(it.auto_start[main]) + int(it.auto_end[main]);
-        }
-        used += gap[main] * static_cast<float>(line_items.size() - 1);
-        float free = inner_main - used;
-        if (free > 0.0f && auto_margins > 0) {
-            const float share = free / static_cast<float>(auto_margins);
-            for (Item& it : line_items) {
-                if (it.auto_start[main]) it.margin_start[main] += share;
-                if (it.auto_end[main]) it.margin_end[main] += share;
-            }
-            free = 0.0f;
-        }
-        const Distribution d = distribute(spread_of(s.justify_content), free, line_items.size());
-        float at_main = d.leading;
-        for (Item& it : line_items) {
-            it.pos[main] = at_main + it.margin_start[main];
-            at_main += it.outer(main, it.target) + gap[main] + d.between;
-        }
-
-        // Cross axis: stretch, auto margins, align-self.
-        for (Item& it : line_items) {
-            if (is_stretched(it)) {
-                it.cross = clamp_size(l.cross - it.margin_start[cross] - it.margin_end[cross], it.min[cross], it.max[cross]);
-            }
-            const float cfree = l.cross - it.outer(cross, it.cross);
-            float offset = 0.0f;
-            if (it.auto_start[cross] || it.auto_end[cross]) {
-                if (it.auto_start[cross] && it.auto_end[cross]) offset = std::max(0.0f, cfree) / 2.0f;
-                else if (it.auto_start[cross]) offset = std::max(0.0f, cfree);
-            } else if (it.align == AlignItems::End) {
-                offset = cfree;
-            } else if (it.align == AlignItems::Center) {
-                offset = cfree / 2.0f;
-            }
-            it.pos[cross] = l.offset + offset + it.margin_start[cross];
-        }
-    }
-
-    F2 inner_final{};
-    inner_final[main] = std::max(0.0f, size[main] - own.pb[main]);
-    inner_final[cross] = std::max(0.0f, size[cross] - own.pb[cross]);
-    for (Item& it : items) {
-        F2 item_size{};
-        item_size[main] = it.target;
-        item_size[cross] = it.cross;
-        F2 pos = it.pos;
-        if (is_reversed(s.flex_direction)) pos[main] = inner_final[main] - pos[main] - it.target;
-        if (s.flex_wrap == FlexWrap::WrapReverse) pos[cross] = inner_final[cross] - pos[cross] - it.cross;
-        F2 location{};
-        for (int ax = 0; ax < 2; ++ax) {
-            location[ax] = own.border.start[ax] + own.padding.start[ax] + pos[ax] + it.relative_offset[ax];
-        }
-        std::array<bool, 2> definite{};
-        definite[main] = definite_main(it);
-        definite[cross] = it.size[cross].has_value() || is_stretched(it);
-        const SizingKey final_key{{item_size[0], item_size[1]},
-                                  basis,
-                                  {AvailableSpace::definite(item_size[0]), AvailableSpace::definite(item_size[1])},
-                                  -1,
-                                  definite};
-        compute(it.id, final_key, true);
-        write(it.id, location, item_size);
-    }
-    finish(id, size, own, std::nullopt);
-    return size;
+    cur.end = items.size();
+    if (!items.empty()) lines.push_back(cur);
 }
 
 void Solver::settle_min(Item& it, int main) {
@@ -773,6 +725,8 @@ void Solver::settle_min(Item& it, int main) {
     it.min[main] = std::max(std::min(content_min, it.max[main]), it.pb[main]);
 }
 
+// The items of one line share out its free space by their factors; an item
+// whose share breaks its min or max is frozen there and the rest share again.
 void Solver::resolve_flexible_lengths(std::span<Item> items, float inner_main, float gap, int main) {
     float hypothetical_sum = gap * static_cast<float>(items.size() - 1);
     for (const Item& it : items) hypothetical_sum += it.outer(main, it.hypothetical);
@@ -832,22 +786,160 @@ void Solver::resolve_flexible_lengths(std::span<Item> items, float inner_main, f
         }
 
         float violation = 0.0f;
-        std::vector<float> clamped(items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            Item& it = items[i];
+        for (Item& it : items) {
             if (it.frozen) continue;
-            clamped[i] = clamp_size(it.target, it.min[main], it.max[main]);
-            violation += clamped[i] - it.target;
+            it.clamped = clamp_size(it.target, it.min[main], it.max[main]);
+            violation += it.clamped - it.target;
         }
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            Item& it = items[i];
+        for (Item& it : items) {
             if (it.frozen) continue;
-            const float diff = clamped[i] - it.target;
+            const float diff = it.clamped - it.target;
             if (violation == 0.0f || (violation > 0.0f && diff > 0.0f) || (violation < 0.0f && diff < 0.0f)) {
                 it.frozen = true;
             }
-            it.target = clamped[i];
+            it.target = it.clamped;
         }
+    }
+}
+
+// Each item's cross size as its flexed main size makes it, unless a
+// stretched single line already decided it.
+void Solver::hypothetical_cross_sizes(const Flex& f, std::span<Item> items) {
+    const int main = f.main, cross = f.cross;
+    for (Item& it : items) {
+        if (auto known_cross = stretched_cross(f, it)) {
+            it.cross = *known_cross;
+            continue;
+        }
+        Opt2 known;
+        known[main] = it.target;
+        Avail2 avail;
+        avail[main] = AvailableSpace::definite(it.target);
+        avail[cross] = shrink_space(f.avail_inner[cross], it.margin_start[cross] + it.margin_end[cross]);
+        std::array<bool, 2> definite{};
+        definite[main] = definite_main(f, it);
+        it.cross = compute(it.id, SizingKey{known, f.basis, avail, -1, definite}, false)[cross];
+    }
+}
+
+// The cross size of each line (a single line fills a definite container),
+// and from them the container's inner cross size.
+float Solver::cross_sizes(const Flex& f, std::span<const Item> items, std::span<Line> lines) const {
+    const int cross = f.cross;
+    const OwnBox& own = f.own;
+    for (Line& l : lines) {
+        if (!f.wrap && f.inner[cross]) {
+            l.cross = *f.inner[cross];
+            continue;
+        }
+        for (std::size_t i = l.begin; i < l.end; ++i) l.cross = std::max(l.cross, items[i].outer(cross, items[i].cross));
+        if (!f.wrap) {
+            l.cross = clamp_size(l.cross + own.pb[cross], own.min[cross], own.max[cross]) - own.pb[cross];
+        }
+    }
+    if (f.inner[cross]) return *f.inner[cross];
+    float sum = 0.0f;
+    for (const Line& l : lines) sum += l.cross;
+    if (!lines.empty()) sum += f.gap[cross] * static_cast<float>(lines.size() - 1);
+    return std::max(0.0f, clamp_size(sum + own.pb[cross], own.min[cross], own.max[cross]) - own.pb[cross]);
+}
+
+// align-content: lines across the container, stretched when it says so.
+void Solver::align_lines(const Flex& f, std::span<Line> lines) const {
+    const AlignContent align = f.style->align_content;
+    float used = 0.0f;
+    for (const Line& l : lines) used += l.cross;
+    if (!lines.empty()) used += f.gap[f.cross] * static_cast<float>(lines.size() - 1);
+    float free = f.inner_cross - used;
+    if (f.wrap && align == AlignContent::Stretch && free > 0.0f) {
+        for (Line& l : lines) l.cross += free / static_cast<float>(lines.size());
+        free = 0.0f;
+    }
+    const Distribution d = distribute(spread_of(align), free, lines.size());
+    float at_cross = d.leading;
+    for (Line& l : lines) {
+        l.offset = at_cross;
+        at_cross += l.cross + f.gap[f.cross] + d.between;
+    }
+}
+
+// Along the main axis: auto margins take the free space first, then
+// justify-content spreads what is left.
+void Solver::align_main_axis(const Flex& f, std::span<Item> line) const {
+    const int main = f.main;
+    float used = 0.0f;
+    int auto_margins = 0;
+    for (const Item& it : line) {
+        used += it.outer(main, it.target);
+        auto_margins += int(it.auto_start[main]) + int(it.auto_end[main]);
+    }
+    used += f.gap[main] * static_cast<float>(line.size() - 1);
+    float free = f.inner_main - used;
+    if (free > 0.0f && auto_margins > 0) {
+        const float share = free / static_cast<float>(auto_margins);
+        for (Item& it : line) {
+            if (it.auto_start[main]) it.margin_start[main] += share;
+            if (it.auto_end[main]) it.margin_end[main] += share;
+        }
+        free = 0.0f;
+    }
+    const Distribution d = distribute(spread_of(f.style->justify_content), free, line.size());
+    float at_main = d.leading;
+    for (Item& it : line) {
+        it.pos[main] = at_main + it.margin_start[main];
+        at_main += it.outer(main, it.target) + f.gap[main] + d.between;
+    }
+}
+
+// Across a line: stretched items fill it, then auto margins and align-self
+// place each item.
+void Solver::align_cross_axis(const Flex& f, const Line& l, std::span<Item> line) const {
+    const int cross = f.cross;
+    for (Item& it : line) {
+        if (is_stretched(f, it)) {
+            it.cross = clamp_size(l.cross - it.margin_start[cross] - it.margin_end[cross], it.min[cross], it.max[cross]);
+        }
+        const float free = l.cross - it.outer(cross, it.cross);
+        float offset = 0.0f;
+        if (it.auto_start[cross] || it.auto_end[cross]) {
+            if (it.auto_start[cross] && it.auto_end[cross]) offset = std::max(0.0f, free) / 2.0f;
+            else if (it.auto_start[cross]) offset = std::max(0.0f, free);
+        } else if (it.align == AlignItems::End) {
+            offset = free;
+        } else if (it.align == AlignItems::Center) {
+            offset = free / 2.0f;
+        }
+        it.pos[cross] = l.offset + offset + it.margin_start[cross];
+    }
+}
+
+// Each item at its place (reversed axes mirrored), laid out at its size.
+void Solver::lay_out_items(const Flex& f, std::span<Item> items, const F2& size) {
+    const int main = f.main, cross = f.cross;
+    const OwnBox& own = f.own;
+    F2 inner{};
+    for (int ax = 0; ax < 2; ++ax) inner[ax] = std::max(0.0f, size[ax] - own.pb[ax]);
+    for (Item& it : items) {
+        F2 item_size{};
+        item_size[main] = it.target;
+        item_size[cross] = it.cross;
+        F2 pos = it.pos;
+        if (is_reversed(f.style->flex_direction)) pos[main] = inner[main] - pos[main] - it.target;
+        if (f.style->flex_wrap == FlexWrap::WrapReverse) pos[cross] = inner[cross] - pos[cross] - it.cross;
+        F2 location{};
+        for (int ax = 0; ax < 2; ++ax) {
+            location[ax] = own.border.start[ax] + own.padding.start[ax] + pos[ax] + it.relative_offset[ax];
+        }
+        std::array<bool, 2> definite{};
+        definite[main] = definite_main(f, it);
+        definite[cross] = it.size[cross].has_value() || is_stretched(f, it);
+        const SizingKey final_key{{item_size[0], item_size[1]},
+                                  f.basis,
+                                  {AvailableSpace::definite(item_size[0]), AvailableSpace::definite(item_size[1])},
+                                  -1,
+                                  definite};
+        compute(it.id, final_key, true);
+        write(it.id, location, item_size);
     }
 }
 
