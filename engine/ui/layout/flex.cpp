@@ -86,13 +86,16 @@ OwnBox resolve_own(const Style& s, const SizingKey& key) {
     o.border = resolve_edges(s.border, key.parent[0]);
     for (int ax = 0; ax < 2; ++ax) {
         o.pb[ax] = o.padding.sum(ax) + o.border.sum(ax);
+        if (ax == key.content_axis && !key.known[ax]) {
+            o.min[ax] = o.pb[ax];
+            o.max[ax] = inf;
+            continue;
+        }
         o.min[ax] = std::max(resolve(min_of(s, ax), key.parent[ax]).value_or(0.0f), o.pb[ax]);
         o.max[ax] = resolve(max_of(s, ax), key.parent[ax]).value_or(inf);
         if (key.known[ax]) {
             o.size[ax] = key.known[ax];
             o.definite[ax] = key.definite[ax];
-        } else if (ax == key.content_axis) {
-            continue;
         } else if (auto v = resolve(size_of(s, ax), key.parent[ax])) {
             o.size[ax] = clamp_size(*v, o.min[ax], o.max[ax]);
             o.definite[ax] = true;
@@ -199,7 +202,10 @@ struct Item {
     // The automatic minimum is measured only when something depends on it:
     // until then this holds the query that measures it.
     std::optional<SizingKey> auto_min;
-    bool base_from_content = false;
+    // Where the flex base size came from: the flex basis, the item's width
+    // or height (or its aspect ratio), or its content.
+    enum class BaseFrom : std::uint8_t { Basis, Size, Content };
+    BaseFrom base_from = BaseFrom::Content;
 
     float base = 0.0f;
     float hypothetical = 0.0f;
@@ -391,9 +397,13 @@ SizingKey normalized(NodeStore& nodes, NodeData& n, SizingKey key) {
     if (!refers_to_parent(n)) key.parent = {};
     if (!definiteness_matters(nodes, n)) key.definite = {true, true};
     if (key.content_axis >= 0) {
-        // Ignoring a size the node does not set changes nothing.
-        const auto axis = static_cast<std::size_t>(key.content_axis);
-        if (key.known[axis] || (size_of(n.style, key.content_axis).is_auto() && !n.style.aspect_ratio)) {
+        // Ignoring a size and limits the node does not set changes nothing.
+        const int ax = key.content_axis;
+        const Val lo = min_of(n.style, ax);
+        const bool limited = !(lo.is_auto() || (lo.kind == Val::Kind::Px && lo.value <= 0.0f)) ||
+                             !max_of(n.style, ax).is_auto();
+        if (key.known[static_cast<std::size_t>(ax)] ||
+            (size_of(n.style, ax).is_auto() && !n.style.aspect_ratio && !limited)) {
             key.content_axis = -1;
         }
     }
@@ -620,8 +630,10 @@ void Solver::collect_items(NodeId id, const Flex& f, std::vector<Item>& items) {
     }
 }
 
-// The flex base size of each item and its hypothetical main size (the base
-// size within the item's min and max).
+// The flex base size of each item and its hypothetical main size. The base
+// size is the flex basis, else the item's own size, else its content's, and
+// is not held to the item's min and max: those act on the hypothetical size
+// and while flexing, so an item below its min still grows from its base.
 void Solver::determine_base_sizes(const Flex& f, std::span<Item> items) {
     const int main = f.main, cross = f.cross;
     for (Item& it : items) {
@@ -636,14 +648,20 @@ void Solver::determine_base_sizes(const Flex& f, std::span<Item> items) {
         avail[cross] = shrink_space(f.avail_inner[cross], it.margin_start[cross] + it.margin_end[cross]);
         std::array<bool, 2> definite{};
         definite[cross] = it.size[cross].has_value() || f.basis[cross].has_value();
+        const auto content_axis = static_cast<std::int8_t>(main);
 
         if (auto flex_basis = resolve(cs.flex_basis, f.basis[main])) {
             it.base = *flex_basis;
-        } else if (it.size[main]) {
-            it.base = *it.size[main];
+            it.base_from = Item::BaseFrom::Basis;
+        } else if (auto own_size = resolve(size_of(cs, main), f.basis[main])) {
+            it.base = *own_size;
+            it.base_from = Item::BaseFrom::Size;
+        } else if (cs.aspect_ratio && *cs.aspect_ratio > 0.0f && known[cross]) {
+            it.base = main == 0 ? *known[cross] * *cs.aspect_ratio : *known[cross] / *cs.aspect_ratio;
+            it.base_from = Item::BaseFrom::Basis;
         } else {
-            it.base = compute(it.id, SizingKey{known, f.basis, avail, -1, definite}, false)[main];
-            it.base_from_content = true;
+            it.base = compute(it.id, SizingKey{known, f.basis, avail, content_axis, definite}, false)[main];
+            it.base_from = Item::BaseFrom::Content;
         }
         // The automatic minimum: a flex item does not shrink below its
         // min-content size unless it clips (scrolls) along the main axis.
@@ -652,8 +670,8 @@ void Solver::determine_base_sizes(const Flex& f, std::span<Item> items) {
         if (min_of(cs, main).is_auto() && !clips(cs, main)) {
             Avail2 min_avail = avail;
             min_avail[main] = AvailableSpace::min_content();
-            it.auto_min = SizingKey{known, f.basis, min_avail, static_cast<std::int8_t>(main), definite};
-            if (!it.base_from_content && !(it.size[main] && it.base == *it.size[main])) settle_min(it, main);
+            it.auto_min = SizingKey{known, f.basis, min_avail, content_axis, definite};
+            if (it.base_from == Item::BaseFrom::Basis) settle_min(it, main);
         }
         it.base = std::max(it.base, it.pb[main]);
         it.hypothetical = clamp_size(it.base, it.min[main], it.max[main]);

@@ -124,7 +124,8 @@ struct SizingKey {
     Opt2 known;
     Opt2 parent;
     Avail2 available;
-    // An axis whose style size is ignored, to measure the content alone.
+    // An axis whose style size, min and max are ignored, to measure the
+    // content alone.
     std::int8_t content_axis = -1;
     // Whether each known size counts as definite for the percentages of the
     // node's children (an auto height stays indefinite once computed).

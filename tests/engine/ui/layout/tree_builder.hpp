@@ -21,6 +21,8 @@ struct S {
     S min_h(Val v) const { auto c = *this; c.s.min_height = v; return c; }
     S max_w(Val v) const { auto c = *this; c.s.max_width = v; return c; }
     S max_h(Val v) const { auto c = *this; c.s.max_height = v; return c; }
+    // No automatic minimum: the item may shrink below its content.
+    S min_zero() const { return min_w(px(0)).min_h(px(0)); }
     S column() const { auto c = *this; c.s.flex_direction = FlexDirection::Column; return c; }
     S dir(FlexDirection d) const { auto c = *this; c.s.flex_direction = d; return c; }
     S wrap(FlexWrap v = FlexWrap::Wrap) const { auto c = *this; c.s.flex_wrap = v; return c; }
@@ -89,6 +91,11 @@ struct Box {
 };
 
 inline Box box_of(const NodeLayout& l) { return {l.position.x, l.position.y, l.size.width, l.size.height}; }
+
+// A block of fixed size inside a leaf: its narrowest and widest form alike.
+inline MeasureFunc content(float width, float height) {
+    return [width, height](const MeasureInput&) { return Size{width, height}; };
+}
 
 // Text-like content: three 40 px words, 20 px lines; it wraps to the width
 // it is given and is 40 px wide at its narrowest, 120 px at its widest.
