@@ -318,6 +318,8 @@ private:
     Flex available_space(const Style& s, const SizingKey& key) const;
     void collect_items(NodeId id, const Flex& f, std::vector<Item>& items);
     void determine_base_sizes(const Flex& f, std::span<Item> items);
+    float contribution(const Flex& f, Item& it, AvailableSpace::Kind kind);
+    float intrinsic_main_size(const Flex& f, std::span<Item> items, AvailableSpace::Kind kind);
     float container_main_size(const Flex& f, std::span<Item> items);
     void collect_lines(const Flex& f, std::span<const Item> items, std::vector<Line>& lines) const;
     void resolve_flexible_lengths(std::span<Item> items, float inner_main, float gap, int main);
@@ -630,37 +632,49 @@ void Solver::collect_items(NodeId id, const Flex& f, std::vector<Item>& items) {
     }
 }
 
+// The query that measures an item's content along the main axis, at its
+// narrowest or widest, with its cross size when a stretched line decides it.
+SizingKey content_query(const Flex& f, const Item& it, AvailableSpace::Kind kind) {
+    const int main = f.main, cross = f.cross;
+    SizingKey key;
+    key.known[cross] = stretched_cross(f, it);
+    key.parent = f.basis;
+    key.available[main] = kind == AvailableSpace::Kind::MinContent ? AvailableSpace::min_content()
+                                                                    : AvailableSpace::max_content();
+    key.available[cross] = shrink_space(f.avail_inner[cross], it.margin_start[cross] + it.margin_end[cross]);
+    key.content_axis = static_cast<std::int8_t>(main);
+    key.definite[main] = false;
+    key.definite[cross] = it.size[cross].has_value() || f.basis[cross].has_value();
+    return key;
+}
+
+// The content of a container measured at its narrowest measures its items
+// at their narrowest too; otherwise they are measured at their widest.
+AvailableSpace::Kind content_kind(const Flex& f) {
+    return f.avail_inner[f.main].kind == AvailableSpace::Kind::MinContent ? AvailableSpace::Kind::MinContent
+                                                                           : AvailableSpace::Kind::MaxContent;
+}
+
 // The flex base size of each item and its hypothetical main size. The base
 // size is the flex basis, else the item's own size, else its content's, and
 // is not held to the item's min and max: those act on the hypothetical size
 // and while flexing, so an item below its min still grows from its base.
 void Solver::determine_base_sizes(const Flex& f, std::span<Item> items) {
-    const int main = f.main, cross = f.cross;
+    const int main = f.main;
     for (Item& it : items) {
         const Style& cs = at(it.id).style;
-        Opt2 known;
-        known[cross] = stretched_cross(f, it);
-        Avail2 avail;
-        // Content is measured at its widest, unless the container itself is
-        // being measured at its narrowest.
-        avail[main] = f.avail_inner[main].kind == AvailableSpace::Kind::MinContent ? AvailableSpace::min_content()
-                                                                                    : AvailableSpace::max_content();
-        avail[cross] = shrink_space(f.avail_inner[cross], it.margin_start[cross] + it.margin_end[cross]);
-        std::array<bool, 2> definite{};
-        definite[cross] = it.size[cross].has_value() || f.basis[cross].has_value();
-        const auto content_axis = static_cast<std::int8_t>(main);
-
+        const std::optional<float> known_cross = stretched_cross(f, it);
         if (auto flex_basis = resolve(cs.flex_basis, f.basis[main])) {
             it.base = *flex_basis;
             it.base_from = Item::BaseFrom::Basis;
         } else if (auto own_size = resolve(size_of(cs, main), f.basis[main])) {
             it.base = *own_size;
             it.base_from = Item::BaseFrom::Size;
-        } else if (cs.aspect_ratio && *cs.aspect_ratio > 0.0f && known[cross]) {
-            it.base = main == 0 ? *known[cross] * *cs.aspect_ratio : *known[cross] / *cs.aspect_ratio;
-            it.base_from = Item::BaseFrom::Basis;
+        } else if (cs.aspect_ratio && *cs.aspect_ratio > 0.0f && known_cross) {
+            it.base = main == 0 ? *known_cross * *cs.aspect_ratio : *known_cross / *cs.aspect_ratio;
+            it.base_from = Item::BaseFrom::Size;
         } else {
-            it.base = compute(it.id, SizingKey{known, f.basis, avail, content_axis, definite}, false)[main];
+            it.base = compute(it.id, content_query(f, it, content_kind(f)), false)[main];
             it.base_from = Item::BaseFrom::Content;
         }
         // The automatic minimum: a flex item does not shrink below its
@@ -668,9 +682,7 @@ void Solver::determine_base_sizes(const Flex& f, std::span<Item> items) {
         // A base size taken from the item's size or content is never below
         // it, so it matters then only when the line shrinks.
         if (min_of(cs, main).is_auto() && !clips(cs, main)) {
-            Avail2 min_avail = avail;
-            min_avail[main] = AvailableSpace::min_content();
-            it.auto_min = SizingKey{known, f.basis, min_avail, content_axis, definite};
+            it.auto_min = content_query(f, it, AvailableSpace::Kind::MinContent);
             if (it.base_from == Item::BaseFrom::Basis) settle_min(it, main);
         }
         it.base = std::max(it.base, it.pb[main]);
@@ -678,40 +690,81 @@ void Solver::determine_base_sizes(const Flex& f, std::span<Item> items) {
     }
 }
 
-// The container's inner main size when its style leaves it open: the
-// items' natural sizes, fitted into the available space when known.
+// What an item adds to its row's narrowest or widest content width: its
+// width, else its content's width at that extreme, held to its flex base
+// size where it may not grow (at most) or shrink (at least), then to its min
+// and max. The flex basis itself does not size the row: a row of items
+// sized by a basis is as wide as their content, and they flex from there.
+float Solver::contribution(const Flex& f, Item& it, AvailableSpace::Kind kind) {
+    const int main = f.main;
+    if (it.base_from == Item::BaseFrom::Size || (it.base_from == Item::BaseFrom::Content && kind == content_kind(f))) {
+        return it.hypothetical;
+    }
+    float size = 0.0f;
+    if (auto own_size = resolve(size_of(at(it.id).style, main), f.basis[main])) {
+        size = *own_size;
+    } else {
+        size = compute(it.id, content_query(f, it, kind), false)[main];
+    }
+    if (it.grow == 0.0f) size = std::min(size, it.base);
+    if (it.shrink == 0.0f) size = std::max(size, it.base);
+    settle_min(it, main);
+    return clamp_size(std::max(size, it.pb[main]), it.min[main], it.max[main]);
+}
+
+// The row's content width at its narrowest or widest: its items' outer
+// contributions side by side, or at its narrowest the widest of them when
+// it may wrap each onto a line of its own.
+float Solver::intrinsic_main_size(const Flex& f, std::span<Item> items, AvailableSpace::Kind kind) {
+    float sum = f.gap[f.main] * static_cast<float>(items.size() - 1);
+    float widest = 0.0f;
+    for (Item& it : items) {
+        const float outer = it.outer(f.main, contribution(f, it, kind));
+        sum += outer;
+        widest = std::max(widest, outer);
+    }
+    if (items.empty()) return 0.0f;
+    return f.wrap && kind == AvailableSpace::Kind::MinContent ? widest : sum;
+}
+
+// The container's inner main size when its style leaves it open. An
+// automatic width fits the room offered between the content's narrowest and
+// widest widths, and may overflow the room but never its content's
+// narrowest width. An automatic height is the content's height whatever
+// room is offered: the items' hypothetical heights, lines of a wrapping
+// column breaking only at the max height, the longest line deciding.
 float Solver::container_main_size(const Flex& f, std::span<Item> items) {
     if (f.inner[f.main]) return *f.inner[f.main];
     const int main = f.main;
-    const float gap = f.gap[main];
-    const AvailableSpace am = f.avail_inner[main];
-    float line = 0.0f, widest = 0.0f;
-    std::size_t in_line = 0;
-    for (const Item& it : items) {
-        const float outer = it.outer(main, it.hypothetical);
-        const bool breaks = f.wrap && in_line > 0 &&
-                            (am.kind == AvailableSpace::Kind::MinContent ||
-                             (am.is_definite() && line + gap + outer > am.value));
-        if (breaks) {
-            widest = std::max(widest, line);
-            line = 0.0f;
-            in_line = 0;
-        }
-        line += (in_line > 0 ? gap : 0.0f) + outer;
-        ++in_line;
-    }
-    widest = std::max(widest, line);
-    float inner_main = widest;
-    if (!f.wrap && am.is_definite() && widest > am.value) {
-        // Too wide for the space: shrink into it, down to the items' minimums.
-        float floor_sum = gap * static_cast<float>(items.size() - 1);
-        for (Item& it : items) {
-            if (it.shrink > 0.0f) settle_min(it, main);
-            floor_sum += it.outer(main, it.shrink > 0.0f ? it.min[main] : it.hypothetical);
-        }
-        inner_main = std::max(am.value, floor_sum);
-    }
     const OwnBox& own = f.own;
+    float inner_main = 0.0f;
+    if (main == 1) {
+        const float limit = own.max[main] < inf ? std::max(0.0f, own.max[main] - own.pb[main]) : inf;
+        float line = 0.0f;
+        std::size_t in_line = 0;
+        for (const Item& it : items) {
+            const float outer = it.outer(main, it.hypothetical);
+            if (f.wrap && in_line > 0 && line + f.gap[main] + outer > limit) {
+                inner_main = std::max(inner_main, line);
+                line = 0.0f;
+                in_line = 0;
+            }
+            line += (in_line > 0 ? f.gap[main] : 0.0f) + outer;
+            ++in_line;
+        }
+        inner_main = std::max(inner_main, line);
+    } else {
+        using Kind = AvailableSpace::Kind;
+        const AvailableSpace room = f.avail_inner[main];
+        if (room.kind == Kind::MinContent) {
+            inner_main = intrinsic_main_size(f, items, Kind::MinContent);
+        } else {
+            inner_main = intrinsic_main_size(f, items, Kind::MaxContent);
+            if (room.is_definite() && inner_main > room.value) {
+                inner_main = std::max(room.value, intrinsic_main_size(f, items, Kind::MinContent));
+            }
+        }
+    }
     return std::max(0.0f, clamp_size(inner_main + own.pb[main], own.min[main], own.max[main]) - own.pb[main]);
 }
 

@@ -4,6 +4,21 @@
 // Sizes are logical pixels. Boxes are border-box sized: `width` and `height`
 // (and their min / max) include padding and border, which is what interface
 // code means when it says "a 36 × 36 slot with a 1 px border".
+//
+// Layout follows the CSS flexible box algorithm. An automatic width fits the
+// room offered between the content's narrowest and widest widths (never
+// below the narrowest, so it may overflow the room); an automatic height is
+// the content's height, whatever room is offered. A row's content width adds
+// up what each item's content asks for, held to the item's flex basis only
+// where the item may not grow or shrink past it.
+//
+// One departure is deliberate: a column sized by its content takes the width
+// its items have at their flexed heights, where CSS measures their widths
+// before flexing. The two differ only for a width that follows from a
+// height (an aspect ratio, a wrapping column inside): an image flexed to a
+// column's height then keeps its ratio and is drawn, instead of making the
+// column, and itself, zero wide. The width is also measured with the height
+// known, as laying the item out needs anyway, so it costs no further pass.
 #include <cstdint>
 #include <optional>
 
