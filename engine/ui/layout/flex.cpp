@@ -315,6 +315,7 @@ private:
 
     // A flex container, one function per step of the flex layout algorithm.
     F2 compute_flex(NodeId id, const SizingKey& key, bool perform_layout);
+    F2 solve_flex(NodeId id, Flex& f, bool perform_layout);
     Flex available_space(const Style& s, const SizingKey& key) const;
     void collect_items(NodeId id, const Flex& f, std::vector<Item>& items);
     void determine_base_sizes(const Flex& f, std::span<Item> items);
@@ -538,7 +539,22 @@ void Solver::finish(NodeId id, const F2& size, const OwnBox& own, std::optional<
 F2 Solver::compute_flex(NodeId id, const SizingKey& key, bool perform_layout) {
     Flex f = available_space(at(id).style, key);
     if (!perform_layout && f.own.size[0] && f.own.size[1]) return {*f.own.size[0], *f.own.size[1]};
+    if (!f.own.size[0] && key.available[0].is_definite() && definiteness_matters(nodes_, at(id))) {
+        // A width fitted to the room offered is decided first, with the
+        // content's percentages of it counting as automatic; the content is
+        // then laid out in that width, where they refer to it. (Measured at
+        // its narrowest or widest, the content's width is all that counts.)
+        SizingKey with_width = key;
+        with_width.known[0] = solve_flex(id, f, false)[0];
+        with_width.available[0] = AvailableSpace::definite(*with_width.known[0]);
+        with_width.definite[0] = true;
+        return compute(id, with_width, perform_layout);
+    }
+    return solve_flex(id, f, perform_layout);
+}
 
+// The flex layout algorithm, one step after the other.
+F2 Solver::solve_flex(NodeId id, Flex& f, bool perform_layout) {
     ScratchLease scratch(pool_);
     std::vector<Item>& items = scratch.items();
     std::vector<Line>& lines = scratch.lines();
@@ -586,9 +602,10 @@ Flex Solver::available_space(const Style& s, const SizingKey& key) const {
                 f.avail_inner[ax].value = std::min(f.avail_inner[ax].value, std::max(0.0f, own.max[ax] - own.pb[ax]));
             }
         }
-        // Children's percentages refer to the content box where its size is
-        // definite.
-        if (own.definite[ax]) f.basis[ax] = f.inner[ax];
+        // Children's percentages refer to the content box: to its width
+        // whenever that is known, as every width is by the time the content
+        // is laid out in it; to its height only where that is definite.
+        if (ax == 0 || own.definite[ax]) f.basis[ax] = f.inner[ax];
     }
     for (int ax = 0; ax < 2; ++ax) f.gap[ax] = resolve(gap_along(s, ax), f.basis[ax]).value_or(0.0f);
     return f;

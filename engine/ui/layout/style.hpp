@@ -27,10 +27,13 @@ namespace engine::ui::layout {
 // A length: automatic, logical pixels, or a percentage of the containing
 // block (the parent's content box; the padding box for absolute nodes; the
 // window for a root). Padding, margin and border percentages refer to its
-// width on every side. A percentage of a size that is not definite behaves
-// as automatic: a parent's automatic height stays indefinite even once
-// computed, while sizes set in pixels, stretched across a line, or flexed in
-// a container of definite length are definite.
+// width on every side. A percentage of the width resolves once the width is
+// known, as it always is by the time the content is laid out in it; while
+// the content's own sizes decide that width (a parent sized by its content),
+// it counts as automatic. A percentage of a height that is not definite
+// behaves as automatic: a parent's automatic height stays indefinite even
+// once computed, while heights set in pixels, stretched across a line, or
+// flexed in a container of definite height are definite.
 struct Val {
     enum class Kind : std::uint8_t { Auto, Px, Percent };
     Kind kind = Kind::Auto;
