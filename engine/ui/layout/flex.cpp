@@ -119,8 +119,10 @@ AvailableSpace shrink_space(AvailableSpace a, float by) {
     return AvailableSpace::definite(std::max(0.0f, a.value - by));
 }
 
-// Leading offset and spacing that distribute `free` space over `count`
-// things; negative space falls back as CSS says (start or centre).
+// Leading offset and spacing, in flow order, that distribute `free` space
+// over `count` things. Negative space falls back as CSS says: space-between
+// to flex-start; space-around and space-evenly to a safe centre, so that
+// what overflows spills past the end, never the start.
 struct Distribution {
     float leading = 0.0f;
     float between = 0.0f;
@@ -128,7 +130,15 @@ struct Distribution {
 
 enum class Spread : std::uint8_t { Start, End, Center, Between, Around, Evenly };
 
-Distribution distribute(Spread spread, float free, std::size_t count) {
+// Centred, unless that overflows the start edge: then at the physical start,
+// which a reversed flow reaches at its end.
+float safe_centre(float free, bool reversed) {
+    if (free >= 0.0f) return free / 2.0f;
+    return reversed ? free : 0.0f;
+}
+
+// `reversed`: the flow runs from the physical end of the axis.
+Distribution distribute(Spread spread, float free, std::size_t count, bool reversed) {
     const float n = static_cast<float>(count);
     switch (spread) {
     case Spread::Start:
@@ -142,10 +152,10 @@ Distribution distribute(Spread spread, float free, std::size_t count) {
         return {};
     case Spread::Around:
         if (free > 0.0f && count > 0) return {free / n / 2.0f, free / n};
-        return {free / 2.0f, 0.0f};
+        return {safe_centre(free, reversed), 0.0f};
     case Spread::Evenly:
         if (free > 0.0f && count > 0) return {free / (n + 1.0f), free / (n + 1.0f)};
-        return {free / 2.0f, 0.0f};
+        return {safe_centre(free, reversed), 0.0f};
     }
     return {};
 }
@@ -943,7 +953,8 @@ void Solver::align_lines(const Flex& f, std::span<Line> lines) const {
         for (Line& l : lines) l.cross += free / static_cast<float>(lines.size());
         free = 0.0f;
     }
-    const Distribution d = distribute(spread_of(align), free, lines.size());
+    const Distribution d = distribute(spread_of(align), free, lines.size(),
+                                      f.style->flex_wrap == FlexWrap::WrapReverse);
     float at_cross = d.leading;
     for (Line& l : lines) {
         l.offset = at_cross;
@@ -971,7 +982,8 @@ void Solver::align_main_axis(const Flex& f, std::span<Item> line) const {
         }
         free = 0.0f;
     }
-    const Distribution d = distribute(spread_of(f.style->justify_content), free, line.size());
+    const Distribution d =
+        distribute(spread_of(f.style->justify_content), free, line.size(), is_reversed(f.style->flex_direction));
     float at_main = d.leading;
     for (Item& it : line) {
         it.pos[main] = at_main + it.margin_start[main];

@@ -300,21 +300,36 @@ TEST(FlexJustify, EveryValuePlacesItemsLikeABrowser) {
     }
 }
 
+// One item: space-between packs it at the start, space-around and
+// space-evenly centre it. Items overflowing a 100 px row: space-between
+// packs them at flex-start; space-around and space-evenly centre them only
+// while nothing spills past the start edge, else pack them at the physical
+// start, which a reversed row reaches at its end.
 TEST(FlexJustify, SingleItemAndOverflowFallBackAsCssSays) {
-    // space-between with one item packs at the start; space-around and
-    // space-evenly centre it; overflowing space-between starts at the start.
-    EXPECT_EQ(lay_out(node(S().size(100, 10).justify(JustifyContent::SpaceBetween), {node(S().size(40, 10))}),
-                      {1000, 1000})[1].x,
-              0);
-    EXPECT_EQ(lay_out(node(S().size(100, 10).justify(JustifyContent::SpaceAround), {node(S().size(40, 10))}),
-                      {1000, 1000})[1].x,
-              30);
-    EXPECT_EQ(lay_out(node(S().size(100, 10).justify(JustifyContent::SpaceEvenly), {node(S().size(40, 10))}),
-                      {1000, 1000})[1].x,
-              30);
-    const auto wide = node(S().size(80, 10).shrink(0));
-    EXPECT_EQ(lay_out(node(S().size(100, 10).justify(JustifyContent::SpaceAround), {wide, wide}), {1000, 1000})[1].x,
-              -30);
+    const struct {
+        JustifyContent value;
+        FlexDirection direction;
+        std::vector<float> widths;
+        std::vector<float> x;
+    } cases[] = {
+        {JustifyContent::SpaceBetween, FlexDirection::Row, {40}, {0}},
+        {JustifyContent::SpaceAround, FlexDirection::Row, {40}, {30}},
+        {JustifyContent::SpaceEvenly, FlexDirection::Row, {40}, {30}},
+        {JustifyContent::SpaceAround, FlexDirection::Row, {80, 80}, {0, 80}},
+        {JustifyContent::SpaceAround, FlexDirection::RowReverse, {80, 80}, {80, 0}},
+        {JustifyContent::SpaceEvenly, FlexDirection::RowReverse, {80, 80}, {80, 0}},
+        {JustifyContent::SpaceBetween, FlexDirection::RowReverse, {80, 80}, {20, -60}},
+        {JustifyContent::Center, FlexDirection::Row, {80, 80}, {-30, 50}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Tree> items;
+        for (float w : c.widths) items.push_back(node(S().size(w, 10).shrink(0)));
+        const auto boxes = lay_out(node(S().size(100, 10).dir(c.direction).justify(c.value), items), {1000, 1000});
+        for (std::size_t i = 0; i < c.x.size(); ++i) {
+            EXPECT_EQ(boxes[i + 1].x, c.x[i]) << "justify value " << int(c.value) << ", direction "
+                                              << int(c.direction) << ", " << c.widths.size() << " items, item " << i;
+        }
+    }
 }
 
 // A 20 × 20 item (no height for stretch) in a 100 × 100 row.
@@ -359,6 +374,27 @@ TEST(FlexAlign, ContentDistributesLines) {
         const auto boxes = lay_out(node(S().size(100, 100).wrap().content(c.value), {item, item}), {1000, 1000});
         EXPECT_EQ(boxes[1].y, c.first) << "align-content " << int(c.value);
         EXPECT_EQ(boxes[2].y, c.second) << "align-content " << int(c.value);
+    }
+}
+
+// Two 80 px lines overflowing a 100 px row fall back like the items of an
+// overflowing line.
+TEST(FlexAlign, OverflowingLinesFallBackAsCssSays) {
+    const struct {
+        AlignContent value;
+        FlexWrap wrap;
+        float first, second;
+    } cases[] = {
+        {AlignContent::SpaceAround, FlexWrap::Wrap, 0, 80},
+        {AlignContent::SpaceEvenly, FlexWrap::WrapReverse, 80, 0},
+        {AlignContent::SpaceBetween, FlexWrap::WrapReverse, 20, -60},
+        {AlignContent::Center, FlexWrap::Wrap, -30, 50},
+    };
+    for (const auto& c : cases) {
+        const auto item = node(S().size(80, 80).shrink(0));
+        const auto boxes = lay_out(node(S().size(100, 100).wrap(c.wrap).content(c.value), {item, item}), {1000, 1000});
+        EXPECT_EQ(boxes[1].y, c.first) << "align-content " << int(c.value) << ", wrap " << int(c.wrap);
+        EXPECT_EQ(boxes[2].y, c.second) << "align-content " << int(c.value) << ", wrap " << int(c.wrap);
     }
 }
 
