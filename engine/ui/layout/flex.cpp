@@ -207,6 +207,10 @@ struct Item {
     F2 margin_start{}, margin_end{};
     std::array<bool, 2> auto_start{}, auto_end{};
     AlignItems align = AlignItems::Stretch;
+    // Aligned to stretch, with an automatic cross size and no automatic
+    // cross margin. A percentage cross size that cannot resolve behaves as
+    // automatic for sizing but still keeps the item from stretching.
+    bool stretches = false;
     F2 relative_offset{};
 
     // The automatic minimum is measured only when something depends on it:
@@ -258,16 +262,14 @@ std::span<Item> items_of(std::vector<Item>& items, const Line& l) {
 std::optional<float> stretched_cross(const Flex& f, const Item& it) {
     const int cross = f.cross;
     if (it.size[cross]) return it.size[cross];
-    if (!f.wrap && f.inner[cross] && it.align == AlignItems::Stretch && !it.auto_start[cross] && !it.auto_end[cross]) {
+    if (!f.wrap && f.inner[cross] && it.stretches) {
         return clamp_size(*f.inner[cross] - it.margin_start[cross] - it.margin_end[cross], it.min[cross],
                           it.max[cross]);
     }
     return std::nullopt;
 }
 
-bool is_stretched(const Flex& f, const Item& it) {
-    return it.align == AlignItems::Stretch && !it.size[f.cross] && !it.auto_start[f.cross] && !it.auto_end[f.cross];
-}
+bool is_stretched(const Flex& f, const Item& it) { return it.stretches && !it.size[f.cross]; }
 
 // Whether an item's flexed main size counts as definite for its children.
 bool definite_main(const Flex& f, const Item& it) { return f.basis[f.main].has_value() || it.size[f.main].has_value(); }
@@ -642,6 +644,9 @@ void Solver::collect_items(NodeId id, const Flex& f, std::vector<Item>& items) {
         it.min = ib.min;
         it.max = ib.max;
         it.pb = ib.pb;
+        const Val cross_size = size_of(cs, f.cross);
+        it.stretches = it.align == AlignItems::Stretch && (cross_size.is_auto() || !std::isfinite(cross_size.value)) &&
+                       !side_start(cs.margin, f.cross).is_auto() && !side_end(cs.margin, f.cross).is_auto();
         for (int ax = 0; ax < 2; ++ax) {
             // A reversed axis flows from its physical end, so its margins swap.
             const bool flipped = (ax == f.main && is_reversed(s.flex_direction)) ||
