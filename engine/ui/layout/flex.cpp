@@ -696,13 +696,20 @@ void Solver::determine_base_sizes(const Flex& f, std::span<Item> items) {
     for (Item& it : items) {
         const Style& cs = at(it.id).style;
         const std::optional<float> known_cross = stretched_cross(f, it);
-        if (auto flex_basis = resolve(cs.flex_basis, f.basis[main])) {
+        const std::optional<float> flex_basis = resolve(cs.flex_basis, f.basis[main]);
+        // A percentage basis that cannot resolve: of a width, only while the
+        // content decides that width, and it counts as automatic then, like
+        // other percentages of it; of an automatic height, it asks for the
+        // content's height rather than the item's.
+        const bool content_basis = !flex_basis && is_percent(cs.flex_basis) && main == 1;
+        const std::optional<float> own_size = content_basis ? std::nullopt : resolve(size_of(cs, main), f.basis[main]);
+        if (flex_basis) {
             it.base = *flex_basis;
             it.base_from = Item::BaseFrom::Basis;
-        } else if (auto own_size = resolve(size_of(cs, main), f.basis[main])) {
+        } else if (own_size) {
             it.base = *own_size;
             it.base_from = Item::BaseFrom::Size;
-        } else if (cs.aspect_ratio && *cs.aspect_ratio > 0.0f && known_cross) {
+        } else if (!content_basis && cs.aspect_ratio && *cs.aspect_ratio > 0.0f && known_cross) {
             it.base = main == 0 ? *known_cross * *cs.aspect_ratio : *known_cross / *cs.aspect_ratio;
             it.base_from = Item::BaseFrom::Size;
         } else {
@@ -729,19 +736,17 @@ void Solver::determine_base_sizes(const Flex& f, std::span<Item> items) {
 // sized by a basis is as wide as their content, and they flex from there.
 float Solver::contribution(const Flex& f, Item& it, AvailableSpace::Kind kind) {
     const int main = f.main;
-    if (it.base_from == Item::BaseFrom::Size || (it.base_from == Item::BaseFrom::Content && kind == content_kind(f))) {
+    const std::optional<float> own_size = resolve(size_of(at(it.id).style, main), f.basis[main]);
+    if (it.base_from == Item::BaseFrom::Size ||
+        (it.base_from == Item::BaseFrom::Content && !own_size && kind == content_kind(f))) {
         return it.hypothetical;
     }
-    float size = 0.0f;
-    if (auto own_size = resolve(size_of(at(it.id).style, main), f.basis[main])) {
-        size = *own_size;
-    } else {
-        size = compute(it.id, content_query(f, it, kind), false)[main];
-    }
-    if (it.grow == 0.0f) size = std::min(size, it.base);
-    if (it.shrink == 0.0f) size = std::max(size, it.base);
+    const float size = own_size ? *own_size : compute(it.id, content_query(f, it, kind), false)[main];
+    float held = size;
+    if (it.grow == 0.0f) held = std::min(held, it.base);
+    if (it.shrink == 0.0f) held = std::max(held, it.base);
     settle_min(it, main);
-    return clamp_size(std::max(size, it.pb[main]), it.min[main], it.max[main]);
+    return clamp_size(std::max(held, it.pb[main]), it.min[main], it.max[main]);
 }
 
 // The row's content width at its narrowest or widest: its items' outer
