@@ -496,11 +496,16 @@ F2 Solver::compute_leaf(NodeId id, const SizingKey& key, bool perform_layout) {
                                             : shrink_space(key.available[0], own.pb[0]);
         in.available_height = in.known_height ? AvailableSpace::definite(*in.known_height)
                                               : shrink_space(key.available[1], own.pb[1]);
-        const Size m = measure(id, in);
-        measured = F2{m.width + own.pb[0], m.height + own.pb[1]};
-        for (int ax = 0; ax < 2; ++ax) {
-            size[ax] = own.size[ax] ? *own.size[ax] : clamp_size((*measured)[ax], own.min[ax], own.max[ax]);
+        Size m = measure(id, in);
+        size[0] = own.size[0] ? *own.size[0] : clamp_size(m.width + own.pb[0], own.min[0], own.max[0]);
+        if (!own.size[0] && !own.size[1] && size[0] != m.width + own.pb[0]) {
+            // Held to its min or max width, the content wraps to that width.
+            in.known_width = std::max(0.0f, size[0] - own.pb[0]);
+            in.available_width = AvailableSpace::definite(*in.known_width);
+            m = measure(id, in);
         }
+        measured = F2{m.width + own.pb[0], m.height + own.pb[1]};
+        size[1] = own.size[1] ? *own.size[1] : clamp_size((*measured)[1], own.min[1], own.max[1]);
     }
     if (perform_layout) {
         finish(id, size, own, measured);
