@@ -735,10 +735,11 @@ void Solver::determine_base_sizes(const Flex& f, std::span<Item> items) {
 }
 
 // What an item adds to its row's narrowest or widest content width: its
-// width, else its content's width at that extreme, held to its flex base
-// size where it may not grow (at most) or shrink (at least), then to its min
-// and max. The flex basis itself does not size the row: a row of items
-// sized by a basis is as wide as their content, and they flex from there.
+// width, else its content's width at that extreme, held to its flex basis
+// (if it sets one) where it may not grow (at most) or shrink (at least),
+// then to its min and max. The basis itself does not size the row: a row of
+// items sized by a basis is as wide as their content, and they flex from
+// there.
 float Solver::contribution(const Flex& f, Item& it, AvailableSpace::Kind kind) {
     const int main = f.main;
     const std::optional<float> own_size = resolve(size_of(at(it.id).style, main), f.basis[main]);
@@ -748,8 +749,10 @@ float Solver::contribution(const Flex& f, Item& it, AvailableSpace::Kind kind) {
     }
     const float size = own_size ? *own_size : compute(it.id, content_query(f, it, kind), false)[main];
     float held = size;
-    if (it.grow == 0.0f) held = std::min(held, it.base);
-    if (it.shrink == 0.0f) held = std::max(held, it.base);
+    if (it.base_from == Item::BaseFrom::Basis) {
+        if (it.grow == 0.0f) held = std::min(held, it.base);
+        if (it.shrink == 0.0f) held = std::max(held, it.base);
+    }
     settle_min(it, main);
     return clamp_size(std::max(held, it.pb[main]), it.min[main], it.max[main]);
 }
