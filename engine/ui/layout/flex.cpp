@@ -197,6 +197,31 @@ AlignItems effective_align(const Style& container, const Style& item) {
     return AlignItems::Start;
 }
 
+// Where a box with no inset on an axis is anchored: where it would sit as
+// the only item of its parent's flow, by justify-content along the main
+// axis and its own alignment across it.
+enum class Anchor : std::uint8_t { Start, Center, End };
+
+Anchor static_anchor(const Style& container, const Style& s, int ax) {
+    const int main = is_row(container.flex_direction) ? 0 : 1;
+    if (ax == main) {
+        const bool reversed = is_reversed(container.flex_direction);
+        switch (container.justify_content) {
+        case JustifyContent::End: return reversed ? Anchor::Start : Anchor::End;
+        case JustifyContent::Center:
+        case JustifyContent::SpaceAround:
+        case JustifyContent::SpaceEvenly: return Anchor::Center;
+        default: return reversed ? Anchor::End : Anchor::Start;
+        }
+    }
+    const bool reversed = container.flex_wrap == FlexWrap::WrapReverse;
+    switch (effective_align(container, s)) {
+    case AlignItems::End: return reversed ? Anchor::Start : Anchor::End;
+    case AlignItems::Center: return Anchor::Center;
+    default: return reversed ? Anchor::End : Anchor::Start;
+    }
+}
+
 // One flex item while its container is being solved. Margins are in flow
 // order: `margin_start[ax]` is on the side the flow starts from.
 struct Item {
@@ -1097,12 +1122,29 @@ F2 Solver::place_absolute(NodeId id, const Style* container, const F2& area, con
                                       own.max[ax]);
         }
     }
+    // An axis with no inset places the box where it would sit as the only
+    // item of its parent's flow, anchored to the content box's start, end or
+    // centre. The room it has runs from there to the far edges of the
+    // padding box (around a centre, as far as the nearer edge allows).
+    std::array<std::optional<Anchor>, 2> anchor;
+    F2 room{};
+    for (int ax = 0; ax < 2; ++ax) {
+        room[ax] = area[ax] - start[ax].value_or(0.0f) - end[ax].value_or(0.0f);
+        if (start[ax] || end[ax] || !container) continue;
+        anchor[ax] = static_anchor(*container, s, ax);
+        const float before = content_origin[ax] - origin[ax];
+        const float after = area[ax] - before - content_area[ax];
+        switch (*anchor[ax]) {
+        case Anchor::Start: room[ax] = area[ax] - before; break;
+        case Anchor::End: room[ax] = area[ax] - after; break;
+        case Anchor::Center: room[ax] = 2.0f * std::min(before, after) + content_area[ax]; break;
+        }
+    }
     F2 size{};
     const std::array<bool, 2> definite{own.size[0].has_value(), own.size[1].has_value()};
     Avail2 avail;
     for (int ax = 0; ax < 2; ++ax) {
-        avail[ax] = AvailableSpace::definite(
-            std::max(0.0f, area[ax] - start[ax].value_or(0.0f) - end[ax].value_or(0.0f) - m_start[ax] - m_end[ax]));
+        avail[ax] = AvailableSpace::definite(std::max(0.0f, room[ax] - m_start[ax] - m_end[ax]));
     }
     if (own.size[0] && own.size[1]) {
         size = {*own.size[0], *own.size[1]};
@@ -1128,29 +1170,9 @@ F2 Solver::place_absolute(NodeId id, const Style* container, const F2& area, con
             location[ax] = origin[ax] + *start[ax] + m_start[ax];
         } else if (end[ax]) {
             location[ax] = origin[ax] + area[ax] - *end[ax] - m_end[ax] - size[ax];
-        } else if (container) {
-            // No inset on this axis: where the box would sit as the only item
-            // of its parent's flow.
-            const int main = is_row(container->flex_direction) ? 0 : 1;
+        } else if (anchor[ax]) {
             const float free = content_area[ax] - size[ax] - m_start[ax] - m_end[ax];
-            float offset = 0.0f;
-            if (ax == main) {
-                const bool reversed = is_reversed(container->flex_direction);
-                switch (container->justify_content) {
-                case JustifyContent::End: offset = reversed ? 0.0f : free; break;
-                case JustifyContent::Center:
-                case JustifyContent::SpaceAround:
-                case JustifyContent::SpaceEvenly: offset = free / 2.0f; break;
-                default: offset = reversed ? free : 0.0f; break;
-                }
-            } else {
-                const bool reversed = container->flex_wrap == FlexWrap::WrapReverse;
-                switch (effective_align(*container, s)) {
-                case AlignItems::End: offset = reversed ? 0.0f : free; break;
-                case AlignItems::Center: offset = free / 2.0f; break;
-                default: offset = reversed ? free : 0.0f; break;
-                }
-            }
+            const float offset = *anchor[ax] == Anchor::Start ? 0.0f : *anchor[ax] == Anchor::End ? free : free / 2.0f;
             location[ax] = content_origin[ax] + offset + m_start[ax];
         } else {
             location[ax] = origin[ax] + m_start[ax];
