@@ -173,7 +173,8 @@ std::vector<GeometryCase> geometry_cases() {
          {{0, 0, 0, 100}, {7, 45, 55, 38}, {0, 0, 55, 38}}},
         {"auto_height_absolute_box_takes_its_content_height_past_the_bottom",
          node(S().size(100, 100),
-              {node(S().absolute().inset(Val::automatic(), px(94), Val::automatic(), Val::automatic()).column().min_zero(),
+              {node(S().absolute().inset(Val::automatic(), px(94), Val::automatic(), Val::automatic()).column()
+                        .min_zero(),
                     {leaf(S().min_zero(), content(20, 61))})}),
          {{0, 0, 100, 100}, {0, 94, 20, 61}, {0, 0, 20, 61}}},
         {"absolute_box_without_insets_has_room_from_its_place_to_the_far_edge",
