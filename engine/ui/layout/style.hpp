@@ -9,8 +9,8 @@
 // room offered between the content's narrowest and widest widths (never
 // below the narrowest, so it may overflow the room); an automatic height is
 // the content's height, whatever room is offered. A row's content width adds
-// up what each item's content asks for, held to the item's flex basis only
-// where the item may not grow or shrink past it.
+// up each item's width, or what its content asks for, held to the item's
+// flex basis only where the item may not grow or shrink past it.
 //
 // One departure is deliberate: a column sized by its content takes the width
 // its items have at their flexed heights, where CSS measures their widths
@@ -65,6 +65,9 @@ enum class Display : std::uint8_t { Flex, None };
 
 // Relative nodes take part in the flex flow (their insets only shift them
 // afterwards); absolute nodes are placed against the parent's padding box.
+// Between two insets an automatic size fills the room; on an axis with no
+// inset the node sits where it would as the parent's only item, which is
+// the one place its alignment (align-self) applies.
 enum class PositionType : std::uint8_t { Relative, Absolute };
 
 enum class FlexDirection : std::uint8_t { Row, Column, RowReverse, ColumnReverse };
