@@ -236,11 +236,14 @@ struct Item {
     // cross margin. A percentage cross size that cannot resolve behaves as
     // automatic for sizing but still keeps the item from stretching.
     bool stretches = false;
+    // The cross size when the item's own or a stretched single line decides
+    // it before the main sizes are known.
+    std::optional<float> known_cross;
     F2 relative_offset{};
 
     // The automatic minimum is measured only when something depends on it:
-    // until then this holds the query that measures it.
-    std::optional<SizingKey> auto_min;
+    // until then this says that it is still to be measured.
+    bool auto_min = false;
     // Where the flex base size came from: the flex basis, the item's width
     // or height (or its aspect ratio), or its content.
     enum class BaseFrom : std::uint8_t { Basis, Size, Content };
@@ -360,8 +363,8 @@ private:
     float intrinsic_main_size(const Flex& f, std::span<Item> items, AvailableSpace::Kind kind);
     float container_main_size(const Flex& f, std::span<Item> items);
     void collect_lines(const Flex& f, std::span<const Item> items, std::vector<Line>& lines) const;
-    void resolve_flexible_lengths(std::span<Item> items, float inner_main, float gap, int main);
-    void settle_min(Item& it, int main);
+    void resolve_flexible_lengths(const Flex& f, std::span<Item> items);
+    void settle_min(const Flex& f, Item& it);
     void hypothetical_cross_sizes(const Flex& f, std::span<Item> items);
     float cross_sizes(const Flex& f, std::span<const Item> items, std::span<Line> lines) const;
     void align_lines(const Flex& f, std::span<Line> lines) const;
@@ -439,11 +442,12 @@ SizingKey normalized(NodeStore& nodes, NodeData& n, SizingKey key) {
     if (key.content_axis >= 0) {
         // Ignoring a size and limits the node does not set changes nothing.
         const int ax = key.content_axis;
-        const Val lo = min_of(n.style, ax);
-        const bool limited = !(lo.is_auto() || (lo.kind == Val::Kind::Px && lo.value <= 0.0f)) ||
-                             !max_of(n.style, ax).is_auto();
+        const auto limited = [&] {
+            const Val lo = min_of(n.style, ax);
+            return !(lo.is_auto() || (lo.kind == Val::Kind::Px && lo.value <= 0.0f)) || !max_of(n.style, ax).is_auto();
+        };
         if (key.known[static_cast<std::size_t>(ax)] ||
-            (size_of(n.style, ax).is_auto() && !n.style.aspect_ratio && !limited)) {
+            (size_of(n.style, ax).is_auto() && !n.style.aspect_ratio && !limited())) {
             key.content_axis = -1;
         }
     }
@@ -604,7 +608,7 @@ F2 Solver::solve_flex(NodeId id, Flex& f, bool perform_layout) {
     determine_base_sizes(f, items);
     f.inner_main = container_main_size(f, items);
     collect_lines(f, items, lines);
-    for (const Line& l : lines) resolve_flexible_lengths(items_of(items, l), f.inner_main, f.gap[f.main], f.main);
+    for (const Line& l : lines) resolve_flexible_lengths(f, items_of(items, l));
     hypothetical_cross_sizes(f, items);
     f.inner_cross = cross_sizes(f, items, lines);
 
@@ -690,6 +694,7 @@ void Solver::collect_items(NodeId id, const Flex& f, std::vector<Item>& items) {
             if (auto v = resolve(inset_start(cs, ax), f.basis[ax])) it.relative_offset[ax] = *v;
             else if (auto e = resolve(inset_end(cs, ax), f.basis[ax])) it.relative_offset[ax] = -*e;
         }
+        it.known_cross = stretched_cross(f, it);
         items.push_back(it);
     }
 }
@@ -699,7 +704,7 @@ void Solver::collect_items(NodeId id, const Flex& f, std::vector<Item>& items) {
 SizingKey content_query(const Flex& f, const Item& it, AvailableSpace::Kind kind) {
     const int main = f.main, cross = f.cross;
     SizingKey key;
-    key.known[cross] = stretched_cross(f, it);
+    key.known[cross] = it.known_cross;
     key.parent = f.basis;
     key.available[main] = kind == AvailableSpace::Kind::MinContent ? AvailableSpace::min_content()
                                                                     : AvailableSpace::max_content();
@@ -725,7 +730,6 @@ void Solver::determine_base_sizes(const Flex& f, std::span<Item> items) {
     const int main = f.main;
     for (Item& it : items) {
         const Style& cs = at(it.id).style;
-        const std::optional<float> known_cross = stretched_cross(f, it);
         const std::optional<float> flex_basis = resolve(cs.flex_basis, f.basis[main]);
         // A percentage basis that cannot resolve: of a width, only while the
         // content decides that width, and it counts as automatic then, like
@@ -733,27 +737,29 @@ void Solver::determine_base_sizes(const Flex& f, std::span<Item> items) {
         // content's height rather than the item's.
         const bool content_basis = !flex_basis && is_percent(cs.flex_basis) && main == 1;
         const std::optional<float> own_size = content_basis ? std::nullopt : resolve(size_of(cs, main), f.basis[main]);
+        const bool from_ratio =
+            !flex_basis && !own_size && !content_basis && cs.aspect_ratio && *cs.aspect_ratio > 0.0f && it.known_cross;
         if (flex_basis) {
             it.base = *flex_basis;
             it.base_from = Item::BaseFrom::Basis;
         } else if (own_size) {
             it.base = *own_size;
             it.base_from = Item::BaseFrom::Size;
-        } else if (!content_basis && cs.aspect_ratio && *cs.aspect_ratio > 0.0f && known_cross) {
-            it.base = main == 0 ? *known_cross * *cs.aspect_ratio : *known_cross / *cs.aspect_ratio;
+        } else if (from_ratio) {
+            it.base = main == 0 ? *it.known_cross * *cs.aspect_ratio : *it.known_cross / *cs.aspect_ratio;
             it.base_from = Item::BaseFrom::Size;
         } else {
-            it.base = compute(it.id, content_query(f, it, content_kind(f)), false)[main];
             it.base_from = Item::BaseFrom::Content;
         }
         // The automatic minimum: a flex item does not shrink below its
         // min-content size unless it clips (scrolls) along the main axis.
         // A base size taken from the item's size or content is never below
         // it, so it matters then only when the line shrinks.
-        if (min_of(cs, main).is_auto() && !clips(cs, main)) {
-            it.auto_min = content_query(f, it, AvailableSpace::Kind::MinContent);
-            if (it.base_from == Item::BaseFrom::Basis) settle_min(it, main);
+        if (it.base_from == Item::BaseFrom::Content) {
+            it.base = compute(it.id, content_query(f, it, content_kind(f)), false)[main];
         }
+        it.auto_min = min_of(cs, main).is_auto() && !clips(cs, main);
+        if (it.base_from == Item::BaseFrom::Basis) settle_min(f, it);
         it.base = std::max(it.base, it.pb[main]);
         it.hypothetical = clamp_size(it.base, it.min[main], it.max[main]);
     }
@@ -778,7 +784,7 @@ float Solver::contribution(const Flex& f, Item& it, AvailableSpace::Kind kind) {
         if (it.grow == 0.0f) held = std::min(held, it.base);
         if (it.shrink == 0.0f) held = std::max(held, it.base);
     }
-    settle_min(it, main);
+    settle_min(f, it);
     return clamp_size(std::max(held, it.pb[main]), it.min[main], it.max[main]);
 }
 
@@ -858,23 +864,26 @@ void Solver::collect_lines(const Flex& f, std::span<const Item> items, std::vect
     if (!items.empty()) lines.push_back(cur);
 }
 
-void Solver::settle_min(Item& it, int main) {
+void Solver::settle_min(const Flex& f, Item& it) {
     if (!it.auto_min) return;
-    float content_min = compute(it.id, *it.auto_min, false)[main];
-    it.auto_min.reset();
+    const int main = f.main;
+    float content_min = compute(it.id, content_query(f, it, AvailableSpace::Kind::MinContent), false)[main];
+    it.auto_min = false;
     if (it.size[main]) content_min = std::min(content_min, *it.size[main]);
     it.min[main] = std::max(std::min(content_min, it.max[main]), it.pb[main]);
 }
 
 // The items of one line share out its free space by their factors; an item
 // whose share breaks its min or max is frozen there and the rest share again.
-void Solver::resolve_flexible_lengths(std::span<Item> items, float inner_main, float gap, int main) {
+void Solver::resolve_flexible_lengths(const Flex& f, std::span<Item> items) {
+    const int main = f.main;
+    const float inner_main = f.inner_main, gap = f.gap[main];
     float hypothetical_sum = gap * static_cast<float>(items.size() - 1);
     for (const Item& it : items) hypothetical_sum += it.outer(main, it.hypothetical);
     const bool growing = hypothetical_sum < inner_main;
     if (hypothetical_sum > inner_main) {
         for (Item& it : items) {
-            if (it.shrink > 0.0f) settle_min(it, main);
+            if (it.shrink > 0.0f) settle_min(f, it);
         }
     }
 
@@ -948,8 +957,8 @@ void Solver::resolve_flexible_lengths(std::span<Item> items, float inner_main, f
 void Solver::hypothetical_cross_sizes(const Flex& f, std::span<Item> items) {
     const int main = f.main, cross = f.cross;
     for (Item& it : items) {
-        if (auto known_cross = stretched_cross(f, it)) {
-            it.cross = *known_cross;
+        if (it.known_cross) {
+            it.cross = *it.known_cross;
             continue;
         }
         Opt2 known;
