@@ -6,8 +6,6 @@ namespace network::version {
 
 namespace {
 
-constexpr std::string_view kExpectation = "struct ClientVersionResponse";
-
 auto logger() { return engine::log::target("velmoran_client::network::version"); }
 
 VersionCheck verdict_of(const http::Response& response) {
@@ -20,12 +18,6 @@ VersionCheck verdict_of(const http::Response& response) {
 }
 
 }  // namespace
-
-http::Decoded<ClientVersionResponse> decode_client_version_response(std::string_view body) {
-    return http::decode_string_record<ClientVersionResponse>(
-        body, kExpectation,
-        {{"version", &ClientVersionResponse::version}, {"download_url", &ClientVersionResponse::download_url}});
-}
 
 VersionCheck request_client_version(const http::Site& site, std::stop_token stop) {
     http::Client client(site.settings, std::move(stop));
