@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <set>
+#include <sstream>
 
 #include <fmt/format.h>
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 namespace config {
@@ -90,6 +92,43 @@ ClientConfig from_mapping(const YAML::Node& root) {
     return result;
 }
 
+// How many documents a text holds (counting stops at two) and where the first
+// two start.
+struct DocumentStarts {
+    int count = 0;
+    YAML::Mark first;
+    YAML::Mark second;
+};
+
+class DocumentCounter final : public YAML::EventHandler {
+public:
+    DocumentStarts starts;
+
+    void OnDocumentStart(const YAML::Mark& mark) override {
+        (starts.count == 0 ? starts.first : starts.second) = mark;
+        ++starts.count;
+    }
+    void OnDocumentEnd() override {}
+    void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
+    void OnAlias(const YAML::Mark&, YAML::anchor_t) override {}
+    void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t, const std::string&) override {}
+    void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {}
+    void OnSequenceEnd() override {}
+    void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {}
+    void OnMapEnd() override {}
+};
+
+// Reads at most two documents, so a text yaml-cpp cannot get past ends too.
+// Throws YAML::Exception on bad syntax within them.
+DocumentStarts document_starts(const std::string& text) {
+    std::istringstream in(text);
+    YAML::Parser parser(in);
+    DocumentCounter counter;
+    while (counter.starts.count < 2 && parser.HandleNextDocument(counter)) {
+    }
+    return counter.starts;
+}
+
 // The whole content of a regular file, or nothing when it cannot be read.
 std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -114,13 +153,24 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
 
 std::variant<ClientConfig, ConfigParseError> parse_client_config(std::string_view text) {
     try {
-        const std::vector<YAML::Node> documents = YAML::LoadAll(std::string(text));
-        if (documents.empty()) return ClientConfig{};  // empty, or only comments
-        if (documents.size() > 1) {
+        const std::string owned(text);
+        const DocumentStarts starts = document_starts(owned);
+        if (starts.count == 0) return ClientConfig{};  // empty, or only comments
+        if (starts.count > 1) {
+            // yaml-cpp reports a token it cannot place at the start of a
+            // document (a lone `,`) as an empty document that reads nothing,
+            // again and again; reading all documents would never end.
+            if (starts.second.pos == starts.first.pos) {
+                const auto pos = static_cast<std::size_t>(starts.first.pos);
+                const char c = pos < owned.size() ? owned[pos] : '\0';
+                const std::string what = c > ' ' && c < 0x7F ? fmt::format("`{}`", c) : "input";
+                return ConfigParseError{
+                    fmt::format("unexpected {} at {}, expected {}", what, where(starts.first), kShape)};
+            }
             return ConfigParseError{fmt::format("more than one document (the second at {}), expected one {}",
-                                                where(documents[1].Mark()), kShape)};
+                                                where(starts.second), kShape)};
         }
-        const YAML::Node& root = documents.front();
+        const YAML::Node root = YAML::Load(owned);
         if (root.IsNull()) return ClientConfig{};
         if (!root.IsMap()) {
             return ConfigParseError{fmt::format("invalid type: {}, expected {} at {}", kind_of(root),

@@ -104,6 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"TopLevelSequence", "- server_address\n", "invalid type: a sequence, expected struct ClientConfig"},
         RejectedCase{"TopLevelText", "just text\n", "invalid type: a text value, expected struct ClientConfig"},
         RejectedCase{"TwoDocuments", "site_url: https://a.test\n---\nsite_url: https://b.test\n", "more than one document"},
+        // yaml-cpp reads a leading comma as endless empty documents.
+        RejectedCase{"StrayComma", ",\n", "unexpected `,` at line 1, column 1, expected struct ClientConfig"},
+        RejectedCase{"StrayCommaAfterComment", "# servers\n  ,--\n", "unexpected `,` at line 2, column 3"},
         RejectedCase{"NonTextKey", "? [a, b]\n: 1\n", "keys are text, found a sequence"},
         RejectedCase{"BadYaml", "site_url: [https://a.test\n", "line 2"},
         RejectedCase{"TabIndentation", "site_url:\n\t- x\n", "line"}),
