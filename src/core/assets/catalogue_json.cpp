@@ -1,5 +1,7 @@
 #include "src/core/assets/catalogue_json.hpp"
 
+#include <fmt/format.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -16,8 +18,17 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
 }
 
 nlohmann::json parse_document(std::string_view bytes) {
+    // Checked while parsing: nothing that walks a value recursively (writing
+    // it out for the log does) may see an arbitrarily deep document.
+    // `depth` counts the arrays and objects around the event's value.
+    const auto limit_depth = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        using Event = nlohmann::json::parse_event_t;
+        if ((event == Event::array_start || event == Event::object_start) && depth >= kMaxDocumentDepth)
+            throw CatalogueError(fmt::format("the document nests deeper than {} levels", kMaxDocumentDepth));
+        return true;
+    };
     try {
-        return nlohmann::json::parse(bytes.begin(), bytes.end());
+        return nlohmann::json::parse(bytes.begin(), bytes.end(), limit_depth);
     } catch (const nlohmann::json::exception& e) {
         throw CatalogueError(e.what());
     }

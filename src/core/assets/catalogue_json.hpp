@@ -21,8 +21,13 @@ struct CatalogueError : std::runtime_error {
 // The whole file, or nothing when it cannot be opened or read.
 std::optional<std::string> read_whole_file(const std::filesystem::path& path);
 
+// How deep a catalogue's arrays and objects may nest; the catalogues need a
+// handful of levels.
+inline constexpr int kMaxDocumentDepth = 64;
+
 // Parses one JSON document. Invalid JSON throws CatalogueError carrying the
-// JSON reader's own message.
+// JSON reader's own message; a document nesting deeper than
+// kMaxDocumentDepth throws CatalogueError saying so.
 nlohmann::json parse_document(std::string_view bytes);
 
 // The value under `key`, or null when `value` is not an object or lacks the

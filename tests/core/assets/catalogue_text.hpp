@@ -1,6 +1,8 @@
 #pragma once
 // Small catalogue entries written as JSON text, for the tests of the
-// catalogue checks and of their loading.
+// catalogue readers, checks and loading, and the failure a reader gives.
+#include "src/core/assets/catalogue_json.hpp"
+
 #include <string>
 
 namespace catalogue_text {
@@ -24,5 +26,15 @@ inline std::string item(int id) {
 // One 4 by 4 sheet of 32-pixel cells in the sheet group "a".
 inline const char* const kSheets =
     R"([{"grid_size": [4, 4], "sprite_size": [32, 32], "sheet_name": "a.png", "group": "a"}])";
+
+// The message of the CatalogueError that `parse` throws, or "<no failure>".
+inline std::string failure_of(auto&& parse) {
+    try {
+        parse();
+    } catch (const core::assets::CatalogueError& e) {
+        return e.what();
+    }
+    return "<no failure>";
+}
 
 }  // namespace catalogue_text

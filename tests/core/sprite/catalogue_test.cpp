@@ -3,6 +3,7 @@
 #include "src/core/assets/catalogue_json.hpp"
 #include "src/core/sprite/appearances.hpp"
 #include "src/core/sprite/catalogue.hpp"
+#include "tests/core/assets/catalogue_text.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <gmock/gmock.h>
@@ -13,6 +14,7 @@
 
 namespace {
 
+using catalogue_text::failure_of;
 using core::assets::CatalogueError;
 using core::sprite::parse_sheets;
 using core::sprite::parse_sprites;
@@ -27,15 +29,6 @@ std::string group(int id, const char* sheet = "s") {
 std::string outfit(int id) {
     return R"({"id": )" + std::to_string(id) + R"(, "still_sprite": )" + group(1) + R"(, "moving_sprite": )" +
            group(2) + "}";
-}
-
-std::string failure_of(auto&& parse) {
-    try {
-        parse();
-    } catch (const CatalogueError& e) {
-        return e.what();
-    }
-    return "<no failure>";
 }
 
 TEST(SpriteCatalogue, ReadsAllFourTables) {
