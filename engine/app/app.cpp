@@ -99,6 +99,17 @@ void App::update() {
     }
 }
 
+std::vector<std::string> App::schedule_conflicts() {
+    std::vector<std::string> lines;
+    for (auto& stage : stages_)
+        for (const auto& c : stage->conflicts()) {
+            std::string data;
+            for (const auto& d : c.data) data += (data.empty() ? "" : ", ") + d;
+            lines.push_back(stage->name() + ": " + c.first + " / " + c.second + ": " + data);
+        }
+    return lines;
+}
+
 int App::run() {
     if (runner_) return runner_(*this);
     while (!exit_status_) update();

@@ -193,6 +193,10 @@ public:
         return *this;
     }
 
+    // The schedule conflict report of every stage, one line per pair:
+    // "<stage>: <system> / <system>: <data>, ...". Builds the schedules.
+    std::vector<std::string> schedule_conflicts();
+
     // Runs exactly one frame.
     void update();
     // Frames until an exit is requested; returns its status.

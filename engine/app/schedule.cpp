@@ -199,12 +199,41 @@ void Schedule::build() {
             if (edge[pick][v]) --indegree[v];
     }
 
+    edge_ = std::move(edge);
     for (std::size_t i = 0; i < n; ++i) {
         nodes_[i].guarded_by.clear();
         for (auto s : node_sets[i])
             if (!sets_[s].conditions.empty()) nodes_[i].guarded_by.push_back(s);
     }
     dirty_ = false;
+}
+
+std::vector<Schedule::Conflict> Schedule::conflicts() {
+    if (dirty_) build();
+    const std::size_t n = nodes_.size();
+    std::vector<std::vector<bool>> reach = edge_;  // transitive closure
+    for (std::size_t k = 0; k < n; ++k)
+        for (std::size_t i = 0; i < n; ++i)
+            if (reach[i][k])
+                for (std::size_t j = 0; j < n; ++j)
+                    if (reach[k][j]) reach[i][j] = true;
+    std::vector<Conflict> out;
+    for (std::size_t a = 0; a < order_.size(); ++a)
+        for (std::size_t b = a + 1; b < order_.size(); ++b) {
+            const std::size_t u = order_[a], v = order_[b];
+            const SystemMeta& mu = nodes_[u].system->meta();
+            const SystemMeta& mv = nodes_[v].system->meta();
+            if (mu.exclusive || mv.exclusive || reach[u][v] || reach[v][u]) continue;
+            std::vector<std::string> shared;
+            for (const auto& w : mu.writes)
+                for (const auto& x : mv.writes)
+                    if (w.resource == x.resource && w.id == x.id) {
+                        std::string what = (w.resource ? "resource " : "") + *w.name;
+                        if (std::find(shared.begin(), shared.end(), what) == shared.end()) shared.push_back(what);
+                    }
+            if (!shared.empty()) out.push_back({mu.name, mv.name, std::move(shared)});
+        }
+    return out;
 }
 
 std::vector<std::string> Schedule::order() const {

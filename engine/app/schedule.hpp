@@ -9,7 +9,13 @@
 // configures, throws std::logic_error naming the culprits when the schedule
 // is first built.
 //
-// Commands are applied after each system. A deferred schedule (the on-enter
+// Commands are applied after each system.
+//
+// The conflict report (`conflicts()`) lists pairs of systems that both write
+// the same component or resource (a Mut<T> query term, ResMut<T>,
+// OptResMut<T>) with no order between them: their relative order is then
+// only that of registration, which a plugin added elsewhere can change.
+// Systems taking World& are left out (their access is not known). A deferred schedule (the on-enter
 // and on-exit stages of states) applies them together after its last system
 // instead, and between chain members, so every system of such a stage sees
 // the world as the stage found it.
@@ -192,6 +198,13 @@ public:
     // System names in run order (after build).
     std::vector<std::string> order() const;
 
+    struct Conflict {
+        std::string first, second;      // in run order
+        std::vector<std::string> data;  // what both write
+    };
+    // Unordered pairs that write the same data (builds when needed).
+    std::vector<Conflict> conflicts();
+
 private:
     friend class SystemConfig;
     struct Node {
@@ -219,6 +232,7 @@ private:
     std::vector<Node> nodes_;
     std::vector<SetInfo> sets_;
     std::vector<std::size_t> order_;
+    std::vector<std::vector<bool>> edge_;  // edge_[u][v]: u runs before v (built)
     bool dirty_ = true;
     std::int64_t next_group_ = 0;
 };

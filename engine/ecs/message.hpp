@@ -90,7 +90,7 @@ struct Param<MessageWriter<T>> {
     static State init(World&, SystemMeta&) { return {}; }
     static bool ready(State&, RunContext& ctx) {
         if (ctx.world.has_resource<Messages<T>>()) return true;
-        warn_skipped(ctx.meta, fmt::format("message {} is not registered", detail::type_name<T>()));
+        report_missing(ctx.meta, fmt::format("message {} is not registered", detail::type_name<T>()));
         return false;
     }
     static MessageWriter<T> fetch(State&, RunContext& ctx) { return MessageWriter<T>(&ctx.world.resource_mut<Messages<T>>()->bypass_change_detection()); }

@@ -74,9 +74,21 @@ struct QueryTerm<const T&> {
     };
 };
 
+namespace detail {
+template <class T>
+void write_component(SystemMeta& m) {
+    m.writes.push_back({false, type_seq<T>(), &type_name<T>()});
+}
+template <class Term>
+void term_access(SystemMeta& m) {
+    if constexpr (requires { QueryTerm<Term>::access(m); }) QueryTerm<Term>::access(m);
+}
+}  // namespace detail
+
 template <class T>
 struct QueryTerm<Mut<T>> {
     static constexpr bool is_filter = false, row_level = false;
+    static void access(SystemMeta& m) { detail::write_component<T>(m); }
     using Item = Mut<T>;
     static bool matches(const Table& t) { return t.has(detail::type_seq<T>()); }
     struct Fetch {
@@ -111,6 +123,7 @@ struct QueryTerm<const T*> {
 template <class T>
 struct QueryTerm<Opt<Mut<T>>> {
     static constexpr bool is_filter = false, row_level = false;
+    static void access(SystemMeta& m) { detail::write_component<T>(m); }
     using Item = std::optional<Mut<T>>;
     static bool matches(const Table&) { return true; }
     struct Fetch {
@@ -445,6 +458,7 @@ struct Param<Query<Ts...>> {
     using State = QueryState;
     static State init(World&, SystemMeta&) { return {}; }
     static bool ready(State&, RunContext&) { return true; }
+    static void access(SystemMeta& m) { (detail::term_access<Ts>(m), ...); }
     static Query<Ts...> fetch(State& s, RunContext& ctx) { return Query<Ts...>(ctx.world, s, ctx.last_run, ctx.this_run); }
 };
 
@@ -470,6 +484,7 @@ private:
 template <class... Ts>
 struct Param<Single<Ts...>> {
     using State = QueryState;
+    static void access(SystemMeta& m) { (detail::term_access<Ts>(m), ...); }
     static State init(World&, SystemMeta&) { return {}; }
     static bool ready(State& s, RunContext& ctx) {
         Query<Ts...> q(ctx.world, s, ctx.last_run, ctx.this_run);

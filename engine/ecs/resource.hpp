@@ -91,7 +91,7 @@ struct Param<Res<T>> {
     static State init(World&, SystemMeta&) { return {}; }
     static bool ready(State&, RunContext& ctx) {
         if (detail::resource_slot_of<T>(ctx.world)) return true;
-        warn_skipped(ctx.meta, fmt::format("resource {} does not exist", detail::type_name<T>()));
+        report_missing(ctx.meta, fmt::format("resource {} does not exist", detail::type_name<T>()));
         return false;
     }
     static Res<T> fetch(State&, RunContext& ctx) {
@@ -105,6 +105,7 @@ struct Param<ResMut<T>> {
     using State = detail::NoState;
     static State init(World&, SystemMeta&) { return {}; }
     static bool ready(State& s, RunContext& ctx) { return Param<Res<T>>::ready(s, ctx); }
+    static void access(SystemMeta& m) { m.writes.push_back({true, detail::type_seq<T>(), &detail::type_name<T>()}); }
     static ResMut<T> fetch(State&, RunContext& ctx) {
         auto* slot = detail::resource_slot_of<T>(ctx.world);
         return ResMut<T>(static_cast<T*>(slot->ptr), &slot->changed, ctx.this_run);
@@ -128,6 +129,7 @@ struct Param<OptResMut<T>> {
     using State = detail::NoState;
     static State init(World&, SystemMeta&) { return {}; }
     static bool ready(State&, RunContext&) { return true; }
+    static void access(SystemMeta& m) { m.writes.push_back({true, detail::type_seq<T>(), &detail::type_name<T>()}); }
     static OptResMut<T> fetch(State&, RunContext& ctx) {
         auto* slot = detail::resource_slot_of<T>(ctx.world);
         if (!slot) return OptResMut<T>(std::nullopt);
@@ -149,6 +151,7 @@ struct Param<World> {
     using State = detail::NoState;
     static State init(World&, SystemMeta&) { return {}; }
     static bool ready(State&, RunContext&) { return true; }
+    static void access(SystemMeta& m) { m.exclusive = true; }
     static World& fetch(State&, RunContext& ctx) { return ctx.world; }
 };
 

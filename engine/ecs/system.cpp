@@ -2,12 +2,37 @@
 
 #include "engine/log/log.hpp"
 
+#include <atomic>
+#include <cstdlib>
+
 namespace engine {
 
 void warn_skipped(SystemMeta& meta, std::string_view why) {
     if (meta.warned_skip) return;
     meta.warned_skip = true;
     log::target("engine::ecs")->warn("{} {} skipped: {}", meta.kind, meta.name, why);
+}
+
+namespace {
+#ifdef NDEBUG
+std::atomic<MissingParam> policy{MissingParam::Warn};
+#else
+std::atomic<MissingParam> policy{MissingParam::Fail};
+#endif
+void abort_on_missing(std::string_view kind, std::string_view name, std::string_view why) {
+    log::target("engine::ecs")->error("{} {} cannot run: {}", kind, name, why);
+    std::abort();
+}
+std::atomic<MissingParamHandler> handler{&abort_on_missing};
+}  // namespace
+
+void set_missing_param_policy(MissingParam p) { policy = p; }
+MissingParam missing_param_policy() { return policy; }
+void set_missing_param_handler(MissingParamHandler h) { handler = h ? h : &abort_on_missing; }
+
+void report_missing(SystemMeta& meta, std::string_view why) {
+    if (policy == MissingParam::Warn) return warn_skipped(meta, why);
+    handler.load()(meta.kind, meta.name, why);
 }
 
 namespace detail {

@@ -120,6 +120,11 @@ using param_of = Param<std::remove_cvref_t<P>>;
 
 void report_exception(World& w, SystemMeta& meta, std::exception_ptr ex);
 
+template <class P>
+void param_access(SystemMeta& m) {
+    if constexpr (requires { param_of<P>::access(m); }) param_of<P>::access(m);
+}
+
 }  // namespace detail
 
 template <class F, class R, class Args>
@@ -131,6 +136,7 @@ public:
     FunctionSystem(F fn, std::string name, std::string_view kind) : fn_(std::move(fn)) {
         meta_.name = std::move(name);
         meta_.kind = kind;
+        (detail::param_access<Args>(meta_), ...);
     }
 
     RunStatus run(World& world, TriggerData* trigger) override {

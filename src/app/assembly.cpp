@@ -2,7 +2,6 @@
 
 #include "src/agent/plugin.hpp"
 #include "src/camera/cameras.hpp"
-#include "src/core/assets/game_assets_loaded.hpp"
 #include "src/core/game_state.hpp"
 #include "src/core/plugin.hpp"
 #include "src/game_ui/plugin.hpp"
@@ -54,7 +53,27 @@ void assemble(engine::App& app, LogLayerFactory log_layer) {
     // Entities marked StateScoped<GameState> are despawned when their value is
     // left; the engine does that for every state.
     app.init_state(core::GameState::LoadingAssets);
-    app.insert_resource(core::assets::GameAssetsLoaded{});
+}
+
+const std::vector<AcceptedConflict>& accepted_conflicts() {
+    static const std::vector<AcceptedConflict> list = {
+        {"Update: network::login::pool_login_task / network::login::pool_generate_game_token: "
+         "resource game_ui::login::PendingLoginError",
+         "the two tasks never run at once: the game token is asked for only after the character list came"},
+        {"PostUpdate: engine::text::layout_text2d / engine::ui::measure_ui_text: resource engine::text::TextGlyphs",
+         "both only add glyphs to the shared cache; a glyph's place does not depend on who added it first"},
+        {"PostUpdate: engine::text::layout_text2d / engine::ui::layout_ui_text: engine::text::TextLayoutInfo, "
+         "resource engine::text::TextGlyphs",
+         "world text and interface text are different entities; the glyph cache as above"},
+        {"PostUpdate: engine::ui::measure_ui_text / engine::ui::size_ui_images: engine::ui::ContentSize",
+         "a node's content is its text or its image, never both"},
+        {"PostUpdate: overlay::scale_hud_roots / overlay::fit_hud_target_to_viewport: engine::Transform",
+         "one scales the HUD roots, the other places the HUD camera"},
+        {"Extract: engine::render::extract_meshes / text_outline::extract::extract_text2d_outlines: "
+         "resource engine::render::ExtractedFrame",
+         "both append draw items; each camera's items are sorted by depth before drawing"},
+    };
+    return list;
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <spdlog/common.h>
 
 #include <functional>
+#include <vector>
 
 namespace app {
 
@@ -20,9 +21,18 @@ using LogLayerFactory = std::function<spdlog::sink_ptr()>;
 engine::DefaultPlugins client_default_plugins(LogLayerFactory log_layer);
 
 // Adds everything to `app` in order: frame-time diagnostics, the default
-// modules, the cameras, the modules' plugins, GameState with state-scoped
-// entities and the asset-loading flags. `log_layer` makes the extra log
+// modules, the cameras, the modules' plugins and GameState with state-scoped
+// entities. `log_layer` makes the extra log
 // output (the log file in the program).
 void assemble(engine::App& app, LogLayerFactory log_layer);
+
+// Pairs of systems in one stage that write the same data with no order
+// between them, as App::schedule_conflicts() reports them, whose order does
+// not matter; each says why. The assembly test holds the report to this list.
+struct AcceptedConflict {
+    const char* line;
+    const char* why;
+};
+const std::vector<AcceptedConflict>& accepted_conflicts();
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "src/core/plugin.hpp"
 
 #include "src/core/animation/tick.hpp"
+#include "src/core/assets/game_assets_loaded.hpp"
 #include "src/core/assets/load_tasks.hpp"
 #include "src/core/effects/effect_instance.hpp"
 #include "src/core/effects/effect_material.hpp"
@@ -9,6 +10,7 @@
 #include "src/core/instances/instanced_material.hpp"
 #include "src/core/session/cleanup.hpp"
 #include "src/core/session/session.hpp"
+#include "src/network/io_pool.hpp"
 #include "src/core/sheet_eviction/sheet_eviction.hpp"
 #include "src/core/spells/spell_book.hpp"
 #include "src/core/status/player_statuses.hpp"
@@ -21,6 +23,10 @@ namespace core {
 void CorePlugin::build(engine::App& app) const {
     app.add_plugin(instances::InstancedMaterialPlugin<effects::EffectMaterial>{});
 
+    // The catalogue reads run on the I/O pool (the network module shares it).
+    app.init_resource<network::IoTaskPool>();
+    // Both flags false until the catalogues are loaded (pool_load_task).
+    app.insert_resource(assets::GameAssetsLoaded{});
     app.insert_resource(systems::PingState{});
     app.insert_resource(systems::PingTimer{});
     app.insert_resource(spells::SpellBook{});

@@ -39,6 +39,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <spdlog/sinks/base_sink.h>
 
 #include <algorithm>
@@ -148,6 +150,18 @@ TEST_F(AssemblyTest, ModulePluginsAreBuiltInTheirFixedOrder) {
     const auto defaults = std::find(built.begin(), built.end(), type_name<engine::DefaultPlugins>());
     const auto outline = std::find(built.begin(), built.end(), modules.front());
     EXPECT_LT(defaults, outline) << "the engine's defaults are built before the modules";
+}
+
+// Two systems of one stage that write the same data with no order between
+// them run in registration order, which a plugin added elsewhere can change.
+// The assembled client has none but the documented ones.
+TEST_F(AssemblyTest, UnorderedWritersAreOnlyTheAcceptedPairs) {
+    assemble();
+    const std::vector<std::string> report = app_.schedule_conflicts();
+    for (const auto& line : report) std::cout << "conflict: " << line << "\n";
+    std::vector<std::string> accepted;
+    for (const auto& pair : app::accepted_conflicts()) accepted.push_back(pair.line);
+    EXPECT_EQ(report, accepted);
 }
 
 TEST(ClientDefaults, WindowIsTheClientsOwn) {

@@ -14,7 +14,9 @@ auto logger() { return engine::log::target("velmoran_client::network::systems");
 
 }  // namespace
 
-void connect(engine::Commands commands, engine::Res<LoginCredentials> credentials) {
+void connect(engine::Commands commands, engine::OptRes<LoginCredentials> credentials) {
+    // The game-token step inserts them before it enters Connecting.
+    if (!credentials) return logger()->error("Connecting was entered without login credentials");
     commands.trigger(Connect{credentials->token});
 }
 

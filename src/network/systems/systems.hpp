@@ -76,7 +76,7 @@ struct ReceiveMessages {
 };
 
 // On entering Connecting: raises Connect with the stored token.
-void connect(engine::Commands commands, engine::Res<LoginCredentials> credentials);
+void connect(engine::Commands commands, engine::OptRes<LoginCredentials> credentials);
 
 // Starts the connection task and queues Login as its first message.
 // `settings` replaces the configured server address and extra CA when present.

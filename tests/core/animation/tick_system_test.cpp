@@ -2,6 +2,8 @@
 // advance by the game clock while in game, and a system ordered after
 // AnimationSet sees each new phase, marked changed, in the frame it is
 // reached and in no other frame.
+#include "engine/asset/plugin.hpp"
+#include "src/core/assets/load_tasks.hpp"
 #include "src/core/animation/tick.hpp"
 #include "src/core/game_state.hpp"
 #include "src/core/plugin.hpp"
@@ -58,7 +60,10 @@ struct TickApp {
                             log->push_back(s);
                         })
             .after<AnimationSet>();
+        app.add_plugin(engine::asset::AssetPlugin{});
         app.add_plugin(core::CorePlugin{});
+        // The catalogues the core starts loading are not part of this test.
+        app.insert_resource(core::assets::CatalogueSource{"/nonexistent", [](const std::string&) {}});
         // Exact in binary: two frames make one 125 ms phase.
         app.insert_resource(engine::TimeUpdateStrategy{engine::Seconds{0.0625}});
         animated = app.world().spawn(SpriteAnimator(three_phases(), 0, 0, 0));

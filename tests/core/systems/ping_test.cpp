@@ -1,5 +1,7 @@
 // The Ping timer of the core plugin: every 2 seconds of fixed-rate time in
 // game, never outside it, and a fresh start with every session.
+#include "engine/asset/plugin.hpp"
+#include "src/core/assets/load_tasks.hpp"
 #include "src/core/plugin.hpp"
 #include "src/core/systems/ping.hpp"
 #include "src/network/systems/systems.hpp"
@@ -15,7 +17,10 @@ using core::GameState;
 struct PingApp {
     explicit PingApp(GameState initial) : pings(std::make_shared<int>(0)) {
         app.init_state(initial);
+        app.add_plugin(engine::asset::AssetPlugin{});
         app.add_plugin(core::CorePlugin{});
+        // The catalogues the core starts loading are not part of this test.
+        app.insert_resource(core::assets::CatalogueSource{"/nonexistent", [](const std::string&) {}});
         // One fixed step per frame.
         app.insert_resource(engine::TimeUpdateStrategy{engine::Seconds{1.0 / 64.0}});
         app.add_observer([p = pings](engine::Trigger<network::systems::SendMessage> t) {

@@ -207,6 +207,10 @@ TEST(Resources, InsertIfAbsentRemoveAndChanged) {
 }
 
 TEST(Systems, MissingResourceOrNotExactlyOneMatchSkipsTheRun) {
+    // Under the release policy; tests/engine/app/schedule_checks_test.cpp
+    // shows the missing resource failing a test under the test policy.
+    const MissingParam policy = missing_param_policy();
+    set_missing_param_policy(MissingParam::Warn);
     World w;
     int runs = 0, single_runs = 0;
     auto needs = make_system([&](Res<Speed>) { ++runs; });
@@ -226,6 +230,7 @@ TEST(Systems, MissingResourceOrNotExactlyOneMatchSkipsTheRun) {
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(single_runs, 1);
     EXPECT_EQ(w.get<Position>(e)->x, 42);
+    set_missing_param_policy(policy);
 }
 
 TEST(Systems, SingleGivesTheItemDirectly) {
