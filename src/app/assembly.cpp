@@ -56,7 +56,24 @@ void assemble(engine::App& app, LogLayerFactory log_layer) {
 }
 
 const std::vector<AcceptedConflict>& accepted_conflicts() {
+    // Each of the interface systems below writes the Node of its own
+    // entities only: the window it previews, resizes or folds, the game view
+    // frame, an open context menu.
+    static constexpr const char* kOwnNodes = "each writes the Node of its own entities only";
     static const std::vector<AcceptedConflict> list = {
+        {"Startup: game_ui::assets::setup_game_ui_assets / game_ui::cooldown::setup_cooldown_assets: "
+         "resource engine::asset::AssetServer",
+         "both only ask for files to load; each keeps its own handles"},
+        {"Update: game_ui::window::update_preview_order / game_ui::window::resize_window: engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::update_preview_order / game_ui::window::animate_minimize_window: engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::update_preview_order / game_ui::game_overlay::update_viewport_size: engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::update_preview_order / game_ui::context_menu::keep_context_menus_on_screen: engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::resize_window / game_ui::window::animate_minimize_window: engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::resize_window / game_ui::game_overlay::update_viewport_size: engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::resize_window / game_ui::context_menu::keep_context_menus_on_screen: engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::animate_minimize_window / game_ui::game_overlay::update_viewport_size: engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::animate_minimize_window / game_ui::context_menu::keep_context_menus_on_screen: engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::game_overlay::update_viewport_size / game_ui::context_menu::keep_context_menus_on_screen: engine::ui::Node", kOwnNodes},
         {"Update: network::login::pool_login_task / network::login::pool_generate_game_token: "
          "resource game_ui::login::PendingLoginError",
          "the two tasks never run at once: the game token is asked for only after the character list came"},

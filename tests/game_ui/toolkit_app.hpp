@@ -5,6 +5,7 @@
 // GameState at InGame. Pointer and keys go in through the window layer, so
 // every test walks the player's own path: platform event, input state,
 // picking, pointer events, observers.
+#include "src/core/spells/cooldowns.hpp"
 #include "src/camera/cameras.hpp"
 #include "src/core/game_state.hpp"
 #include "src/game_ui/assets/assets.hpp"
@@ -64,6 +65,8 @@ public:
         app.add_systems(engine::Startup, &camera::spawn_ui_camera);
         app.add_plugin(text_outline::TextOutlinePlugin{});
         app.init_state(core::GameState::InGame);
+        // What the interface reads from the core module.
+        app.insert_resource(core::spells::SpellCooldowns{});
         app.add_plugin(game_ui::GameUiPlugin{});
     }
 
