@@ -8,7 +8,8 @@
 // root, laid out against the whole viewport.
 //
 // Inserting `Node` inserts `ComputedNode`, `UiGlobalTransform`, `UiTransform`
-// and `Pickable` with their defaults (see `UiPlugin`).
+// and `Pickable` with their defaults, and the node's `NodeSerial` (see
+// `UiLayoutPlugin`).
 #include "engine/ecs/entity.hpp"
 #include "engine/math/vec2.hpp"
 #include "engine/render/color.hpp"
@@ -101,7 +102,9 @@ struct ContentSize {
 };
 
 // Drawing order among siblings: higher is drawn above (and picked before)
-// lower; equal values keep the children's order.
+// lower; equal values keep the children's order. Roots are siblings of one
+// another. The whole stack order is written down at `ui_stack_order`
+// (engine/ui/ui_layout.hpp).
 struct ZIndex {
     int value = 0;
 };
@@ -110,6 +113,16 @@ struct ZIndex {
 // count as 0.
 struct GlobalZIndex {
     int value = 0;
+};
+// When the entity became a node: the layout plugin numbers entities from 1,
+// counting up per app, as `Node` is first inserted on them (so for a node
+// spawned with its `Node`, the spawn order). Among roots alike in global z
+// and `ZIndex` it is the tree's order: the root numbered later is above.
+// Unlike entity indices, numbers are never handed out again. Set by the
+// engine only; a node keeps its number when it is re-parented or loses and
+// regains `Node`.
+struct NodeSerial {
+    std::uint64_t value = 0;
 };
 
 // How a node takes part in picking. `blocks_lower`: nodes beneath it (and

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <type_traits>
 
 namespace engine::ui {
@@ -248,6 +249,70 @@ Placement inherited_placement(World& world, UiLayoutState& st, Entity e) {
     return acc;
 }
 
+// A subtree drawn whole in the stack order: a root, or a node a GlobalZIndex
+// lifts. `order` ranks the layers of one global z, roots before lifted ones:
+// among roots their ZIndex and NodeSerial, among lifted ones the tree's order.
+struct Layer {
+    int global_z = 0;
+    bool root = true;
+    int z = 0;
+    std::uint64_t order = 0;
+    Entity e;
+    bool operator<(const Layer& o) const {
+        if (global_z != o.global_z) return global_z < o.global_z;
+        if (root != o.root) return root;
+        if (z != o.z) return z < o.z;
+        return order < o.order;
+    }
+};
+
+// Numbers the nodes of `id`'s subtree (by NodeId::index) in the tree's
+// order, as `place` visits them when nothing is lifted.
+void number_in_tree_order(World& world, UiLayoutState& st, layout::NodeId id, std::size_t depth, std::uint64_t& next,
+                          std::vector<std::uint64_t>& out) {
+    out[id.index] = next++;
+    if (st.stacked.size() <= depth) st.stacked.resize(depth + 1);
+    stacked_children(world, st, id, st.stacked[depth]);
+    for (std::size_t i = 0; i < st.stacked[depth].size(); ++i)
+        number_in_tree_order(world, st, st.stacked[depth][i].second, depth + 1, next, out);
+}
+
+// The layers in stack order (see `ui_stack_order`), marking the lifted nodes
+// in `st.lifted`. Nothing here depends on the order in which queries meet
+// the entities, which follows their component sets and table rows.
+std::vector<Layer> stacked_layers(World& world, UiLayoutState& st, const std::vector<Entity>& roots) {
+    std::vector<Layer> layers;
+    layers.reserve(roots.size());
+    for (Entity r : roots) {
+        const NodeSerial* serial = world.get<NodeSerial>(r);
+        layers.push_back({value_or_zero<GlobalZIndex>(world, r), true, value_or_zero<ZIndex>(world, r),
+                          serial ? serial->value : 0, r});
+    }
+    std::stable_sort(layers.begin(), layers.end());
+    const std::size_t root_count = layers.size();
+
+    st.lifted.assign(st.entity_of.size(), 0);
+    for (auto [e, z] : Query<Entity, const GlobalZIndex&, With<Node>>(world, st.lifted_query, 0, world.change_tick())) {
+        st.lifted[st.nodes.at(e).index] = 1;
+        if (!node_parent(world, e).is_null()) layers.push_back({z.value, false, 0, 0, e});
+    }
+    // Lifted nodes sharing a global z need the tree's order; numbering the
+    // whole tree is left for when they do.
+    std::vector<int> lifted_z;
+    for (std::size_t i = root_count; i < layers.size(); ++i) lifted_z.push_back(layers[i].global_z);
+    std::sort(lifted_z.begin(), lifted_z.end());
+    if (std::adjacent_find(lifted_z.begin(), lifted_z.end()) != lifted_z.end()) {
+        std::vector<std::uint64_t> number(st.entity_of.size(), 0);
+        std::uint64_t next = 0;
+        for (std::size_t i = 0; i < root_count; ++i)
+            number_in_tree_order(world, st, st.nodes.at(layers[i].e), 0, next, number);
+        for (std::size_t i = root_count; i < layers.size(); ++i)
+            layers[i].order = number[st.nodes.at(layers[i].e).index];
+    }
+    std::stable_sort(layers.begin(), layers.end());
+    return layers;
+}
+
 // What changed since the last complete run, as far as layout can tell.
 struct Pending {
     bool any = false;    // something layout or placement reads
@@ -369,26 +434,12 @@ void ui_layout_system(World& world) {
     for (Entity r : roots) st.tree.compute_layout(st.nodes.at(r), space, scale);
     st.tree.take_changed();  // results are compared node by node below
 
-    // Roots are siblings of one another for drawing order. Each root and
-    // each subtree lifted by a GlobalZIndex is drawn whole, in the order of
-    // their global z (roots first among equals).
-    std::stable_sort(roots.begin(), roots.end(), [&](Entity a, Entity b) {
-        return value_or_zero<ZIndex>(world, a) < value_or_zero<ZIndex>(world, b);
-    });
-    st.lifted.assign(st.entity_of.size(), 0);
+    const std::vector<Layer> layers = stacked_layers(world, st, roots);
     PlaceState ps{world, st};
-    std::vector<std::pair<int, Entity>> layers;
-    for (Entity r : roots) layers.emplace_back(value_or_zero<GlobalZIndex>(world, r), r);
-    for (auto [e, z] : Query<Entity, const GlobalZIndex&, With<Node>>(world, st.lifted_query, 0, world.change_tick())) {
-        st.lifted[st.nodes.at(e).index] = 1;
-        if (!node_parent(world, e).is_null()) layers.emplace_back(z.value, e);
-    }
-    std::stable_sort(layers.begin(), layers.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-
-    for (const auto& [z, e] : layers) {
-        const bool is_root = node_parent(world, e).is_null();
-        place(ps, st.nodes.at(e), is_root ? Placement{} : inherited_placement(world, st, e), true,
-              is_root || shown_by_ancestors(world, e), 0);
+    for (const Layer& layer : layers) {
+        const Entity e = layer.e;
+        place(ps, st.nodes.at(e), layer.root ? Placement{} : inherited_placement(world, st, e), true,
+              layer.root || shown_by_ancestors(world, e), 0);
     }
     st.roots = std::move(roots);
     st.synced_once = true;
@@ -399,6 +450,8 @@ void UiLayoutPlugin::build(App& app) const {
     app.register_required<Node, UiGlobalTransform>();
     app.register_required<Node, UiTransform>();
     app.register_required<Node, Pickable>();
+    app.register_required<Node, NodeSerial>(
+        [last = std::make_shared<std::uint64_t>(0)] { return NodeSerial{++*last}; });
     app.init_resource<UiViewport>();
     app.init_resource<UiScale>();
     app.init_resource<UiLayoutState>();

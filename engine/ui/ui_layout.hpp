@@ -65,8 +65,21 @@ struct UiLayoutState {
     std::vector<char> lifted;
 };
 
-// Roots in drawing order, then every node in drawing order (back to front):
-// global z first, then the tree's order with `ZIndex` among siblings.
+// Every node in the stack order, back to front, as layout last placed them
+// (`ComputedNode::stack_index`). Drawing follows it and picking takes the
+// first hit from the front, so what is drawn on top is what the pointer hits.
+//
+// Each root, and each subtree a `GlobalZIndex` lifts out of its parent's,
+// is a layer, drawn whole, its nodes in the tree's order: a node before its
+// children, siblings by `ZIndex`, equals in `Children` order. Layers go:
+// 1. by global z (a root without `GlobalZIndex` counts as 0);
+// 2. at one global z, the roots first, by `ZIndex` and then by `NodeSerial`:
+//    a root that became a node later is above one that became a node
+//    earlier, whatever components either carries and whichever entity
+//    index either got, so a game's roots stack in the order it spawned them;
+// 3. then the lifted subtrees of that global z, in the order the whole tree
+//    lists them (roots in the order above, each node before its children,
+//    siblings by `ZIndex`).
 std::vector<Entity> ui_stack_order(World& world);
 
 void ui_layout_system(World& world);

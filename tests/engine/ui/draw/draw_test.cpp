@@ -1,6 +1,7 @@
 // Interface drawing offscreen: node pixels read back from the window.
 #include "engine/asset/plugin.hpp"
 #include "engine/render/plugin.hpp"
+#include "engine/render/screenshot.hpp"
 #include "engine/transform/plugin.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/extract.hpp"
@@ -16,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <numbers>
 #include <ostream>
 #include <vector>
@@ -349,6 +351,35 @@ TEST_F(UiDrawTest, OutlineOfARoundedNodeFollowsItsCornersAtTheOffset) {
     EXPECT_EQ(at(25, 15), kBlack);  // 17.7 from the arc centre: outside the ring
     EXPECT_EQ(at(29, 19), kRed);    // 12.0: in the ring
     EXPECT_EQ(at(31, 21), kBlack);  // 9.2: inside the ring, outside the node's own arc (8)
+}
+
+// Roots alike in global z stack in the order they were spawned, whatever
+// they carry: the plain image spawned last is above a white bordered root,
+// which is above a rounded, outlined green one, though the image nodes'
+// table was made before theirs. The picture is written to
+// VELMORAN_SHOTS_DIR as root_order.png when that is set.
+TEST_F(UiDrawTest, RootSpawnedLastIsDrawnOnTopWhateverItsComponents) {
+    ImageNode image;
+    image.image = red_blue_picture();
+    w().despawn(w().spawn(absolute_box(0, 0, 4, 4), image));
+    draw();
+    w().spawn(absolute_box(8, 8, 48, 40), BackgroundColor{Color::linear(0, 1, 0)}, BorderRadius::all(6),
+              Outline{2, 0, Color::linear(1, 1, 0)});
+    Node bordered = absolute_box(24, 16, 48, 40);
+    bordered.border = Sides::all(Val::px(2));
+    w().spawn(bordered, BackgroundColor{Color::white()}, BorderColor::all(Color::linear(0, 0, 1)));
+    w().spawn(absolute_box(40, 24, 40, 32), image);
+    draw();
+    if (const char* dir = std::getenv("VELMORAN_SHOTS_DIR")) {
+        EXPECT_TRUE(render::write_png(std::filesystem::path(dir) / "root_order.png", shot.width, shot.height,
+                                      shot.pixels)
+                        .ok());
+    }
+    EXPECT_EQ(at(12, 12), kGreen);  // the first root alone
+    EXPECT_EQ(at(30, 20), kWhite);  // the second over the first
+    EXPECT_EQ(at(45, 30), kRed);    // the image over both
+    EXPECT_EQ(at(70, 30), kBlue);   // the image's right half over the second
+    EXPECT_EQ(at(60, 50), kBlue);   // the second's bottom border, beside the image
 }
 
 }  // namespace

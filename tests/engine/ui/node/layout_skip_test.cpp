@@ -140,6 +140,8 @@ const Edit edits[] = {
          s.named["new"] = s.world().spawn(sized(10, 10));
          insert_child(s.world(), s.at("column"), 0, s.at("new"));
      }},
+    // A new root in the first root's table: placed and stacked as a fresh layout would.
+    {"root_spawned", [](Scene& s) { s.named["new"] = s.world().spawn(sized(10, 10), ScrollPosition{}); }},
     {"child_removed", [](Scene& s) { remove_parent(s.world(), s.at("a")); }},
     // A child becomes its old parent's parent: whichever of the two the
     // mirror visits first, it must not see a cycle.
