@@ -1,0 +1,62 @@
+#pragma once
+// Item icons: an item shown in the interface (an equipment slot, a container
+// slot, the shop) is a 32 × 32 node drawing the current frame of its animated
+// sprite from its sheet, with the stack count at its bottom-right corner for
+// a stackable item of two or more. An icon keeps its sheet from eviction for
+// as long as it exists (it carries the sheet's SheetUser).
+#include "engine/asset/assets.hpp"
+#include "engine/asset/types.hpp"
+#include "engine/ecs/ecs.hpp"
+#include "engine/math/vec2.hpp"
+#include "engine/text/components.hpp"
+#include "engine/ui/extract.hpp"
+#include "src/core/animation/sprite_animator.hpp"
+#include "src/core/items/item_config.hpp"
+#include "src/core/sprite/appearances.hpp"
+
+#include <cstdint>
+
+namespace items::ui_item {
+
+// On every item icon: the item it shows.
+struct UiItem {
+    core::items::SharedTileItem item;
+};
+
+// Marks an icon's count label.
+struct UiItemCount {};
+
+inline constexpr float kIconSize = 32;
+inline constexpr float kCountFontSize = 10;
+
+struct IconPattern {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    friend bool operator==(const IconPattern&, const IconPattern&) = default;
+};
+
+// Which pattern of its group an icon shows, first rule that applies: a
+// stackable item with a 4 × 2 pattern grid shows its count (1–4 on the first
+// row, count 0 as 1; then piles for 5–9, 10–24, 25–49 and 50 or more on the
+// second); a fluid pool or container shows its fluid kind `data` as the map
+// does; anything else shows (0, 0).
+IconPattern icon_pattern(const core::items::ItemConfig& config, std::uint32_t data,
+                         const core::sprite::SpriteGroup& group);
+
+// Queues an icon of `item` with its top-left corner moved by `at` (logical
+// pixels, a post-layout translation) and returns it without a parent. Its
+// sheet is requested (it shows once loaded) and a grid atlas of the sheet is
+// added to `layouts` for it. The count label uses `font`. The item's id must
+// have a sprite group (Appearances::get fails otherwise).
+engine::Entity spawn_item_icon(engine::Commands& commands, const core::items::SharedTileItem& item,
+                               const core::sprite::Appearances& appearances,
+                               engine::asset::Assets<engine::asset::TextureAtlasLayout>& layouts,
+                               const engine::text::FontHandle& font, engine::Vec2 at = {});
+
+// Update stage, after the animation step: an icon whose animator moved on
+// shows the animator's current sprite.
+void animate_ui_items(engine::Query<engine::Mut<engine::ui::ImageNode>, const core::animation::SpriteAnimator&,
+                                    engine::With<UiItem>, engine::Changed<core::animation::SpriteAnimator>>
+                          icons);
+
+}  // namespace items::ui_item
