@@ -16,6 +16,12 @@ inline const engine::render::Color kLightBevel = engine::render::Color::srgb(0.4
 inline const engine::render::Color kDarkBevel = engine::render::Color::srgb(0.145098f, 0.145098f, 0.145098f);
 inline const engine::render::Color kTextGrey = engine::render::Color::srgb(0.75294f, 0.75294f, 0.75294f);
 inline const engine::render::Color kDisabledTextGrey = engine::render::Color::srgb(0.45f, 0.45f, 0.45f);
+// Fields, lists and slot-like boxes of the in-game windows lie on it.
+inline const engine::render::Color kFieldBackground = engine::render::Color::srgb(0.198f, 0.202f, 0.206f);
+// The selected row of a list.
+inline const engine::render::Color kSelectedRow = engine::render::Color::srgb(0.25f, 0.32f, 0.45f);
+// Slider thumbs and the options window's tabs.
+inline const engine::render::Color kThumbGrey = engine::render::Color::srgb(0.34f, 0.34f, 0.34f);
 
 inline constexpr float kFontSize = 11.0f;
 inline constexpr std::uint16_t kTitleWeight = 700;  // titles and button labels

@@ -176,6 +176,18 @@ public:
         return shot.image;
     }
 
+    // Covers the window with the dark interface background, as the game's
+    // panels do, for pictures of dialogs in their usual setting.
+    void backdrop() {
+        engine::ui::Node back;
+        back.width = engine::ui::Val::percent(100);
+        back.height = engine::ui::Val::percent(100);
+        engine::ui::ImageNode dark;
+        dark.image = assets().background_dark;
+        dark.mode = engine::ui::ImageScaleMode::Tiled;
+        world().spawn(back, dark);
+    }
+
     engine::App app;
 
 private:

@@ -1,12 +1,12 @@
 #pragma once
-// The shop window.
+// The shop: what the server says of the open trade (ShopState) and the
+// "NPC Trade" dialog that shows it.
 #include "engine/app/app.hpp"
 
 namespace game_ui::shop {
 
 struct ShopPlugin {
-    // Nothing is registered until the module's systems exist.
-    void build(engine::App&) const {}
+    void build(engine::App& app) const;
 };
 
 }  // namespace game_ui::shop
