@@ -1,6 +1,8 @@
 #include "src/game_ui/session.hpp"
 
 #include "src/game_ui/modal.hpp"
+#include "src/game_ui/shop/state.hpp"
+#include "src/game_ui/skills/state.hpp"
 #include "src/game_ui/window/components.hpp"
 
 namespace game_ui::session {
@@ -8,6 +10,8 @@ namespace game_ui::session {
 void cleanup_session(engine::Commands commands) {
     commands.insert_resource(modal::ModalOrder{});
     commands.insert_resource(window::CurrentDockHover{});
+    commands.insert_resource(skills::state::SkillsState{});
+    commands.insert_resource(shop::state::ShopState{});
 }
 
 }  // namespace game_ui::session

@@ -5,8 +5,9 @@
 namespace game_ui::session {
 
 // Runs in SessionCleanup when InGame is left: modal dialogs count from 0
-// again, so the next one opened has global z 101, and no dock is hovered
-// (the docks go with the game interface).
+// again, so the next one opened has global z 101, no dock is hovered (the
+// docks go with the game interface), and neither the skills nor a shop of
+// this character reach the next session.
 void cleanup_session(engine::Commands commands);
 
 }  // namespace game_ui::session

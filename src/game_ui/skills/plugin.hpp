@@ -1,12 +1,12 @@
 #pragma once
-// The skills window.
+// The skills: the character sheet the server reports (SkillsState) and the
+// "Skills" window that shows it.
 #include "engine/app/app.hpp"
 
 namespace game_ui::skills {
 
 struct SkillsPlugin {
-    // Nothing is registered until the module's systems exist.
-    void build(engine::App&) const {}
+    void build(engine::App& app) const;
 };
 
 }  // namespace game_ui::skills
