@@ -3,6 +3,7 @@
 #include "src/game_ui/settings/graphics.hpp"
 #include "src/game_ui/settings/persistence.hpp"
 #include "src/game_ui/settings/state.hpp"
+#include "src/game_ui/settings/window.hpp"
 
 namespace game_ui::settings {
 
@@ -19,9 +20,14 @@ void SettingsPlugin::build(engine::App& app) const {
                                   engine::named<&graphics::apply_present_mode>()))
         .run_if(engine::resource_changed<Settings>());
 
-    // TODO(options window): observers on_open_options_window, on_select_options_page,
-    //   on_flip_setting, on_options_button; sync_toggle_ticks and sync_options_slider
-    //   in Update while an OptionsWindow exists.
+    app.add_observer(engine::named<&window::on_open_options_window>());
+    app.add_observer(engine::named<&window::on_select_options_page>());
+    app.add_observer(engine::named<&window::on_flip_setting>());
+    app.add_observer(engine::named<&window::on_options_button>());
+    // In every state, while the dialog is open.
+    app.add_systems(engine::Update, engine::chain(engine::named<&window::sync_toggle_ticks>(),
+                                                  engine::named<&window::sync_options_slider>()))
+        .run_if(engine::any_with_component<window::OptionsWindow>());
 }
 
 }  // namespace game_ui::settings
