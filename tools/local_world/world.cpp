@@ -45,11 +45,14 @@ constexpr std::uint8_t kSlotRightHand = 5;
 constexpr std::uint8_t kSlotLeftHand = 6;
 constexpr std::uint8_t kSlotCount = 11;  // 1 to 10 used
 
-const char* const kFluidNames[] = {"nothing", "water", "blood", "beer", "slime", "lemonade",
-                                   "milk",    "mana",  "life",  "oil",  "wine",  "tea"};
+// Fluid kinds as the client names and draws them (0 is empty).
+const char* const kFluidNames[] = {"nothing",   "water",      "manafluid",    "beer", "oil",  "blood",   "slime",
+                                   "mud",       "lemonade",   "milk",         "wine", "lifefluid", "urine", "rum",
+                                   "fruit juice", "coconut milk", "tea",      "mead", "ink",  "candyfluid",
+                                   "chocolate"};
 constexpr std::uint8_t kFluidWater = 1;
-constexpr std::uint8_t kFluidBlood = 2;
-constexpr std::uint8_t kFluidMana = 7;
+constexpr std::uint8_t kFluidMana = 2;
+constexpr std::uint8_t kFluidBlood = 5;
 
 // ------------------------------------------------------------------ map
 

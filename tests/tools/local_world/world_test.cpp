@@ -294,7 +294,7 @@ TEST(LocalWorldRules, TheShopCountsMoneyCapacityAndRoom) {
         {m::ShopBuy{m::ItemId{it.apple}, 0, 255}, "You cannot carry this much."},
         {m::ShopBuy{m::ItemId{it.chest}, 0, 1}, "This is not for sale."},
         {m::ShopSell{m::ItemId{it.rune}, 3, 5}, "You do not have this many."},
-        {m::ShopSell{m::ItemId{it.flask}, 7, 1}, "I do not buy this."},
+        {m::ShopSell{m::ItemId{it.flask}, 2, 1}, "I do not buy this."},  // mana flasks are only sold
     };
     for (const auto& r : refusals) {
         reply = play.send(kAldric, r.message);
