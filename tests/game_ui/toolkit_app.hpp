@@ -11,11 +11,14 @@
 #include "src/game_ui/assets/assets.hpp"
 #include "src/game_ui/modal.hpp"
 #include "src/game_ui/plugin.hpp"
+#include "src/game_ui/window/components.hpp"
+#include "src/game_ui/window/ids.hpp"
 #include "text_outline/plugin.hpp"
 
 #include "engine/app/app.hpp"
 #include "engine/app/default_plugins.hpp"
 #include "engine/asset/asset_server.hpp"
+#include "engine/render/components.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/render/screenshot.hpp"
 #include "engine/ui/extract.hpp"
@@ -30,6 +33,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -51,42 +55,16 @@ struct Recorder {
     void clear() { seen->clear(); }
 };
 
-class ToolkitApp {
+// Drives an app as a player does (pointer, wheel, keys and text through the
+// window layer, each followed by a frame) and looks at where its interface
+// nodes were laid out.
+class UiDriver {
 public:
-    explicit ToolkitApp(engine::window::WindowMode mode = engine::window::WindowMode::Headless, int width = 640,
-                        int height = 480)
-        : env_("APPDATA", dir_.path().string()) {
-        engine::DefaultPlugins defaults;
-        defaults.window.mode = mode;
-        defaults.window.width = width;
-        defaults.window.height = height;
-        app.add_plugin(defaults);
-        app.add_plugin(engine::ui::UiRenderPlugin{});
-        app.add_systems(engine::Startup, &camera::spawn_ui_camera);
-        app.add_plugin(text_outline::TextOutlinePlugin{});
-        app.init_state(core::GameState::InGame);
-        // What the interface reads from the core module.
-        app.insert_resource(core::spells::SpellCooldowns{});
-        app.add_plugin(game_ui::GameUiPlugin{});
-    }
+    explicit UiDriver(engine::App& driven) : app(driven) {}
 
     engine::World& world() { return app.world(); }
     const game_ui::assets::GameUiAssets& assets() { return *world().resource<game_ui::assets::GameUiAssets>(); }
 
-    // Runs frames until every file asked for has loaded, then two more so
-    // that the texts are measured and laid out.
-    void load() {
-        app.update();
-        auto& server = *world().resource<engine::asset::AssetServer>();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (server.pending() > 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            app.update();
-        }
-        ASSERT_EQ(server.load_state(assets().font_bold).kind, engine::asset::LoadState::Kind::Loaded)
-            << "the sample pack did not load (run from the source folder)";
-        frames(2);
-    }
     void frames(int n) {
         for (int i = 0; i < n; ++i) app.update();
     }
@@ -103,7 +81,6 @@ public:
         } apply{world(), queue};
         return fn(commands);
     }
-    game_ui::modal::ModalOrder& modal_order() { return world().resource_mut<game_ui::modal::ModalOrder>()->edit(); }
 
     // The pointer and the keys, each followed by one frame.
     void move_to(engine::Vec2 p) {
@@ -123,11 +100,22 @@ public:
         press(b);
         release(b);
     }
+    void click(Entity e, MouseButton b = MouseButton::Left) { click_at(center_of(e), b); }
+    // Wheel lines, positive away from the user.
+    void wheel(float lines) {
+        engine::window::inject_event(app, engine::platform::MouseWheel{engine::platform::WheelUnit::Line, 0, lines});
+        app.update();
+    }
     // Keys pressed together in one frame, released in the next.
     void keys(const std::vector<KeyCode>& keys) {
         for (KeyCode k : keys) engine::window::inject_event(app, engine::platform::KeyPressed{k});
         app.update();
         for (KeyCode k : keys) engine::window::inject_event(app, engine::platform::KeyReleased{k});
+        app.update();
+    }
+    // Text typed at the keyboard.
+    void type(const std::string& text) {
+        engine::window::inject_event(app, engine::platform::TextEntered{text});
         app.update();
     }
 
@@ -188,11 +176,65 @@ public:
         world().spawn(back, dark);
     }
 
-    engine::App app;
+    // A window dock marked as the right panel's, 184 px wide, placed by
+    // `node`'s insets and height, as the game interface has one.
+    Entity spawn_right_dock(engine::ui::Node node) {
+        node.position_type = engine::ui::PositionType::Absolute;
+        node.width = engine::ui::Val::px(184);
+        node.flex_direction = engine::ui::FlexDirection::Column;
+        engine::ui::ImageNode background;
+        background.image = assets().background_dark;
+        background.mode = engine::ui::ImageScaleMode::Tiled;
+        const Entity dock =
+            world().spawn(node, background, game_ui::window::UIWindowDock{game_ui::window::next_dock_id()},
+                          game_ui::window::Index{0}, game_ui::window::RightPanelDock{},
+                          engine::render::RenderLayers::layer(camera::kUiLayer));
+        frames(2);
+        return dock;
+    }
+
+    engine::App& app;
+};
+
+class ToolkitApp : public UiDriver {
+public:
+    explicit ToolkitApp(engine::window::WindowMode mode = engine::window::WindowMode::Headless, int width = 640,
+                        int height = 480)
+        : UiDriver(own_app_), env_("APPDATA", dir_.path().string()) {
+        engine::DefaultPlugins defaults;
+        defaults.window.mode = mode;
+        defaults.window.width = width;
+        defaults.window.height = height;
+        app.add_plugin(defaults);
+        app.add_plugin(engine::ui::UiRenderPlugin{});
+        app.add_systems(engine::Startup, &camera::spawn_ui_camera);
+        app.add_plugin(text_outline::TextOutlinePlugin{});
+        app.init_state(core::GameState::InGame);
+        // What the interface reads from the core module.
+        app.insert_resource(core::spells::SpellCooldowns{});
+        app.add_plugin(game_ui::GameUiPlugin{});
+    }
+
+    // Runs frames until every file asked for has loaded, then two more so
+    // that the texts are measured and laid out.
+    void load() {
+        app.update();
+        auto& server = *world().resource<engine::asset::AssetServer>();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (server.pending() > 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            app.update();
+        }
+        ASSERT_EQ(server.load_state(assets().font_bold).kind, engine::asset::LoadState::Kind::Loaded)
+            << "the sample pack did not load (run from the source folder)";
+        frames(2);
+    }
+    game_ui::modal::ModalOrder& modal_order() { return world().resource_mut<game_ui::modal::ModalOrder>()->edit(); }
 
 private:
     test_support::TempDir dir_;
     test_support::ScopedEnv env_;
+    engine::App own_app_;
 };
 
 }  // namespace game_ui_test

@@ -48,29 +48,15 @@ inline m::Shop tobin() {
     return s;
 }
 
-class ShopApp : public ToolkitApp {
+// Finds the trade dialog's parts in a world and reads what they show.
+class ShopView {
 public:
-    explicit ShopApp(engine::window::WindowMode mode = engine::window::WindowMode::Headless, int width = 1280,
-                     int height = 720)
-        : ToolkitApp(mode, width, height), sent(app) {
-        insert_sample_catalogues(world());
-        world().insert_resource(player::components::PlayerInventory{{}, 40000});
-        load();
-    }
-
-    void receive(const m::Shop& shop) {
-        world().trigger(network::events::ShopReceived{shop});
-        frames(2);
-    }
-    void close_from_server() {
-        world().trigger(network::events::ShopClosed{});
-        frames(2);
-    }
+    explicit ShopView(engine::World& world) : w_(world) {}
 
     template <class T>
     std::vector<Entity> all() {
         std::vector<Entity> out;
-        for (Entity e : world().query<Entity, engine::With<T>>()) out.push_back(e);
+        for (Entity e : w_.query<Entity, engine::With<T>>()) out.push_back(e);
         return out;
     }
     template <class T>
@@ -81,20 +67,20 @@ public:
     }
     const ShopWindow* window() {
         const auto windows = all<ShopWindow>();
-        return windows.size() == 1 ? world().get<ShopWindow>(windows.front()) : nullptr;
+        return windows.size() == 1 ? w_.get<ShopWindow>(windows.front()) : nullptr;
     }
     Entity dialog() { return only<ShopWindow>(); }
 
     std::vector<Entity> rows() {
-        const auto* kids = world().get<engine::Children>(only<ShopList>());
+        const auto* kids = w_.get<engine::Children>(only<ShopList>());
         return kids ? std::vector<Entity>(kids->begin(), kids->end()) : std::vector<Entity>{};
     }
     // The texts under `e`, depth first.
     std::vector<std::string> texts_under(Entity e) {
         std::vector<std::string> out;
-        if (const auto* text = world().get<engine::text::Text>(e); text && !text->sections.empty())
+        if (const auto* text = w_.get<engine::text::Text>(e); text && !text->sections.empty())
             out.push_back(text->sections[0].text);
-        if (const auto* kids = world().get<engine::Children>(e))
+        if (const auto* kids = w_.get<engine::Children>(e))
             for (Entity k : *kids)
                 for (auto& s : texts_under(k)) out.push_back(std::move(s));
         return out;
@@ -106,27 +92,56 @@ public:
         return out;
     }
     std::string readout(ReadoutKind kind) {
-        for (auto [e, r, text] : world().query<Entity, const Readout&, const engine::text::Text&>())
+        for (auto [e, r, text] : w_.query<Entity, const Readout&, const engine::text::Text&>())
             if (r.kind == kind) return text.sections.at(0).text;
         ADD_FAILURE() << "no readout";
         return {};
     }
     Entity tab(ShopTab which) {
-        for (auto [e, t] : world().query<Entity, const TabButton&>())
+        for (auto [e, t] : w_.query<Entity, const TabButton&>())
             if (t.tab == which) return e;
         return Entity::null();
     }
-    const engine::ui::Slider& slider() { return *world().get<engine::ui::Slider>(only<ShopSlider>()); }
+    const engine::ui::Slider& slider() { return *w_.get<engine::ui::Slider>(only<ShopSlider>()); }
     Entity ok_button() {
         // The bottom row's right column: the icon box, then "Ok".
-        const auto* parent = world().get<engine::Parent>(only<SelectedIcon>());
-        return (*world().get<engine::Children>(parent->entity))[1];
+        const auto* parent = w_.get<engine::Parent>(only<SelectedIcon>());
+        return (*w_.get<engine::Children>(parent->entity))[1];
+    }
+    // The search field's box, then the button that clears it.
+    Entity clear_button() {
+        const Entity box = w_.get<engine::Parent>(only<ShopSearch>())->entity;
+        return (*w_.get<engine::Children>(w_.get<engine::Parent>(box)->entity))[1];
+    }
+    // The title bar's last child.
+    Entity close_button() {
+        const Entity bar = (*w_.get<engine::Children>((*w_.get<engine::Children>(dialog()))[0]))[0];
+        const auto& kids = *w_.get<engine::Children>(bar);
+        return kids[kids.size() - 1];
     }
 
-    void click(Entity e, MouseButton b = MouseButton::Left) { click_at(center_of(e), b); }
-    void type(const std::string& text) {
-        engine::window::inject_event(app, engine::platform::TextEntered{text});
-        app.update();
+private:
+    engine::World& w_;
+};
+
+class ShopApp : public ToolkitApp, public ShopView {
+public:
+    explicit ShopApp(engine::window::WindowMode mode = engine::window::WindowMode::Headless, int width = 1280,
+                     int height = 720)
+        : ToolkitApp(mode, width, height), ShopView(ToolkitApp::world()), sent(app) {
+        insert_sample_catalogues(world());
+        world().insert_resource(player::components::PlayerInventory{{}, 40000});
+        load();
+    }
+    using ToolkitApp::world;
+
+    void receive(const m::Shop& shop) {
+        world().trigger(network::events::ShopReceived{shop});
+        frames(2);
+    }
+    void close_from_server() {
+        world().trigger(network::events::ShopClosed{});
+        frames(2);
     }
 
     // The messages the dialog sent, in order.

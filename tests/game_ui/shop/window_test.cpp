@@ -175,9 +175,7 @@ TEST_F(ShopWindowTest, SearchTypedIntoTheFieldAndClearedByItsButton) {
     t.frames(1);
     EXPECT_TRUE(t.rows().empty()) << "longer than every name";
 
-    const Entity clear = (*t.world().get<engine::Children>(
-        t.world().get<engine::Parent>(t.world().get<engine::Parent>(field)->entity)->entity))[1];
-    t.click(clear);
+    t.click(t.clear_button());
     t.frames(1);
     EXPECT_EQ(t.world().get<engine::ui::TextInputField>(field)->text, "");
     EXPECT_EQ(t.row_names(), (Strings{"apple", "flask of water", "short sword"}));
@@ -204,15 +202,15 @@ TEST_F(ShopWindowTest, TheWheelScrollsTheListByRows) {
     const Entity list = t.only<ShopList>();
     const auto scroll = [&] { return t.world().get<engine::ui::ComputedNode>(list)->scroll_position.y; };
     t.move_to(t.center_of(t.rows()[0]));
-    engine::window::inject_event(t.app, engine::platform::MouseWheel{engine::platform::WheelUnit::Line, 0, -1});
-    t.frames(2);
+    t.wheel(-1);
+    t.frames(1);
     EXPECT_EQ(scroll(), 36);
-    engine::window::inject_event(t.app, engine::platform::MouseWheel{engine::platform::WheelUnit::Line, 0, -20});
-    t.frames(2);
+    t.wheel(-20);
+    t.frames(1);
     const auto* c = t.world().get<engine::ui::ComputedNode>(list);
     EXPECT_NEAR(scroll(), 8 * 36 - c->size.y * c->inverse_scale_factor, 0.5) << "down to the last row";
-    engine::window::inject_event(t.app, engine::platform::MouseWheel{engine::platform::WheelUnit::Line, 0, 20});
-    t.frames(2);
+    t.wheel(20);
+    t.frames(1);
     EXPECT_EQ(scroll(), 0);
 }
 
@@ -276,11 +274,7 @@ TEST_F(ShopWindowTest, TheServerClosesSilentlyTheCloseButtonTellsItOnce) {
     EXPECT_FALSE(t.world().resource<ShopState>()->shop);
 
     t.receive(tobin());
-    const Entity dialog = t.dialog();
-    const auto& bar = *t.world().get<engine::Children>(
-        (*t.world().get<engine::Children>((*t.world().get<engine::Children>(dialog))[0]))[0]);
-    const Entity close = bar[1];
-    t.click(close);
+    t.click(t.close_button());
     t.frames(1);
     EXPECT_TRUE(t.all<ShopWindow>().empty());
     ASSERT_EQ(t.messages().size(), 1u);

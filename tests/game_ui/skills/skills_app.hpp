@@ -7,7 +7,6 @@
 #include "src/agent/hud.hpp"
 #include "src/game_ui/skills/state.hpp"
 #include "src/game_ui/skills/window.hpp"
-#include "src/game_ui/window/ids.hpp"
 #include "src/network/events/events.hpp"
 #include "src/player/components.hpp"
 #include "tests/game_ui/toolkit_app.hpp"
@@ -31,19 +30,11 @@ public:
         : ToolkitApp(mode, width, height) {
         app.add_systems(engine::Update, engine::named<&agent::hud::resize_hud_fill>());
         load();
-        engine::ui::Node node;
-        node.position_type = engine::ui::PositionType::Absolute;
-        node.left = engine::ui::Val::px(static_cast<float>(width) - 200);
-        node.top = engine::ui::Val::px(20);
-        node.width = engine::ui::Val::px(184);
-        node.height = engine::ui::Val::px(400);
-        node.flex_direction = engine::ui::FlexDirection::Column;
-        engine::ui::ImageNode background;
-        background.image = assets().background_dark;
-        background.mode = engine::ui::ImageScaleMode::Tiled;
-        dock = world().spawn(node, game_ui::window::UIWindowDock{game_ui::window::next_dock_id()},
-                             game_ui::window::Index{0}, game_ui::window::RightPanelDock{}, background);
-        frames(2);
+        engine::ui::Node place;
+        place.left = engine::ui::Val::px(static_cast<float>(width) - 200);
+        place.top = engine::ui::Val::px(20);
+        place.height = engine::ui::Val::px(400);
+        dock = spawn_right_dock(place);
     }
 
     template <class E>

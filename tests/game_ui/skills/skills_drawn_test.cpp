@@ -44,8 +44,8 @@ TEST(SkillsDrawn, ExperienceSpeedAndSevenBars) {
 
     // The rest of the rows, scrolled into view.
     t.move_to(t.center_of(t.content()));
-    engine::window::inject_event(t.app, engine::platform::MouseWheel{engine::platform::WheelUnit::Line, 0, -10});
-    t.frames(3);
+    t.wheel(-10);
+    t.frames(2);
     const auto scrolled = t.screenshot("skills_window_scrolled.png");
     const auto shield = t.box_of(t.world().get<engine::Parent>(t.row_of(m::Skill::Shielding)->bar)->entity);
     EXPECT_EQ(pixel_at(scrolled, static_cast<int>(shield.left + 2), static_cast<int>(shield.top + 2)), red)

@@ -1,0 +1,122 @@
+#pragma once
+// The whole client, assembled as the program does it, signed in to the
+// local world on loopback and driven as a player drives it: pointer, keys
+// and text through the window layer, frames stepped.
+//
+// Until player control exists, this harness stands in for it where the
+// client cannot yet go on its own: the player's description enters the game
+// and gives PlayerInventory its capacity (later capacity updates follow), and
+// walking sends the client's MovePlayer messages directly. Until the game
+// interface exists, it also spawns the right panel's window dock.
+#include "src/app/assembly.hpp"
+#include "src/core/game_state.hpp"
+#include "src/network/account_site.hpp"
+#include "src/network/events/events.hpp"
+#include "src/network/login/login.hpp"
+#include "src/network/messages/client_message.hpp"
+#include "src/network/systems/systems.hpp"
+#include "src/player/components.hpp"
+#include "tests/game_ui/toolkit_app.hpp"
+#include "tests/support/scoped_env.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tools/local_world/local_world.hpp"
+
+#include "engine/asset/asset_server.hpp"
+#include "engine/state/state.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+namespace game_ui_test {
+
+namespace m = network::messages;
+
+class LocalWorldClient : public UiDriver {
+public:
+    explicit LocalWorldClient(const local_world::LocalWorld& world)
+        : UiDriver(own_app_), video_("SDL_VIDEODRIVER", "offscreen"), appdata_("APPDATA", data_.path().string()) {
+        app::assemble(own_app_, [] { return spdlog::sink_ptr{}; });
+        // Drawn, for pictures, where the assembled modules do not draw the
+        // interface themselves.
+        const auto& built = app.plugin_names();
+        if (std::find(built.begin(), built.end(), engine::detail::type_name<engine::ui::UiRenderPlugin>()) ==
+            built.end())
+            app.add_plugin(engine::ui::UiRenderPlugin{});
+        network::http::Site site{world.site_url(), {}};
+        site.settings.test_ca_file = world.ca_file().string();
+        app.insert_resource(network::AccountSite{site});
+        app.insert_resource(network::systems::ConnectionSettings{world.game_address(), world.ca_file().string(),
+                                                                 std::chrono::seconds(5)});
+        app.add_observer([](engine::Trigger<network::events::SpawnPlayer> t, engine::Commands c) {
+            c.insert_resource(player::components::PlayerInventory{{}, t->capacity});
+            c.set_state(core::GameState::InGame);
+        });
+        app.add_observer([](engine::Trigger<network::events::PlayerCapacityUpdated> t,
+                            engine::OptResMut<player::components::PlayerInventory> inventory) {
+            if (inventory) (*inventory).edit().capacity = t->capacity;
+        });
+        app.add_observer([walked = walked_](engine::Trigger<network::events::PlayerWalk>) { ++*walked; });
+    }
+
+    // Runs frames (a few milliseconds apart, for the servers' threads) until
+    // `done` holds; false after `timeout`.
+    bool update_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            app.update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        frames(2);  // laid out
+        return true;
+    }
+    std::optional<core::GameState> state() {
+        const auto* s = world().resource<engine::State<core::GameState>>();
+        return s ? std::optional(s->value) : std::nullopt;
+    }
+
+    // Signs in with the demo account through the client's account-site
+    // requests and plays its first character until the game is entered.
+    bool enter_game() {
+        if (!update_until([&] {
+                return state() == core::GameState::LoginScreen &&
+                       world().resource<engine::asset::AssetServer>()->pending() == 0;
+            }))
+            return false;
+        const auto account = local_world::demo_account();
+        world().trigger(network::login::FetchCharacters{account.email, account.password});
+        if (!update_until([&] { return world().has_resource<network::login::CharacterList>(); })) return false;
+        const auto id = world().resource<network::login::CharacterList>()->characters.at(0).id;
+        world().trigger(network::login::GenerateLoginToken{id});
+        if (!update_until([&] { return state() == core::GameState::InGame; })) return false;
+        if (count_with<game_ui::window::UIWindowDock>() == 0) {
+            engine::ui::Node place;  // where the game interface has its right panel
+            place.right = engine::ui::Val::px(0);
+            place.height = engine::ui::Val::percent(100);
+            spawn_right_dock(place);
+        }
+        return true;
+    }
+
+    void send(m::ClientMessage message) { world().trigger(network::systems::SendMessage{std::move(message)}); }
+    // One step, confirmed by the server.
+    bool walk(m::WalkDirection direction) {
+        const int before = *walked_;
+        send(m::MovePlayer{direction});
+        return update_until([&] { return *walked_ > before; }, std::chrono::seconds(5));
+    }
+
+    const std::filesystem::path& data_folder() const { return data_.path(); }
+
+private:
+    test_support::TempDir data_;
+    test_support::ScopedEnv video_;
+    test_support::ScopedEnv appdata_;
+    std::shared_ptr<int> walked_ = std::make_shared<int>(0);
+    engine::App own_app_;
+};
+
+}  // namespace game_ui_test
