@@ -56,31 +56,97 @@ void assemble(engine::App& app, LogLayerFactory log_layer) {
 }
 
 const std::vector<AcceptedConflict>& accepted_conflicts() {
-    // Each of the interface systems below writes the Node of its own
-    // entities only: the window it previews, resizes or folds, the game view
-    // frame, an open context menu.
+    // Each of the interface systems below writes the Node (or the Text) of
+    // its own entities only: the window it previews, resizes or folds, the
+    // game view frame, an open context menu, a bar's fill, a slider's thumb,
+    // a switch's tick, a window's readouts.
     static constexpr const char* kOwnNodes = "each writes the Node of its own entities only";
+    static constexpr const char* kOwnTexts = "each writes the Text of its own entities only";
     static const std::vector<AcceptedConflict> list = {
         {"Startup: game_ui::assets::setup_game_ui_assets / game_ui::cooldown::setup_cooldown_assets: "
          "resource engine::asset::AssetServer",
          "both only ask for files to load; each keeps its own handles"},
+        {"Update: agent::hud::resize_hud_fill / game_ui::window::update_preview_order: engine::ui::Node", kOwnNodes},
+        {"Update: agent::hud::resize_hud_fill / game_ui::window::resize_window: engine::ui::Node", kOwnNodes},
+        {"Update: agent::hud::resize_hud_fill / game_ui::window::animate_minimize_window: engine::ui::Node", kOwnNodes},
+        {"Update: agent::hud::resize_hud_fill / game_ui::shop::window::sync_shop_slider: engine::ui::Node", kOwnNodes},
+        {"Update: agent::hud::resize_hud_fill / game_ui::settings::window::sync_toggle_ticks: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: agent::hud::resize_hud_fill / game_ui::settings::window::sync_options_slider: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: agent::hud::resize_hud_fill / game_ui::game_overlay::update_viewport_size: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: agent::hud::resize_hud_fill / game_ui::context_menu::keep_context_menus_on_screen: "
+         "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::window::update_preview_order / game_ui::window::resize_window: engine::ui::Node", kOwnNodes},
-        {"Update: game_ui::window::update_preview_order / game_ui::window::animate_minimize_window: engine::ui::Node", kOwnNodes},
-        {"Update: game_ui::window::update_preview_order / game_ui::game_overlay::update_viewport_size: engine::ui::Node", kOwnNodes},
-        {"Update: game_ui::window::update_preview_order / game_ui::context_menu::keep_context_menus_on_screen: engine::ui::Node", kOwnNodes},
-        {"Update: game_ui::window::resize_window / game_ui::window::animate_minimize_window: engine::ui::Node", kOwnNodes},
-        {"Update: game_ui::window::resize_window / game_ui::game_overlay::update_viewport_size: engine::ui::Node", kOwnNodes},
-        {"Update: game_ui::window::resize_window / game_ui::context_menu::keep_context_menus_on_screen: engine::ui::Node", kOwnNodes},
-        {"Update: game_ui::window::animate_minimize_window / game_ui::game_overlay::update_viewport_size: engine::ui::Node", kOwnNodes},
-        {"Update: game_ui::window::animate_minimize_window / game_ui::context_menu::keep_context_menus_on_screen: engine::ui::Node", kOwnNodes},
-        {"Update: game_ui::game_overlay::update_viewport_size / game_ui::context_menu::keep_context_menus_on_screen: engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::update_preview_order / game_ui::window::animate_minimize_window: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::update_preview_order / game_ui::shop::window::sync_shop_slider: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::update_preview_order / game_ui::settings::window::sync_toggle_ticks: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::update_preview_order / game_ui::settings::window::sync_options_slider: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::update_preview_order / game_ui::game_overlay::update_viewport_size: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::update_preview_order / game_ui::context_menu::keep_context_menus_on_screen: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::resize_window / game_ui::window::animate_minimize_window: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::resize_window / game_ui::shop::window::sync_shop_slider: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::resize_window / game_ui::settings::window::sync_toggle_ticks: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::resize_window / game_ui::settings::window::sync_options_slider: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::resize_window / game_ui::game_overlay::update_viewport_size: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::resize_window / game_ui::context_menu::keep_context_menus_on_screen: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::animate_minimize_window / game_ui::shop::window::sync_shop_slider: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::animate_minimize_window / game_ui::settings::window::sync_toggle_ticks: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::animate_minimize_window / game_ui::settings::window::sync_options_slider: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::animate_minimize_window / game_ui::game_overlay::update_viewport_size: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::animate_minimize_window / game_ui::context_menu::keep_context_menus_on_screen: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::skills::window::update_skills_window / game_ui::shop::window::refresh_window: "
+         "engine::text::Text", kOwnTexts},
+        {"Update: game_ui::skills::window::update_skills_window / game_ui::settings::window::sync_options_slider: "
+         "engine::text::Text", kOwnTexts},
+        {"Update: game_ui::shop::window::refresh_window / game_ui::settings::window::sync_options_slider: "
+         "engine::text::Text", kOwnTexts},
+        {"Update: game_ui::shop::window::refresh_window / game_ui::button::panel_button_hover: "
+         "engine::ui::BackgroundColor, engine::ui::BorderColor",
+         "the shop colours its offer rows and tabs, the buttons their own bevels and highlights"},
+        {"Update: game_ui::shop::window::sync_shop_slider / game_ui::settings::window::sync_toggle_ticks: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::shop::window::sync_shop_slider / game_ui::settings::window::sync_options_slider: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::shop::window::sync_shop_slider / game_ui::game_overlay::update_viewport_size: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::shop::window::sync_shop_slider / game_ui::context_menu::keep_context_menus_on_screen: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::settings::window::sync_toggle_ticks / game_ui::game_overlay::update_viewport_size: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::settings::window::sync_toggle_ticks / game_ui::context_menu::keep_context_menus_on_screen: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::settings::window::sync_options_slider / game_ui::game_overlay::update_viewport_size: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::settings::window::sync_options_slider / game_ui::context_menu::keep_context_menus_on_screen: "
+         "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::game_overlay::update_viewport_size / game_ui::context_menu::keep_context_menus_on_screen: "
+         "engine::ui::Node", kOwnNodes},
         {"Update: network::login::pool_login_task / network::login::pool_generate_game_token: "
          "resource game_ui::login::PendingLoginError",
          "the two tasks never run at once: the game token is asked for only after the character list came"},
         {"PostUpdate: engine::text::layout_text2d / engine::ui::measure_ui_text: resource engine::text::TextGlyphs",
          "both only add glyphs to the shared cache; a glyph's place does not depend on who added it first"},
-        {"PostUpdate: engine::text::layout_text2d / engine::ui::layout_ui_text: engine::text::TextLayoutInfo, "
-         "resource engine::text::TextGlyphs",
+        {"PostUpdate: engine::text::layout_text2d / engine::ui::layout_ui_text: "
+         "engine::text::TextLayoutInfo, resource engine::text::TextGlyphs",
          "world text and interface text are different entities; the glyph cache as above"},
         {"PostUpdate: engine::ui::measure_ui_text / engine::ui::size_ui_images: engine::ui::ContentSize",
          "a node's content is its text or its image, never both"},
