@@ -8,6 +8,9 @@
 #include "src/items/ui_item.hpp"
 
 #include "engine/ui/pointer.hpp"
+#include "tests/support/protocol/log_capture.hpp"
+
+#include <algorithm>
 
 namespace game_ui_test {
 namespace {
@@ -303,6 +306,39 @@ TEST_F(ShopWindowTest, OffersOfItemsTheCatalogueLacksAreShownAndTraded) {
     ASSERT_EQ(sent.size(), 1u);
     ASSERT_TRUE(as<m::ShopBuy>(sent[0]));
     EXPECT_EQ(as<m::ShopBuy>(sent[0])->item_id, m::ItemId{999});
+}
+
+// A catalogue entry whose sprite the sprite catalogue lacks is drawn as no
+// icon, with one error line, and stays on sale.
+TEST_F(ShopWindowTest, AnItemWithoutASpriteShowsNoIconAndStaysTradable) {
+    constexpr std::uint16_t kLamp = 777;
+    auto table = t.world().resource<core::items::ItemConfigs>()->table();
+    auto lamp = std::make_shared<core::items::ItemConfig>();
+    lamp->id = kLamp;
+    lamp->name = "lamp";
+    table[kLamp] = lamp;
+    t.world().insert_resource(core::items::ItemConfigs(std::move(table)));
+    ASSERT_FALSE(t.world().resource<core::sprite::Appearances>()->items.contains(kLamp));
+
+    m::Shop shop = tobin();
+    shop.offers = {offer(kLamp, 0, 0, 5, 0), offer(kApple, 0, 0, 3, 0)};
+    support::protocol::LogCapture log;
+    t.receive(shop);
+    EXPECT_EQ(t.row_names(), (Strings{"lamp", "apple"}));
+    const Entity icon = (*t.world().get<engine::Children>(t.rows()[0]))[0];
+    EXPECT_FALSE(t.world().get<items::ui_item::UiItem>(icon));
+    EXPECT_EQ(t.world().get<engine::ui::Node>(icon)->width, engine::ui::Val::px(32));
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("error") && l.find("777") != l.npos; }),
+              1)
+        << testing::PrintToString(lines);
+
+    t.click(t.rows()[0]);
+    t.click(t.ok_button());
+    ASSERT_EQ(t.messages().size(), 1u);
+    ASSERT_TRUE(as<m::ShopBuy>(t.messages()[0]));
+    EXPECT_EQ(as<m::ShopBuy>(t.messages()[0])->item_id, m::ItemId{kLamp});
 }
 
 TEST_F(ShopWindowTest, LeavingTheGameEndsTheTrade) {
