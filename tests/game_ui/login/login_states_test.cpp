@@ -1,4 +1,9 @@
 #include "src/game_ui/login/plugin.hpp"
+#include "src/game_ui/login/states.hpp"
+#include "src/game_ui/login/title/states.hpp"
+
+#include "engine/state/state.hpp"
+#include "tests/game_ui/login/login_app.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,33 +14,23 @@ namespace {
 using core::GameState;
 using game_ui::login::LoginPhase;
 using game_ui::login::PendingLoginError;
-using game_ui::login::title_screen::LoginBusy;
-using game_ui::login::title_screen::TitleScreen;
+using game_ui::login::title::LoginBusy;
+using game_ui::login::title::TitleScreen;
 
+// The login screens in the program's order: the interface plugins first,
+// GameState last.
 struct LoginStates {
-    // In the program's order: the interface plugins first, GameState last.
-    LoginStates() {
-        app.add_plugin(game_ui::login::LoginPlugin{});
-        app.init_state(GameState::LoadingAssets);
-        app.update();
+    template <class S>
+    void go(S value) {
+        a.go(value);
     }
-    void go(GameState state) {
-        app.world().resource_mut<engine::PendingState<GameState>>()->edit().value = state;
-        app.update();
-    }
-    void go(LoginPhase phase) {
-        app.world().resource_mut<engine::PendingState<LoginPhase>>()->edit().value = phase;
-        app.update();
-    }
-    std::optional<LoginPhase> phase() {
-        auto* s = app.world().resource<engine::State<LoginPhase>>();
-        return s ? std::optional(s->value) : std::nullopt;
-    }
+    std::optional<LoginPhase> phase() { return a.phase(); }
     template <class S>
     bool present() {
-        return app.world().has_resource<engine::State<S>>();
+        return a.world().has_resource<engine::State<S>>();
     }
-    engine::App app;
+    login_test::LoginApp a;
+    engine::App& app = a.app;
 };
 
 TEST(LoginStates, PhaseExistsOnlyOnTheLoginScreenAndStartsAtTheLoginFormEachTime) {
@@ -51,27 +46,32 @@ TEST(LoginStates, PhaseExistsOnlyOnTheLoginScreenAndStartsAtTheLoginFormEachTime
     EXPECT_EQ(s.phase(), LoginPhase::EnterGame);
 }
 
-TEST(LoginStates, TitleAndBusyFollowTheGameStateAndThePhase) {
+TEST(LoginStates, PhaseTitleAndBusyExistByGameStateAndPhase) {
     struct Step {
-        std::optional<GameState> game;
-        std::optional<LoginPhase> phase;
+        std::optional<GameState> game;    // requested this step, if any
+        std::optional<LoginPhase> go_to;  // requested this step, if any
+        std::optional<LoginPhase> phase;  // then: the phase, if it exists
         bool title;
         bool busy;
     } steps[] = {
-        {std::nullopt, std::nullopt, false, false},  // loading assets
-        {GameState::LoginScreen, std::nullopt, true, false},
-        {std::nullopt, LoginPhase::LoadingCharacters, true, true},
-        {std::nullopt, LoginPhase::CharacterList, true, false},
-        {std::nullopt, LoginPhase::UpdateRequired, true, false},
-        {std::nullopt, LoginPhase::EnteringGame, true, true},
-        {GameState::Connecting, std::nullopt, true, true},
-        {GameState::InGame, std::nullopt, false, false},
+        {std::nullopt, std::nullopt, std::nullopt, false, false},  // loading assets
+        {GameState::LoginScreen, std::nullopt, LoginPhase::EnterGame, true, false},
+        {std::nullopt, LoginPhase::LoadingCharacters, LoginPhase::LoadingCharacters, true, true},
+        {std::nullopt, LoginPhase::CharacterList, LoginPhase::CharacterList, true, false},
+        {std::nullopt, LoginPhase::UpdateRequired, LoginPhase::UpdateRequired, true, false},
+        {std::nullopt, LoginPhase::EnteringGame, LoginPhase::EnteringGame, true, true},
+        {GameState::Connecting, std::nullopt, std::nullopt, true, true},
+        {GameState::InGame, std::nullopt, std::nullopt, false, false},
+        {GameState::LoginScreen, std::nullopt, LoginPhase::EnterGame, true, false},
+        {GameState::Connecting, std::nullopt, std::nullopt, true, true},
+        {GameState::LoadingAssets, std::nullopt, std::nullopt, false, false},
     };
     LoginStates s;
     for (const auto& step : steps) {
-        SCOPED_TRACE(step.game ? core::to_string(*step.game) : game_ui::login::to_string(*step.phase));
+        SCOPED_TRACE(step.game ? core::to_string(*step.game) : step.go_to ? game_ui::login::to_string(*step.go_to) : "start");
         if (step.game) s.go(*step.game);
-        if (step.phase) s.go(*step.phase);
+        if (step.go_to) s.go(*step.go_to);
+        EXPECT_EQ(s.phase(), step.phase);
         EXPECT_EQ(s.present<TitleScreen>(), step.title);
         EXPECT_EQ(s.present<LoginBusy>(), step.busy);
     }
@@ -98,7 +98,7 @@ TEST(LoginStates, APendingErrorInsertedBeforeThePluginIsKept) {
     held.set("Connection Error", "Cannot connect to the game server.");
     app.insert_resource(held);
     app.add_plugin(game_ui::login::LoginPlugin{});
-    EXPECT_EQ(app.world().resource_mut<PendingLoginError>()->edit().take(), held.error);
+    EXPECT_EQ(app.world().resource<PendingLoginError>()->take(), held.error);
     EXPECT_EQ(app.world().resource<PendingLoginError>()->error, std::nullopt);
 }
 

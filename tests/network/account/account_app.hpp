@@ -6,7 +6,7 @@
 #include "src/core/game_state.hpp"
 #include "src/core/systems/ping.hpp"
 #include "src/game_ui/login/states.hpp"
-#include "src/game_ui/login/title_screen/states.hpp"
+#include "src/game_ui/login/title/states.hpp"
 #include "src/network/account_site.hpp"
 #include "src/network/login/tasks.hpp"
 #include "src/network/plugin.hpp"
@@ -47,8 +47,8 @@ public:
         app.insert_resource(network::AccountSite{{std::move(site_url), test_support::trusting(files, limit, limit)}});
         // Stand-in for the login screens: their states and the pending error.
         app.add_sub_state<LoginPhase>(GameState::LoginScreen);
-        app.add_computed_state<game_ui::login::title_screen::TitleScreen>();
-        app.add_computed_state<game_ui::login::title_screen::LoginBusy>();
+        app.add_computed_state<game_ui::login::title::TitleScreen>();
+        app.add_computed_state<game_ui::login::title::LoginBusy>();
         app.init_resource<PendingLoginError>();
     }
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace game_ui::login::title_screen {
+namespace game_ui::login::title {
 
 // Present while the title backdrop shows: on the login screens and while the
 // game connection opens.
@@ -32,4 +32,4 @@ struct LoginBusy {
     }
 };
 
-}  // namespace game_ui::login::title_screen
+}  // namespace game_ui::login::title
