@@ -7,6 +7,7 @@
 #include "engine/render/plugin.hpp"
 #include "engine/text/plugin.hpp"
 #include "engine/transform/plugin.hpp"
+#include "engine/ui/extract.hpp"
 #include "engine/ui/plugin.hpp"
 
 namespace engine {
@@ -27,6 +28,7 @@ void DefaultPlugins::build(App& app) const {
     app.add_plugin(render::RenderPlugin{});
     app.add_plugin(text::TextPlugin{});
     app.add_plugin(ui::UiPlugin{});
+    app.add_plugin(ui::UiRenderPlugin{});
 }
 
 }  // namespace engine

@@ -242,7 +242,14 @@ void extract_ui_nodes(World& world) {
     if (shapes) shapes->finish(world);
 }
 
+namespace {
+// Present once the interface's extraction is registered.
+struct UiRenderRegistered {};
+}  // namespace
+
 void UiRenderPlugin::build(App& app) const {
+    if (app.world().has_resource<UiRenderRegistered>()) return;
+    app.insert_resource(UiRenderRegistered{});
     app.add_systems(Extract, extract_ui_nodes).in_set<render::ExtractUiNodes>();
     app.add_systems(Extract, extract_ui_text).in_set<render::ExtractUiGlyphs>();
 }

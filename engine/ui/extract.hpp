@@ -70,6 +70,8 @@ bool push_ui_rect(render::CameraDraw& view, Vec2 target, ScreenRect r, const Scr
 
 void extract_ui_nodes(World& world);
 
+// Registers the interface's extraction steps. Adding it a second time (an
+// app that adds it beside the default modules) changes nothing.
 struct UiRenderPlugin {
     void build(App& app) const;
 };

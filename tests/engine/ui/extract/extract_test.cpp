@@ -240,5 +240,14 @@ TEST_F(ExtractApp, AtlasCellIsThePartOfThePictureShown) {
     EXPECT_TRUE(sprites().empty());
 }
 
+// The default modules bring the interface's drawing; an app that adds it
+// again beside them still draws each node once.
+TEST_F(ExtractApp, AddingTheDrawingTwiceDrawsOnce) {
+    app.add_plugin(UiRenderPlugin{});
+    w().spawn(absolute_box(10, 20, 100, 50), BackgroundColor{Color::linear(1, 0, 0)});
+    app.update();
+    EXPECT_EQ(seen(), (std::vector<Seen>{{-140, 105, 100, 50}}));
+}
+
 }  // namespace
 }  // namespace engine::ui
