@@ -17,7 +17,7 @@
 namespace network::login {
 
 // Raised by the login form: sign in and fetch the account's characters.
-// Deliberately has no debug form, so the password cannot reach a log line.
+// Its debug form hides the password.
 struct FetchCharacters {
     std::string email;
     std::string password;
@@ -92,6 +92,13 @@ GameTokenResult request_game_token(const http::Site& site, std::string session_t
 GameTokenResult request_game_token(std::string session_token, std::uint32_t character_id);
 
 }  // namespace network::login
+
+template <>
+struct fmt::formatter<network::login::FetchCharacters> : fmt::formatter<std::string_view> {
+    auto format(const network::login::FetchCharacters& event, format_context& ctx) const {
+        return fmt::format_to(ctx.out(), "FetchCharacters {{ email: {:?}, password: <redacted> }}", event.email);
+    }
+};
 
 template <>
 struct fmt::formatter<network::login::CharacterSummary> : fmt::formatter<std::string_view> {

@@ -15,6 +15,8 @@
 #include "src/network/messages/server_message.hpp"
 #include "src/network/systems/connection.hpp"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -106,3 +108,17 @@ void on_connection_lost_cleanup(engine::Trigger<events::ConnectionLost> event, e
 void dispatch_server_message(messages::ServerMessage message, engine::Commands& commands);
 
 }  // namespace network::systems
+
+// The debug forms of the two carriers of the game token hide it.
+template <>
+struct fmt::formatter<network::systems::LoginCredentials> : fmt::formatter<std::string_view> {
+    auto format(const network::systems::LoginCredentials&, format_context& ctx) const {
+        return fmt::format_to(ctx.out(), "LoginCredentials {{ token: <redacted> }}");
+    }
+};
+template <>
+struct fmt::formatter<network::systems::Connect> : fmt::formatter<std::string_view> {
+    auto format(const network::systems::Connect&, format_context& ctx) const {
+        return fmt::format_to(ctx.out(), "Connect {{ token: <redacted> }}");
+    }
+};
