@@ -106,6 +106,13 @@ DialogPanel spawn_dialog_panel(engine::Commands& commands, const assets::GameUiA
 engine::Entity spawn_message_modal(std::string_view title, std::string_view text, engine::Commands& commands,
                                    const assets::GameUiAssets& assets, ModalOrder& order);
 
+// The set of `modal_keyboard`. Systems that act on the same Enter in a text
+// field (a submit that may open a dialog) run after it, so that the dialog
+// they open is not answered by that very key.
+struct ModalKeyboardSet {
+    static constexpr std::string_view name = "ModalKeyboardSet";
+};
+
 // The keys of the topmost dialog: Escape presses Cancel if the dialog has
 // one, else its default button if that is Ok; Enter presses the default
 // button, unless a text field holds the input focus (Enter is the field's

@@ -11,6 +11,7 @@
 #include "src/game_ui/game_overlay/viewport.hpp"
 #include "src/game_ui/login/plugin.hpp"
 #include "src/game_ui/modal.hpp"
+#include "src/game_ui/notices.hpp"
 #include "src/game_ui/session.hpp"
 #include "src/game_ui/settings/plugin.hpp"
 #include "src/game_ui/shop/plugin.hpp"
@@ -37,7 +38,8 @@ void GameUiPlugin::build(engine::App& app) const {
     app.init_resource<modal::ModalOrder>();
     app.add_systems(engine::Update,
                     engine::group(engine::named<&modal::modal_keyboard>(),
-                                  engine::named<&button::panel_button_hover>()));
+                                  engine::named<&button::panel_button_hover>()))
+        .in_set<modal::ModalKeyboardSet>();
     app.add_systems(engine::Update,
                     engine::group(engine::named<&context_menu::close_context_menus_on_escape>(),
                                   engine::named<&context_menu::keep_context_menus_on_screen>()))
@@ -55,6 +57,12 @@ void GameUiPlugin::build(engine::App& app) const {
     app.add_systems(engine::OnExit(core::GameState::InGame),
                     engine::named<&session::cleanup_session>())
         .in_set<core::session::SessionCleanup>();
+    app.add_observer(engine::named<&outdated::on_client_outdated>());
+    app.add_observer(engine::named<&outdated::on_dismiss>());
+    app.add_observer(engine::named<&disconnect::on_connection_lost>());
+    app.add_observer(engine::named<&disconnect::on_dismiss>());
+    app.add_observer(engine::named<&death::on_player_died>());
+    app.add_observer(engine::named<&death::on_dismiss>());
 }
 
 }  // namespace game_ui

@@ -1,5 +1,6 @@
 #include "src/game_ui/session.hpp"
 
+#include "src/core/session/session.hpp"
 #include "src/game_ui/modal.hpp"
 #include "src/game_ui/shop/state.hpp"
 #include "src/game_ui/skills/state.hpp"
@@ -12,6 +13,8 @@ void cleanup_session(engine::Commands commands) {
     commands.insert_resource(window::CurrentDockHover{});
     commands.insert_resource(skills::state::SkillsState{});
     commands.insert_resource(shop::state::ShopState{});
+    // Play input resumes with the next session.
+    commands.remove_resource<core::session::SessionEnding>();
 }
 
 }  // namespace game_ui::session
