@@ -98,7 +98,7 @@ TEST(LoginStates, APendingErrorInsertedBeforeThePluginIsKept) {
     held.set("Connection Error", "Cannot connect to the game server.");
     app.insert_resource(held);
     app.add_plugin(game_ui::login::LoginPlugin{});
-    EXPECT_EQ(app.world().resource<PendingLoginError>()->take(), held.error);
+    EXPECT_EQ(app.world().resource_mut<PendingLoginError>()->edit().take(), held.error);
     EXPECT_EQ(app.world().resource<PendingLoginError>()->error, std::nullopt);
 }
 

@@ -100,7 +100,7 @@ TEST(SessionNotices, ByStateEventAndOpenNotice) {
         const std::size_t deaths = a.count<DeathModal>(), lost = a.count<DisconnectedModal>(),
                           outdated = a.count<ClientOutdatedModal>();
         const int chat_before = *a.chat_exits;
-        a.world().resource<engine::ui::InputFocus>()->entity = a.world().spawn(engine::ui::TextInputField{});
+        a.world().resource_mut<engine::ui::InputFocus>()->edit().entity = a.world().spawn(engine::ui::TextInputField{});
 
         a.raise(c.event);
         EXPECT_EQ(a.notices(), before + (c.shown == Notice::None ? 0 : 1));
@@ -112,7 +112,9 @@ TEST(SessionNotices, ByStateEventAndOpenNotice) {
         // A notice that ends play clears the focus so that Enter presses its Ok;
         // the outdated notice leaves it alone. (Back on the login form, its
         // error dialog clears it: see session_test.)
-        if (c.state != GameState::Connecting || c.event != Event::Lost) EXPECT_EQ(!a.focus().is_null(), !c.ending);
+        if (c.state != GameState::Connecting || c.event != Event::Lost) {
+            EXPECT_EQ(!a.focus().is_null(), !c.ending);
+        }
         EXPECT_EQ(a.ends->empty() ? std::nullopt : std::optional(a.ends->back()), c.ended);
     }
 }
@@ -133,7 +135,9 @@ TEST(SessionNotices, NoticeTexts) {
         a.raise(c.event);
         const Entity notice = a.topmost_dialog();
         EXPECT_FALSE(a.find_text(notice, c.title).is_null());
-        if (c.text) EXPECT_FALSE(a.find_text(notice, c.text).is_null());
+        if (c.text) {
+            EXPECT_FALSE(a.find_text(notice, c.text).is_null());
+        }
         EXPECT_FALSE(a.button(notice, "Ok").is_null());
     }
     // Two sentences, a space and a line break, then the line asking for "Ok".

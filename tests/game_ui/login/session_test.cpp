@@ -2,7 +2,9 @@
 // to the character list, and the way back to the login form with an error
 // when connecting fails.
 #include "src/core/session/session.hpp"
+#include "src/game_ui/login/form/form.hpp"
 #include "src/game_ui/login/session.hpp"
+#include "src/game_ui/login/title/title.hpp"
 #include "src/network/events/events.hpp"
 #include "tests/game_ui/login/login_app.hpp"
 #include "tests/support/log_capture.hpp"
@@ -17,6 +19,8 @@ using core::session::EndGameSession;
 using core::session::SessionEndReason;
 using game_ui::login::PendingLoginError;
 using game_ui::login::PendingLoginPhase;
+using game_ui::login::form::LoginErrorModal;
+using game_ui::login::form::LoginForm;
 using ::testing::Contains;
 
 const std::vector<network::login::CharacterSummary> kCharacters = {{7, "Ann", 12, "Knight"}, {9, "Bo", 3, "Mage"}};
@@ -69,27 +73,29 @@ TEST(SessionReturn, LeavingTheLoginScreenBeforeTheListDropsThePendingPhase) {
     a.world().trigger(EndGameSession{SessionEndReason::Logout});
     a.update();
     ASSERT_EQ(a.game_state(), GameState::LoginScreen);
-    a.world().resource<engine::PendingState<GameState>>()->value = GameState::Connecting;
+    a.world().resource_mut<engine::PendingState<GameState>>()->edit().value = GameState::Connecting;
     a.update();
     EXPECT_FALSE(a.world().has_resource<PendingLoginPhase>());
 }
 
 // A refused character or a failed connection while connecting goes back to
-// the login form with its error; in any other state these events change
-// nothing here.
+// a new login form with its error over it; in any other state these events
+// change nothing here.
 TEST(ConnectingErrors, ByStateAndEvent) {
     struct Case {
         GameState state;
         bool login_error;  // else ConnectionLost
-        std::optional<PendingLoginError::Error> error;
+        const char* title;
+        const char* text;
         GameState after;
     } cases[] = {
-        {GameState::Connecting, true, PendingLoginError::Error{"Login Failed", "Your character could not be logged in. Please try again."}, GameState::LoginScreen},
-        {GameState::Connecting, false, PendingLoginError::Error{"Connection Error", "Cannot connect to the game server."}, GameState::LoginScreen},
-        {GameState::LoginScreen, true, std::nullopt, GameState::LoginScreen},
-        {GameState::LoginScreen, false, std::nullopt, GameState::LoginScreen},
-        {GameState::InGame, true, std::nullopt, GameState::InGame},
-        {GameState::LoadingAssets, false, std::nullopt, GameState::LoadingAssets},
+        {GameState::Connecting, true, "Login Failed", "Your character could not be logged in. Please try again.",
+         GameState::LoginScreen},
+        {GameState::Connecting, false, "Connection Error", "Cannot connect to the game server.", GameState::LoginScreen},
+        {GameState::LoginScreen, true, nullptr, nullptr, GameState::LoginScreen},
+        {GameState::LoginScreen, false, nullptr, nullptr, GameState::LoginScreen},
+        {GameState::InGame, true, nullptr, nullptr, GameState::InGame},
+        {GameState::LoadingAssets, false, nullptr, nullptr, GameState::LoadingAssets},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(fmt::format("{} {}", core::to_string(c.state), c.login_error ? "LoginError" : "ConnectionLost"));
@@ -104,11 +110,18 @@ TEST(ConnectingErrors, ByStateAndEvent) {
             a.world().trigger(network::events::ConnectionLost{});
         a.update(2);
         EXPECT_EQ(a.game_state(), c.after);
-        if (c.error) {
-            EXPECT_EQ(a.phase(), LoginPhase::EnterGame);
+        EXPECT_FALSE(a.pending_error());
+        if (!c.title) {
+            EXPECT_EQ(a.count<LoginErrorModal>(), 0u);
+            continue;
         }
-        // The form takes the error when it opens; until then it is held.
-        EXPECT_EQ(a.pending_error(), c.error);
+        EXPECT_EQ(a.phase(), LoginPhase::EnterGame);
+        EXPECT_EQ(a.count<LoginForm>(), 1u);
+        EXPECT_EQ(a.count<game_ui::login::title::LoginSpinner>(), 0u);
+        const Entity error = a.only<LoginErrorModal>();
+        EXPECT_EQ(a.topmost_dialog(), error);
+        EXPECT_FALSE(a.find_text(error, c.title).is_null());
+        EXPECT_FALSE(a.find_text(error, c.text).is_null());
     }
 }
 

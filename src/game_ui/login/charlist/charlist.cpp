@@ -81,6 +81,29 @@ engine::Entity spawn_character_rows(engine::Commands& commands, const assets::Ga
     return well;
 }
 
+void spawn_character_list(engine::Commands commands, engine::Res<assets::GameUiAssets> assets,
+                          engine::ResMut<modal::ModalOrder> order,
+                          engine::Res<network::login::CharacterList> characters) {
+    commands.remove_resource<PendingLoginPhase>();
+    const auto dialog = modal::ModalDialog{"Select Character",
+                                           {{modal::DialogButtonId::ok(), "Ok"}, {modal::DialogButtonId::cancel(), "Cancel"}},
+                                           Val::px(300)}
+                            .spawn(commands, *assets, order.edit());
+    commands.entity(dialog.root).insert(CharacterListDialog{});
+    commands.entity(dialog.content).add_child(spawn_character_rows(commands, *assets, *characters, dialog.root));
+}
+
+void on_charlist_dialog_button(engine::Trigger<modal::DialogButtonPressed> event,
+                               engine::Query<engine::Entity, engine::With<CharacterListDialog>> dialogs,
+                               engine::Commands commands) {
+    if (!dialogs.contains(event->dialog)) return;
+    if (event->button == modal::DialogButtonId::ok()) {
+        commands.trigger(ConfirmCharacter{});
+    } else if (event->button == modal::DialogButtonId::cancel()) {
+        commands.set_state(LoginPhase::EnterGame);
+    }
+}
+
 void despawn_character_list(engine::Commands commands,
                             engine::Query<engine::Entity, engine::With<CharacterListDialog>> dialogs) {
     for (const auto dialog : dialogs) commands.despawn(dialog);

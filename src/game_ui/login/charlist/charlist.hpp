@@ -10,6 +10,7 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/pointer.hpp"
 #include "src/game_ui/assets/assets.hpp"
+#include "src/game_ui/modal.hpp"
 #include "src/network/login/login.hpp"
 
 #include <cstddef>
@@ -57,6 +58,18 @@ std::string row_text(const network::login::CharacterSummary& character);
 // each row's click goes to the dialog `root`.
 engine::Entity spawn_character_rows(engine::Commands& commands, const assets::GameUiAssets& assets,
                                     const network::login::CharacterList& characters, engine::Entity root);
+
+// On entering CharacterList: drops the phase a session's end carried in and
+// builds the dialog, the first row selected.
+void spawn_character_list(engine::Commands commands, engine::Res<assets::GameUiAssets> assets,
+                          engine::ResMut<modal::ModalOrder> order,
+                          engine::Res<network::login::CharacterList> characters);
+
+// "Ok" (or Enter) confirms the selection, "Cancel" (or Escape) goes back to
+// the login form.
+void on_charlist_dialog_button(engine::Trigger<modal::DialogButtonPressed> event,
+                               engine::Query<engine::Entity, engine::With<CharacterListDialog>> dialogs,
+                               engine::Commands commands);
 
 // On leaving CharacterList: the whole dialog goes.
 void despawn_character_list(engine::Commands commands,

@@ -12,6 +12,7 @@
 #include "engine/ui/text_input.hpp"
 #include "src/game_ui/assets/assets.hpp"
 #include "src/game_ui/login/states.hpp"
+#include "src/game_ui/modal.hpp"
 #include "src/network/version/version.hpp"
 
 #include <fmt/format.h>
@@ -46,6 +47,51 @@ inline constexpr std::string_view kBlankFieldsTitle = "Login Error";
 inline constexpr std::string_view kBlankFieldsText = "Please enter your email address and password.";
 inline constexpr std::string_view kSiteUnreachableTitle = "Connection Error";
 inline constexpr std::string_view kSiteUnreachableText = "Cannot reach the Velmoran site. Try again later.";
+
+// The sample address the e-mail field shows while empty.
+inline constexpr std::string_view kEmailPlaceholder = "name@example.com";
+
+// A field's sunken box and its single-line input inside it.
+struct TextField {
+    engine::Entity box;
+    engine::Entity input;
+};
+TextField spawn_text_field(engine::Commands& commands, const assets::GameUiAssets& assets);
+
+// On entering EnterGame (unless a session's end opens the character list
+// instead): the form, with the input focus on the e-mail field.
+void spawn_login_form(engine::Commands commands, engine::Res<assets::GameUiAssets> assets,
+                      engine::ResMut<modal::ModalOrder> order, engine::ResMut<engine::ui::InputFocus> focus);
+
+// Right after spawn_login_form: the error left for the form, if any, in a
+// dialog above it that holds the keyboard.
+void show_pending_error(engine::Commands commands, engine::Res<assets::GameUiAssets> assets,
+                        engine::ResMut<modal::ModalOrder> order, engine::ResMut<PendingLoginError> pending_error,
+                        engine::ResMut<engine::ui::InputFocus> focus);
+
+// On leaving EnterGame: the form and its error dialogs go, and the focus.
+void despawn_login_form(
+    engine::Commands commands,
+    engine::Query<engine::Entity, engine::Or<engine::With<LoginForm>, engine::With<LoginErrorModal>>> dialogs,
+    engine::ResMut<engine::ui::InputFocus> focus);
+
+// Any button of an error dialog closes it and focuses the e-mail field;
+// "Login" attempts the login.
+void on_login_dialog_button(engine::Trigger<modal::DialogButtonPressed> event,
+                            engine::Query<engine::Entity, engine::With<LoginErrorModal>> error_dialogs,
+                            engine::Query<engine::Entity, engine::With<LoginForm>> forms,
+                            engine::Query<engine::Entity, engine::With<EmailField>> email,
+                            engine::ResMut<engine::ui::InputFocus> focus, engine::Commands commands);
+
+// With both fields filled: keeps the texts, asks the site again for the
+// version verdict if the last one found it unreachable, and waits in
+// LoadingCharacters. With a blank field: the "Login Error" dialog.
+void on_attempt_login(engine::Trigger<AttemptLogin> event,
+                      engine::Query<const engine::ui::TextInputField&, engine::With<EmailField>> email,
+                      engine::Query<const engine::ui::TextInputField&, engine::With<PasswordField>> password,
+                      engine::Res<network::version::VersionCheck> check, engine::Res<assets::GameUiAssets> assets,
+                      engine::ResMut<modal::ModalOrder> order, engine::ResMut<engine::ui::InputFocus> focus,
+                      engine::Commands commands);
 
 // Each frame in EnterGame: Tab moves the focus from the e-mail field to the
 // password field, and from anywhere else to the e-mail field. Does nothing

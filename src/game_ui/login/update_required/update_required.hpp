@@ -4,7 +4,10 @@
 // phase leads nowhere else; the dialog stays until the program ends.
 #include "engine/ecs/ecs.hpp"
 #include "engine/state/state.hpp"
+#include "engine/window/window.hpp"
+#include "src/game_ui/assets/assets.hpp"
 #include "src/game_ui/login/states.hpp"
+#include "src/game_ui/modal.hpp"
 #include "src/network/version/version.hpp"
 
 #include <string>
@@ -26,6 +29,17 @@ bool is_web_address(std::string_view url);
 // the login screen shows with the dialog.
 void route_to_update_required(engine::Res<network::version::VersionCheck> check,
                               engine::OptRes<engine::State<LoginPhase>> phase, engine::Commands commands);
+
+// On entering UpdateRequired: the dialog, while the verdict is Outdated.
+void spawn_update_required(engine::Commands commands, engine::Res<network::version::VersionCheck> check,
+                           engine::Res<assets::GameUiAssets> assets, engine::ResMut<modal::ModalOrder> order);
+
+// "Open download page": opens the download address in the default browser,
+// if it is a web address and the verdict is still Outdated. The dialog stays.
+void on_update_required_button(engine::Trigger<modal::DialogButtonPressed> event,
+                               engine::Query<engine::Entity, engine::With<UpdateRequiredDialog>> dialogs,
+                               engine::Res<network::version::VersionCheck> check,
+                               engine::OptRes<engine::window::Desktop> desktop);
 
 // On leaving UpdateRequired.
 void despawn_update_required(engine::Commands commands,
