@@ -177,7 +177,9 @@ TEST_F(ModalTest, EachDialogStacksAboveTheLastAndTheCountRestartsOutsideTheGame)
     EXPECT_LT(at(roots[0]), at(roots[1]));
     EXPECT_LT(at(roots[1]), at(roots[2]));
 
-    t.go_to(core::GameState::LoginScreen);
+    // Out of the game into a state that opens no dialog of its own (the login
+    // screen would open its form at once).
+    t.go_to(core::GameState::Connecting);
     EXPECT_EQ(t.modal_order().count, 0u);
     for (Entity e : roots) EXPECT_FALSE(t.world().contains(e)) << "dialogs go with the game";
     const Entity next = open({kOk}).root;

@@ -25,7 +25,8 @@ TEST(DebugForms, HideEveryPasswordAndToken) {
         {fmt::format("{}", network::systems::LoginCredentials{kSecret}), "LoginCredentials { token: <redacted> }"},
         {fmt::format("{}", network::systems::Connect{kSecret}), "Connect { token: <redacted> }"},
         {fmt::format("{}", network::login::CharacterList{{{7, "Ann", 12, "Knight"}}, kSecret}),
-         "CharacterList { characters: [CharacterSummary { id: 7, name: \"Ann\", level: 12, vocation: \"Knight\" }], .. }"},
+         "CharacterList { characters: [CharacterSummary { id: 7, name: \"Ann\", level: 12, "
+         "vocation: \"Knight\" }], .. }"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.printed, c.expected);

@@ -158,8 +158,7 @@ public:
     }
     // The first node at or below `root` whose text reads `text`.
     Entity find_text(Entity root, std::string_view text) {
-        if (const auto* t = world().get<engine::text::Text>(root); t && !t->sections.empty() && t->sections[0].text == text)
-            return root;
+        if (text_of(root) == text) return root;
         if (const auto* children = world().get<engine::Children>(root))
             for (Entity child : *children)
                 if (Entity found = find_text(child, text); !found.is_null()) return found;

@@ -46,8 +46,8 @@ std::string json_string(const char* name, const char* value) {
 void script_good_site(test_support::AccountSite& site) {
     site.script(Route::ClientVersion, {.body = R"({"version":"0.2.0","download_url":"https://velmoran.example/dl"})"});
     site.script(Route::Auth, {.body = json_string("session_token", kSessionToken)});
-    site.script(Route::Characters,
-                {.body = R"([{"id":7,"name":"Ann","level":12,"vocation":"Knight"},{"id":9,"name":"Bo","level":3,"vocation":"Mage"}])"});
+    site.script(Route::Characters, {.body = R"([{"id":7,"name":"Ann","level":12,"vocation":"Knight"},)"
+                                            R"({"id":9,"name":"Bo","level":3,"vocation":"Mage"}])"});
     site.script(Route::GameToken, {.body = json_string("auth_token", kGameToken)});
 }
 

@@ -68,7 +68,9 @@ TEST(LoginStates, PhaseTitleAndBusyExistByGameStateAndPhase) {
     };
     LoginStates s;
     for (const auto& step : steps) {
-        SCOPED_TRACE(step.game ? core::to_string(*step.game) : step.go_to ? game_ui::login::to_string(*step.go_to) : "start");
+        SCOPED_TRACE(step.game    ? core::to_string(*step.game)
+                     : step.go_to ? game_ui::login::to_string(*step.go_to)
+                                  : "start");
         if (step.game) s.go(*step.game);
         if (step.go_to) s.go(*step.go_to);
         EXPECT_EQ(s.phase(), step.phase);

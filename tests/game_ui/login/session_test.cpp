@@ -91,7 +91,8 @@ TEST(ConnectingErrors, ByStateAndEvent) {
     } cases[] = {
         {GameState::Connecting, true, "Login Failed", "Your character could not be logged in. Please try again.",
          GameState::LoginScreen},
-        {GameState::Connecting, false, "Connection Error", "Cannot connect to the game server.", GameState::LoginScreen},
+        {GameState::Connecting, false, "Connection Error", "Cannot connect to the game server.",
+         GameState::LoginScreen},
         {GameState::LoginScreen, true, nullptr, nullptr, GameState::LoginScreen},
         {GameState::LoginScreen, false, nullptr, nullptr, GameState::LoginScreen},
         {GameState::InGame, true, nullptr, nullptr, GameState::InGame},

@@ -76,7 +76,8 @@ TEST(UpdateRequired, EnterOpensTheDownloadPageEachTimeAndEscapeDoesNothing) {
     // logged as an error; the dialog stays.
     const auto attempts = matching(log.lines(), "could not open https://velmoran.example/download in a browser: ");
     EXPECT_EQ(attempts.size(), 2u);
-    for (const auto& line : attempts) EXPECT_THAT(line, testing::StartsWith("error velmoran_client::game_ui::login::update_required: "));
+    for (const auto& line : attempts)
+        EXPECT_THAT(line, testing::StartsWith("error velmoran_client::game_ui::login::update_required: "));
     EXPECT_EQ(a.count<UpdateRequiredDialog>(), 1u);
     EXPECT_EQ(a.phase(), LoginPhase::UpdateRequired);
 }
@@ -99,7 +100,8 @@ TEST(UpdateRequired, IgnoresTheDownloadIdOfAnotherDialog) {
     a.update(2);
     test_support::LogCapture log;
     const Entity other = a.world().spawn(game_ui::modal::ModalDialogRoot{});
-    a.world().trigger(game_ui::modal::DialogButtonPressed{game_ui::modal::DialogButtonId::custom_id("download"), other});
+    using game_ui::modal::DialogButtonId;
+    a.world().trigger(game_ui::modal::DialogButtonPressed{DialogButtonId::custom_id("download"), other});
     a.update();
     EXPECT_TRUE(matching(log.lines(), "open").empty());
 }

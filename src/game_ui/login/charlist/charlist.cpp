@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace game_ui::login::charlist {
 
@@ -85,10 +86,10 @@ void spawn_character_list(engine::Commands commands, engine::Res<assets::GameUiA
                           engine::ResMut<modal::ModalOrder> order,
                           engine::Res<network::login::CharacterList> characters) {
     commands.remove_resource<PendingLoginPhase>();
-    const auto dialog = modal::ModalDialog{"Select Character",
-                                           {{modal::DialogButtonId::ok(), "Ok"}, {modal::DialogButtonId::cancel(), "Cancel"}},
-                                           Val::px(300)}
-                            .spawn(commands, *assets, order.edit());
+    const std::vector<modal::DialogButton> buttons = {{modal::DialogButtonId::ok(), "Ok"},
+                                                      {modal::DialogButtonId::cancel(), "Cancel"}};
+    const auto dialog =
+        modal::ModalDialog{"Select Character", buttons, Val::px(300)}.spawn(commands, *assets, order.edit());
     commands.entity(dialog.root).insert(CharacterListDialog{});
     commands.entity(dialog.content).add_child(spawn_character_rows(commands, *assets, *characters, dialog.root));
 }

@@ -87,7 +87,8 @@ void update_row_highlight(
 
 // Stores the selected character as the active one, asks for its game token
 // and moves on to EnteringGame. With an empty list, nothing.
-void on_confirm_character(engine::Trigger<ConfirmCharacter> event, engine::Res<network::login::CharacterList> characters,
+void on_confirm_character(engine::Trigger<ConfirmCharacter> event,
+                          engine::Res<network::login::CharacterList> characters,
                           engine::Single<const CharacterListDialog&> dialog, engine::Commands commands);
 
 }  // namespace game_ui::login::charlist

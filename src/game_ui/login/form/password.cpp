@@ -34,13 +34,15 @@ bool is_unicode_white_space(char32_t c) {
 }  // namespace
 
 std::size_t count_chars(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !is_continuation(c); }));
+    const auto starts = std::count_if(text.begin(), text.end(), [](char c) { return !is_continuation(c); });
+    return static_cast<std::size_t>(starts);
 }
 
 BulletCounts bullet_counts(std::string_view text, std::size_t caret) {
     const std::size_t total = count_chars(text);
     const std::size_t end = std::min(caret, text.size());
-    const std::size_t before = end < text.size() && is_continuation(text[end]) ? total : count_chars(text.substr(0, end));
+    const bool inside_a_character = end < text.size() && is_continuation(text[end]);
+    const std::size_t before = inside_a_character ? total : count_chars(text.substr(0, end));
     return {before, total - before};
 }
 

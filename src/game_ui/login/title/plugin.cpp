@@ -8,10 +8,9 @@ namespace game_ui::login::title {
 void TitleScreenPlugin::build(engine::App& app) const {
     app.add_computed_state<TitleScreen>();
     app.add_computed_state<LoginBusy>();
-    app.add_systems(engine::OnEnter(TitleScreen{}),
-                    engine::named(&spawn_backdrop, "game_ui::login::title::spawn_backdrop"));
-    app.add_systems(engine::OnEnter(LoginBusy{}), engine::named(&spawn_spinner, "game_ui::login::title::spawn_spinner"));
-    app.add_systems(engine::Update, engine::named(&animate_spinner, "game_ui::login::title::animate_spinner"))
+    app.add_systems(engine::OnEnter(TitleScreen{}), engine::named<&spawn_backdrop>());
+    app.add_systems(engine::OnEnter(LoginBusy{}), engine::named<&spawn_spinner>());
+    app.add_systems(engine::Update, engine::named<&animate_spinner>())
         .run_if(engine::in_state(LoginBusy{}));
 }
 

@@ -75,7 +75,8 @@ void on_update_required_button(engine::Trigger<modal::DialogButtonPressed> event
         logger()->error("could not open {} in a browser: no desktop to open it on", url);
         return;
     }
-    if (auto opened = desktop->open_url(url); !opened) logger()->error("could not open {} in a browser: {}", url, opened.error());
+    if (auto opened = desktop->open_url(url); !opened)
+        logger()->error("could not open {} in a browser: {}", url, opened.error());
 }
 
 void despawn_update_required(engine::Commands commands,
