@@ -22,6 +22,8 @@ inline const engine::render::Color kFieldBackground = engine::render::Color::srg
 inline const engine::render::Color kSelectedRow = engine::render::Color::srgb(0.25f, 0.32f, 0.45f);
 // Slider thumbs and the options window's tabs.
 inline const engine::render::Color kThumbGrey = engine::render::Color::srgb(0.34f, 0.34f, 0.34f);
+// The dark inside of a sunken well: text fields and lists.
+inline const engine::render::Color kWellBackground = engine::render::Color::srgb(0.098f, 0.102f, 0.106f);
 
 inline constexpr float kFontSize = 11.0f;
 inline constexpr std::uint16_t kTitleWeight = 700;  // titles and button labels

@@ -4,6 +4,7 @@
 #include "engine/ui/text.hpp"
 #include "src/core/session/session.hpp"
 #include "src/game_ui/login/states.hpp"
+#include "src/game_ui/style.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,8 +16,6 @@ namespace {
 
 using engine::render::Color;
 using engine::ui::Val;
-
-Color row_highlight() { return Color::srgb(0.25f, 0.32f, 0.45f); }
 
 // The row's click observer: `root` is the dialog, `row` this row's index.
 auto row_click(engine::Entity root, std::size_t row) {
@@ -59,20 +58,15 @@ engine::Entity spawn_character_rows(engine::Commands& commands, const assets::Ga
     well_node.padding = engine::ui::Sides::all(Val::px(2));
     well_node.border = engine::ui::Sides::all(Val::px(1));
     well_node.flex_direction = engine::ui::FlexDirection::Column;
-    const Color dark = Color::srgb(0.145098f, 0.145098f, 0.145098f);
-    const Color light = Color::srgb(0.4588235f, 0.4588235f, 0.4588235f);
-    const auto well = commands
-                          .spawn(well_node, engine::ui::BorderColor{dark, light, dark, light},
-                                 engine::ui::BackgroundColor{Color::srgb(0.098f, 0.102f, 0.106f)})
-                          .id();
+    const auto well =
+        commands.spawn(well_node, style::sunken_bevel(), engine::ui::BackgroundColor{style::kWellBackground}).id();
     std::vector<engine::Entity> rows;
     for (std::size_t i = 0; i < characters.characters.size(); ++i) {
         engine::ui::Node row_node;
         row_node.width = Val::percent(100);
         row_node.padding = engine::ui::Sides::axes(Val::px(4), Val::px(2));
-        auto text = engine::text::Text::single(row_text(characters.characters[i]), assets.font_bold, 11.0f,
-                                               Color::srgb(0.75294f, 0.75294f, 0.75294f));
-        text.sections[0].weight = 700;
+        auto text = style::interface_text(row_text(characters.characters[i]), assets.font_bold, style::kFontSize,
+                                          style::kTitleWeight, style::kTextGrey);
         const auto label = commands.spawn(engine::ui::UiText{}, std::move(text)).id();
         auto row = commands.spawn(CharacterRow{i}, row_node, engine::ui::BackgroundColor{Color::transparent()});
         row.add_child(label).observe(row_click(root, i));
@@ -126,7 +120,7 @@ void update_row_highlight(
     engine::Query<const CharacterRow&, engine::Mut<engine::ui::BackgroundColor>> rows) {
     for (const auto& dialog : changed) {
         for (auto [row, background] : rows)
-            background.edit().color = row.index == dialog.selected ? row_highlight() : Color::transparent();
+            background.edit().color = row.index == dialog.selected ? style::kSelectedRow : Color::transparent();
     }
 }
 

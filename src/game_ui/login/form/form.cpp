@@ -2,6 +2,7 @@
 
 #include "engine/ui/text.hpp"
 #include "src/game_ui/login/form/password.hpp"
+#include "src/game_ui/style.hpp"
 #include "src/network/login/login.hpp"
 
 #include <string>
@@ -13,24 +14,25 @@ namespace {
 using engine::render::Color;
 using engine::ui::Val;
 
-Color text_grey() { return Color::srgb(0.75294f, 0.75294f, 0.75294f); }
+// What is typed, and the password's bullets and caret.
 Color field_text() { return Color::srgb(0.95f, 0.95f, 0.95f); }
+constexpr float kFieldFontSize = 12.0f;
 
 engine::text::Text bold_text(const assets::GameUiAssets& assets, std::string text, float size, Color colour) {
-    return engine::text::Text::single(std::move(text), assets.font_bold, size, colour);
+    return style::interface_text(std::move(text), assets.font_bold, size, style::kBodyWeight, colour);
 }
 
 engine::Entity spawn_label(engine::Commands& commands, const assets::GameUiAssets& assets, std::string text) {
     engine::ui::Node node;
     node.margin.bottom = Val::px(3);
-    return commands.spawn(engine::ui::UiText{}, bold_text(assets, std::move(text), 11.0f, text_grey()), node).id();
+    return commands.spawn(engine::ui::UiText{}, bold_text(assets, std::move(text), style::kFontSize, style::kTextGrey), node).id();
 }
 
 // The bullets on either side of the password's caret.
 template <class Marker>
 engine::Entity spawn_bullets(engine::Commands& commands, const assets::GameUiAssets& assets) {
     return commands
-        .spawn(Marker{}, engine::ui::UiText{}, bold_text(assets, "", 12.0f, field_text()),
+        .spawn(Marker{}, engine::ui::UiText{}, bold_text(assets, "", kFieldFontSize, field_text()),
                engine::ui::Pickable::ignore())
         .id();
 }
@@ -70,7 +72,8 @@ void open_error(engine::Commands& commands, const assets::GameUiAssets& assets, 
 
 }  // namespace
 
-TextField spawn_text_field(engine::Commands& commands, const assets::GameUiAssets& assets) {
+TextField spawn_text_field(engine::Commands& commands, const assets::GameUiAssets& assets,
+                           engine::ui::TextInputStyle input_style) {
     engine::ui::Node box_node;
     box_node.width = Val::percent(100);
     box_node.height = Val::px(24);
@@ -78,21 +81,15 @@ TextField spawn_text_field(engine::Commands& commands, const assets::GameUiAsset
     box_node.padding = engine::ui::Sides::all(Val::px(3));
     box_node.border = engine::ui::Sides::all(Val::px(1));
     box_node.overflow = engine::ui::layout::Overflow::both(engine::ui::OverflowAxis::Clip);
-    const Color dark = Color::srgb(0.145098f, 0.145098f, 0.145098f);
-    const Color light = Color::srgb(0.458824f, 0.458824f, 0.458824f);
     engine::ui::Node input_node;
     input_node.width = Val::percent(100);
     input_node.height = Val::percent(100);
-    engine::ui::TextInputStyle style;
-    style.text_color = field_text();
-    style.caret_color = field_text();
     const auto input = commands
-                           .spawn(engine::ui::TextInputField{}, style, engine::ui::UiText{},
-                                  bold_text(assets, "", 12.0f, field_text()), input_node)
+                           .spawn(engine::ui::TextInputField{}, std::move(input_style), engine::ui::UiText{},
+                                  bold_text(assets, "", kFieldFontSize, field_text()), input_node)
                            .id();
     const auto box = commands
-                         .spawn(box_node, engine::ui::BorderColor{dark, light, dark, light},
-                                engine::ui::BackgroundColor{Color::srgb(0.098f, 0.102f, 0.106f)})
+                         .spawn(box_node, style::sunken_bevel(), engine::ui::BackgroundColor{style::kWellBackground})
                          .add_child(input)
                          .id();
     return {box, input};
@@ -106,23 +103,25 @@ void spawn_login_form(engine::Commands commands, engine::Res<assets::GameUiAsset
                             .spawn(commands, *assets, order.edit());
     commands.entity(dialog.root).insert(LoginForm{});
 
-    const auto email_label = spawn_label(commands, *assets, "Email");
-    const TextField email = spawn_text_field(commands, *assets);
     engine::ui::TextInputStyle email_style;
     email_style.text_color = field_text();
     email_style.caret_color = field_text();
     email_style.placeholder = std::string(kEmailPlaceholder);
     email_style.placeholder_color = Color::srgb(1.0f, 1.0f, 1.0f, 0.2f);
-    commands.entity(email.input).insert(EmailField{}, email_style);
+    const auto email_label = spawn_label(commands, *assets, "Email");
+    const TextField email = spawn_text_field(commands, *assets, std::move(email_style));
+    commands.entity(email.input).insert(EmailField{});
 
-    const auto password_label = spawn_label(commands, *assets, "Password");
-    const TextField password = spawn_text_field(commands, *assets);
+    // The password's own text, caret and selection are never drawn: the
+    // bullets and caret of its display stand in for them.
     engine::ui::TextInputStyle password_style;
     password_style.text_color = Color::transparent();
     password_style.caret_color = Color::transparent();
     password_style.selection_color = Color::transparent();
     password_style.blink_interval = 0.5f;
-    commands.entity(password.input).insert(PasswordField{}, password_style);
+    const auto password_label = spawn_label(commands, *assets, "Password");
+    const TextField password = spawn_text_field(commands, *assets, std::move(password_style));
+    commands.entity(password.input).insert(PasswordField{});
     commands.entity(password.box).add_child(spawn_password_display(commands, *assets));
 
     commands.entity(dialog.content)

@@ -51,12 +51,14 @@ inline constexpr std::string_view kSiteUnreachableText = "Cannot reach the Velmo
 // The sample address the e-mail field shows while empty.
 inline constexpr std::string_view kEmailPlaceholder = "name@example.com";
 
-// A field's sunken box and its single-line input inside it.
+// A field's sunken box and its single-line input inside it, drawn with
+// `input_style`.
 struct TextField {
     engine::Entity box;
     engine::Entity input;
 };
-TextField spawn_text_field(engine::Commands& commands, const assets::GameUiAssets& assets);
+TextField spawn_text_field(engine::Commands& commands, const assets::GameUiAssets& assets,
+                           engine::ui::TextInputStyle input_style);
 
 // On entering EnterGame (unless a session's end opens the character list
 // instead): the form, with the input focus on the e-mail field.

@@ -5,6 +5,7 @@
 #include "engine/ui/extract.hpp"
 #include "engine/ui/text.hpp"
 #include "src/game_ui/login/title/states.hpp"
+#include "src/game_ui/style.hpp"
 #include "text_outline/component.hpp"
 
 #include <cmath>
@@ -54,8 +55,8 @@ void spawn_backdrop(engine::Commands commands, engine::Res<assets::GameUiAssets>
                    engine::render::RenderLayers::layer(kInterfaceLayer))
             .id();
 
-    auto title = engine::text::Text::single("VELMORAN", assets->font_bold, 56.0f, Color::srgb(kGoldR, kGoldG, kGoldB));
-    title.sections[0].weight = 700;
+    auto title = style::interface_text("VELMORAN", assets->font_bold, 56.0f, style::kTitleWeight,
+                                       Color::srgb(kGoldR, kGoldG, kGoldB));
     engine::ui::Node title_node;
     title_node.margin.top = Val::px(40);
     const auto text = commands

@@ -3,6 +3,7 @@
 #include "engine/log/log.hpp"
 #include "engine/text/components.hpp"
 #include "engine/ui/text.hpp"
+#include "src/game_ui/style.hpp"
 
 #include <fmt/format.h>
 
@@ -52,9 +53,9 @@ void spawn_update_required(engine::Commands commands, engine::Res<network::versi
     commands.entity(dialog.root).insert(UpdateRequiredDialog{});
     const auto text = commands
                           .spawn(engine::ui::UiText{},
-                                 engine::text::Text::single(update_message(outdated->required, outdated->download_url),
-                                                            assets->font_bold, 11.0f,
-                                                            engine::render::Color::srgb(0.75294f, 0.75294f, 0.75294f)))
+                                 style::interface_text(update_message(outdated->required, outdated->download_url),
+                                                       assets->font_bold, style::kFontSize, style::kBodyWeight,
+                                                       style::kTextGrey))
                           .id();
     commands.entity(dialog.content).add_child(text);
 }
