@@ -18,6 +18,7 @@
 #include "src/camera/cameras.hpp"
 #include "src/core/game_state.hpp"
 #include "src/core/session/session.hpp"
+#include "src/core/spells/cooldowns.hpp"
 #include "src/game_ui/login/states.hpp"
 #include "src/game_ui/button.hpp"
 #include "src/game_ui/modal.hpp"
@@ -202,6 +203,9 @@ public:
         app.init_state(GameState::LoadingAssets);
         app.insert_resource(engine::TimeUpdateStrategy{engine::Seconds{kFrameSeconds}});
         app.insert_resource(VersionCheck{VersionCheck::Current{}});
+        // What the core module provides in the program, for the interface's
+        // in-game systems.
+        app.insert_resource(core::spells::SpellCooldowns{});
         app.add_observer([r = requests_](engine::Trigger<network::version::CheckVersion>,
                                          engine::ResMut<VersionCheck> check) {
             ++r->version_checks;

@@ -20,6 +20,8 @@ using game_ui::login::title::TitleScreen;
 // The login screens in the program's order: the interface plugins first,
 // GameState last.
 struct LoginStates {
+    // The character list the account site would have sent before its phase.
+    LoginStates() { a.world().insert_resource(network::login::CharacterList{{{7, "Ann", 12, "Knight"}}, "session"}); }
     template <class S>
     void go(S value) {
         a.go(value);

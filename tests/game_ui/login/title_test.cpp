@@ -73,6 +73,7 @@ TEST(TitleBackdrop, ShowsFromTheLoginScreenThroughConnectingAndGoesInGame) {
     EXPECT_EQ(outline->width, 3.0f);
     EXPECT_EQ(a.world().get<engine::render::RenderLayers>(backdrop)->mask, 1u << 1);
 
+    a.world().insert_resource(network::login::CharacterList{{{7, "Ann", 12, "Knight"}}, "session"});
     a.go(LoginPhase::CharacterList);
     a.go(GameState::Connecting);
     EXPECT_EQ(a.only<LoginBackdrop>(), backdrop);
