@@ -1,25 +1,17 @@
 // The whole client, assembled as the program does it, against the loopback
 // account site and TLS game server: a player types, clicks and presses keys
 // through the window layer, and the log file is read afterwards.
-#include "engine/asset/asset_server.hpp"
-#include "engine/log/log.hpp"
-#include "src/app/assembly.hpp"
 #include "src/game_ui/login/charlist/charlist.hpp"
 #include "src/game_ui/login/form/form.hpp"
 #include "src/game_ui/login/title/title.hpp"
 #include "src/game_ui/login/update_required/update_required.hpp"
-#include "src/logging/file_layer.hpp"
-#include "src/network/account_site.hpp"
-#include "src/network/systems/systems.hpp"
-#include "tests/game_ui/login/login_app.hpp"
+#include "tests/game_ui/login/client_app.hpp"
 #include "tests/support/account_site.hpp"
 #include "tests/support/game_server.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -51,65 +43,13 @@ void script_good_site(test_support::AccountSite& site) {
     site.script(Route::GameToken, {.body = json_string("auth_token", kGameToken)});
 }
 
-// The client as main() builds it, pointed at the loopback servers, with its
-// log file in a temporary data folder.
-class Client : public ScreenDriver {
+// The assembled client, pointed at the loopback servers.
+class LoopbackClient : public Client {
 public:
-    Client(const test_support::TlsFiles& files, std::string site_url, std::string game_server)
-        : ScreenDriver(own_app_), env_("APPDATA", data_.path().string()) {
-        app::assemble(own_app_, [this]() -> spdlog::sink_ptr {
-            log_file_ = logging::open_file_layer(data_ / "Velmoran");
-            return log_file_;
-        });
-        engine::log::set_level(spdlog::level::trace);
-        app.insert_resource(network::AccountSite{{std::move(site_url), test_support::trusting(files)}});
-        app.insert_resource(
-            network::systems::ConnectionSettings{std::move(game_server), files.ca_cert.string(), 5s});
-        // A sixtieth of a second of game time per frame, however slowly the
-        // frames run here, so a double click is one whatever the machine.
-        app.insert_resource(engine::TimeUpdateStrategy{engine::Seconds{kFrameSeconds}});
-    }
-    ~Client() {
-        engine::log::remove_sink(log_file_);
-        engine::log::set_level(spdlog::level::info);
-    }
-
-    template <class Pred>
-    bool update_until(Pred done, std::chrono::milliseconds timeout = 20s) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            update();
-            std::this_thread::sleep_for(1ms);
-        }
-        update();  // laid out
-        return true;
-    }
-    bool form_ready() {
-        return world().has_resource<engine::State<GameState>>() && game_state() == GameState::LoginScreen &&
-               count<game_ui::login::form::EmailField>() == 1 &&
-               world().resource<engine::asset::AssetServer>()->pending() == 0;
-    }
-    bool verdict_known() { return !world().resource<VersionCheck>()->is<VersionCheck::Pending>(); }
-
-    // Types the account's e-mail and password and clicks "Login".
-    void log_in(const std::string& password) {
-        ASSERT_EQ(focus(), only<game_ui::login::form::EmailField>());
-        type(kEmail);
-        press(KeyCode::Tab);
-        type(password);
-        click(button(only<LoginForm>(), "Login"));
-    }
-    std::string log_text() {
-        log_file_->flush();
-        return test_support::read_file(data_ / "Velmoran" / logging::kLogFileName);
-    }
-
-private:
-    engine::App own_app_;
-    test_support::TempDir data_;
-    test_support::ScopedEnv env_;
-    std::shared_ptr<logging::FileLayer> log_file_;
+    LoopbackClient(const test_support::TlsFiles& files, std::string site_url, std::string game_server)
+        : Client({std::move(site_url), test_support::trusting(files)},
+                 {std::move(game_server), files.ca_cert.string(), 5s}) {}
+    void log_in(const std::string& password) { Client::log_in(kEmail, password); }
 };
 
 TEST(LoginEndToEnd, TypedLoginPickedByDoubleClickReachesTheGameServer) {
@@ -118,7 +58,7 @@ TEST(LoginEndToEnd, TypedLoginPickedByDoubleClickReachesTheGameServer) {
     script_good_site(site);
     test_support::GameServer server(certs.files());
     {
-        Client c(certs.files(), site.url(), server.address());
+        LoopbackClient c(certs.files(), site.url(), server.address());
         ASSERT_TRUE(c.update_until([&] { return c.form_ready() && c.verdict_known(); }));
         EXPECT_EQ(c.count<game_ui::login::title::LoginBackdrop>(), 1u);
         c.log_in(kPassword);
@@ -158,7 +98,7 @@ TEST(LoginEndToEnd, AWrongPasswordShowsTheErrorAndTheFormStaysUsable) {
     script_good_site(site);
     site.script(Route::Auth, {.status = 401, .body = R"({"error":"invalid credentials"})"});
     test_support::GameServer server(certs.files());
-    Client c(certs.files(), site.url(), server.address());
+    LoopbackClient c(certs.files(), site.url(), server.address());
     ASSERT_TRUE(c.update_until([&] { return c.form_ready() && c.verdict_known(); }));
     c.log_in("wrong-password");
     ASSERT_TRUE(c.update_until([&] { return c.count<LoginErrorModal>() == 1; }));
@@ -178,7 +118,7 @@ TEST(LoginEndToEnd, AGameServerThatRefusesTheCharacterGivesLoginFailed) {
     test_support::AccountSite site(certs.files());
     script_good_site(site);
     test_support::GameServer server(certs.files());
-    Client c(certs.files(), site.url(), server.address());
+    LoopbackClient c(certs.files(), site.url(), server.address());
     ASSERT_TRUE(c.update_until([&] { return c.form_ready() && c.verdict_known(); }));
     c.log_in(kPassword);
     ASSERT_TRUE(c.update_until([&] { return c.count<CharacterListDialog>() == 1; }));
@@ -196,7 +136,7 @@ TEST(LoginEndToEnd, AGameServerThatRefusesTheCharacterGivesLoginFailed) {
 TEST(LoginEndToEnd, AnUnreachableSiteGivesTheConnectionErrorOverANewForm) {
     test_support::TestCertificates certs;
     test_support::GameServer server(certs.files());
-    Client c(certs.files(), "https://127.0.0.1:" + std::to_string(test_support::unused_loopback_port()),
+    LoopbackClient c(certs.files(), "https://127.0.0.1:" + std::to_string(test_support::unused_loopback_port()),
              server.address());
     ASSERT_TRUE(c.update_until([&] { return c.form_ready() && c.verdict_known(); }));
     ASSERT_TRUE(c.world().resource<VersionCheck>()->is<VersionCheck::Unreachable>());
@@ -213,7 +153,7 @@ TEST(LoginEndToEnd, AnOutdatedClientIsToldToUpdate) {
     test_support::AccountSite site(certs.files());
     site.script(Route::ClientVersion, {.body = R"({"version":"0.3.0","download_url":"https://velmoran.example/dl"})"});
     test_support::GameServer server(certs.files());
-    Client c(certs.files(), site.url(), server.address());
+    LoopbackClient c(certs.files(), site.url(), server.address());
     ASSERT_TRUE(c.update_until(
         [&] { return c.count<game_ui::login::update_required::UpdateRequiredDialog>() == 1; }));
     EXPECT_EQ(c.phase(), LoginPhase::UpdateRequired);
