@@ -63,6 +63,9 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
     static constexpr const char* kOwnNodes = "each writes the Node of its own entities only";
     static constexpr const char* kOwnTexts = "each writes the Text of its own entities only";
     static constexpr const char* kSpinnerDots = "the spinner's dots are written by no other system";
+    // The login screens' systems run only in a login phase, the game
+    // windows' only while a game is played.
+    static constexpr const char* kLoginOrPlay = "login screens and game windows are never up together";
     // A waiting login attempt and a running sign-in or token request never
     // exist together: the sign-in starts as the attempt is settled, and the
     // token is asked for from the character list, after both.
@@ -96,6 +99,15 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::window::update_preview_order / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::check_window_position_changed / game_ui::login::title::animate_spinner: "
+         "engine::ui::UiTransform",
+         kSpinnerDots},
+        {"Update: game_ui::window::snap_window_to_place / game_ui::login::title::animate_spinner: "
+         "engine::ui::UiTransform",
+         kSpinnerDots},
+        {"Update: game_ui::window::window_follow_pointer / game_ui::login::title::animate_spinner: "
+         "engine::ui::UiTransform",
+         kSpinnerDots},
         {"Update: game_ui::window::resize_window / game_ui::window::animate_minimize_window: "
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::window::resize_window / game_ui::shop::window::sync_shop_slider: "
@@ -118,15 +130,42 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::window::animate_minimize_window / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::login::title::animate_spinner / game_ui::login::charlist::update_row_highlight: "
+         "engine::ui::BackgroundColor",
+         kSpinnerDots},
+        {"Update: game_ui::login::title::animate_spinner / game_ui::shop::window::refresh_window: "
+         "engine::ui::BackgroundColor",
+         kLoginOrPlay},
+        {"Update: game_ui::login::title::animate_spinner / game_ui::button::panel_button_hover: "
+         "engine::ui::BackgroundColor",
+         kSpinnerDots},
+        {"Update: game_ui::login::charlist::update_row_highlight / game_ui::shop::window::refresh_window: "
+         "engine::ui::BackgroundColor",
+         kLoginOrPlay},
+        {"Update: game_ui::login::charlist::update_row_highlight / game_ui::button::panel_button_hover: "
+         "engine::ui::BackgroundColor",
+         "one colours the character list's rows, the other the highlight nodes of buttons"},
+        {"Update: game_ui::login::form::resolve_deferred_login / network::login::pool_login_task: "
+         "resource game_ui::login::PendingLoginError",
+         kOneLoginStep},
+        {"Update: game_ui::login::form::resolve_deferred_login / network::login::pool_generate_game_token: "
+         "resource game_ui::login::PendingLoginError",
+         kOneLoginStep},
         {"Update: game_ui::skills::window::update_skills_window / game_ui::shop::window::refresh_window: "
          "engine::text::Text", kOwnTexts},
         {"Update: game_ui::skills::window::update_skills_window / game_ui::settings::window::sync_options_slider: "
          "engine::text::Text", kOwnTexts},
+        {"Update: game_ui::skills::window::update_skills_window / game_ui::login::form::update_password_display: "
+         "engine::text::Text",
+         kLoginOrPlay},
         {"Update: game_ui::shop::window::refresh_window / game_ui::settings::window::sync_options_slider: "
          "engine::text::Text", kOwnTexts},
         {"Update: game_ui::shop::window::refresh_window / game_ui::button::panel_button_hover: "
          "engine::ui::BackgroundColor, engine::ui::BorderColor",
          "the shop colours its offer rows and tabs, the buttons their own bevels and highlights"},
+        {"Update: game_ui::shop::window::refresh_window / game_ui::login::form::update_password_display: "
+         "engine::text::Text",
+         kLoginOrPlay},
         {"Update: game_ui::shop::window::sync_shop_slider / game_ui::settings::window::sync_toggle_ticks: "
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::shop::window::sync_shop_slider / game_ui::settings::window::sync_options_slider: "
@@ -141,37 +180,16 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::settings::window::sync_options_slider / game_ui::game_overlay::update_viewport_size: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::settings::window::sync_options_slider / game_ui::login::form::update_password_display: "
+         "engine::text::Text",
+         kLoginOrPlay},
         {"Update: game_ui::settings::window::sync_options_slider / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::game_overlay::update_viewport_size / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
-        {"Update: game_ui::window::check_window_position_changed / game_ui::login::title::animate_spinner: "
-         "engine::ui::UiTransform",
-         kSpinnerDots},
-        {"Update: game_ui::window::snap_window_to_place / game_ui::login::title::animate_spinner: "
-         "engine::ui::UiTransform",
-         kSpinnerDots},
-        {"Update: game_ui::window::window_follow_pointer / game_ui::login::title::animate_spinner: "
-         "engine::ui::UiTransform",
-         kSpinnerDots},
-        {"Update: game_ui::login::title::animate_spinner / game_ui::login::charlist::update_row_highlight: "
-         "engine::ui::BackgroundColor",
-         kSpinnerDots},
-        {"Update: game_ui::login::title::animate_spinner / game_ui::button::panel_button_hover: "
-         "engine::ui::BackgroundColor",
-         kSpinnerDots},
-        {"Update: game_ui::login::charlist::update_row_highlight / game_ui::button::panel_button_hover: "
-         "engine::ui::BackgroundColor",
-         "one colours the character list's rows, the other the highlight nodes of buttons"},
         {"Update: network::login::pool_login_task / network::login::pool_generate_game_token: "
          "resource game_ui::login::PendingLoginError",
          "the two tasks never run at once: the game token is asked for only after the character list came"},
-        {"Update: game_ui::login::form::resolve_deferred_login / network::login::pool_login_task: "
-         "resource game_ui::login::PendingLoginError",
-         kOneLoginStep},
-        {"Update: game_ui::login::form::resolve_deferred_login / network::login::pool_generate_game_token: "
-         "resource game_ui::login::PendingLoginError",
-         kOneLoginStep},
         {"PostUpdate: engine::text::layout_text2d / engine::ui::measure_ui_text: resource engine::text::TextGlyphs",
          "both only add glyphs to the shared cache; a glyph's place does not depend on who added it first"},
         {"PostUpdate: engine::text::layout_text2d / engine::ui::layout_ui_text: "

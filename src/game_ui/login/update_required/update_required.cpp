@@ -34,9 +34,9 @@ bool is_web_address(std::string_view url) {
     return scheme == "http" || scheme == "https";
 }
 
-void route_to_update_required(engine::Res<network::version::VersionCheck> check,
+void route_to_update_required(engine::OptRes<network::version::VersionCheck> check,
                               engine::OptRes<engine::State<LoginPhase>> phase, engine::Commands commands) {
-    if (!check->is<network::version::VersionCheck::Outdated>()) return;
+    if (!check || !check->is<network::version::VersionCheck::Outdated>()) return;
     if (phase && phase->value == LoginPhase::UpdateRequired) return;
     commands.set_state(LoginPhase::UpdateRequired);
 }
@@ -62,9 +62,11 @@ void spawn_update_required(engine::Commands commands, engine::Res<network::versi
 
 void on_update_required_button(engine::Trigger<modal::DialogButtonPressed> event,
                                engine::Query<engine::Entity, engine::With<UpdateRequiredDialog>> dialogs,
-                               engine::Res<network::version::VersionCheck> check,
+                               engine::OptRes<network::version::VersionCheck> check,
                                engine::OptRes<engine::window::Desktop> desktop) {
-    if (!dialogs.contains(event->dialog) || event->button != modal::DialogButtonId::custom_id(kDownloadButton)) return;
+    if (!check || !dialogs.contains(event->dialog) ||
+        event->button != modal::DialogButtonId::custom_id(kDownloadButton))
+        return;
     const auto* outdated = std::get_if<network::version::VersionCheck::Outdated>(&check->verdict);
     if (!outdated) return;
     const std::string& url = outdated->download_url;

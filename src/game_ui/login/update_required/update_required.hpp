@@ -26,8 +26,9 @@ std::string update_message(std::string_view required, std::string_view download_
 bool is_web_address(std::string_view url);
 
 // Each frame on the login screen: an Outdated verdict replaces whatever
-// the login screen shows with the dialog.
-void route_to_update_required(engine::Res<network::version::VersionCheck> check,
+// the login screen shows with the dialog. No verdict at all (an interface
+// run without the network module) is not Outdated, here and for the button.
+void route_to_update_required(engine::OptRes<network::version::VersionCheck> check,
                               engine::OptRes<engine::State<LoginPhase>> phase, engine::Commands commands);
 
 // On entering UpdateRequired: the dialog, while the verdict is Outdated.
@@ -38,7 +39,7 @@ void spawn_update_required(engine::Commands commands, engine::Res<network::versi
 // if it is a web address and the verdict is still Outdated. The dialog stays.
 void on_update_required_button(engine::Trigger<modal::DialogButtonPressed> event,
                                engine::Query<engine::Entity, engine::With<UpdateRequiredDialog>> dialogs,
-                               engine::Res<network::version::VersionCheck> check,
+                               engine::OptRes<network::version::VersionCheck> check,
                                engine::OptRes<engine::window::Desktop> desktop);
 
 // On leaving UpdateRequired.
