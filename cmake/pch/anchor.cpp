@@ -1,0 +1,1 @@
+// The one source file of a precompiled-header target (cmake/Pch.cmake).
