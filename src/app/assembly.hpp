@@ -2,7 +2,7 @@
 // The client application, assembled in its fixed order. The program entry
 // runs what this builds; tests build it without running it.
 #include "engine/app/app.hpp"
-#include "engine/app/default_plugins.hpp"
+#include "engine/default_plugins/default_plugins.hpp"
 
 #include <spdlog/common.h>
 

@@ -25,7 +25,7 @@
 #include "src/player/plugin.hpp"
 #include "text_outline/plugin.hpp"
 
-#include "engine/app/default_plugins.hpp"
+#include "engine/default_plugins/default_plugins.hpp"
 #include "engine/diag/plugin.hpp"
 #include "engine/hierarchy/hierarchy.hpp"
 #include "engine/log/log.hpp"

@@ -16,7 +16,7 @@
 #include "text_outline/plugin.hpp"
 
 #include "engine/app/app.hpp"
-#include "engine/app/default_plugins.hpp"
+#include "engine/default_plugins/default_plugins.hpp"
 #include "engine/asset/asset_server.hpp"
 #include "engine/render/components.hpp"
 #include "engine/render/plugin.hpp"

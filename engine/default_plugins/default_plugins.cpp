@@ -1,4 +1,4 @@
-#include "engine/app/default_plugins.hpp"
+#include "engine/default_plugins/default_plugins.hpp"
 
 #include "engine/app/headless_runner.hpp"
 #include "engine/log/log.hpp"

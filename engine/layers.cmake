@@ -1,0 +1,58 @@
+# The engine's areas and what each may use: read by engine/CMakeLists.txt (one
+# library per area, linking these) and by cmake/CheckLayers.cmake (which fails
+# the build when a file includes a header of an area its own may not use).
+#
+# ENGINE_AREAS lists the areas from the bottom up; ENGINE_USES_<area> the areas
+# it uses directly. An area may include the headers of what it uses and of
+# everything those use in turn. An area is a folder under engine/ ("ui/layout"
+# is one of its own inside "ui").
+set(ENGINE_AREAS
+  math log time
+  ecs
+  hierarchy task state app diag
+  platform input window
+  asset transform
+  render
+  text
+  ui/layout ui
+  default_plugins)
+
+set(ENGINE_USES_math)
+set(ENGINE_USES_log)
+set(ENGINE_USES_time)
+set(ENGINE_USES_ecs log math)
+set(ENGINE_USES_hierarchy ecs)
+set(ENGINE_USES_task log)
+set(ENGINE_USES_state ecs)
+set(ENGINE_USES_app state time)
+set(ENGINE_USES_diag app)
+set(ENGINE_USES_platform log)
+set(ENGINE_USES_input math platform)
+set(ENGINE_USES_window app input)
+set(ENGINE_USES_asset app task)
+set(ENGINE_USES_transform app hierarchy)
+set(ENGINE_USES_render asset transform window)
+set(ENGINE_USES_text render)
+set(ENGINE_USES_ui/layout math)
+set(ENGINE_USES_ui text ui/layout)
+set(ENGINE_USES_default_plugins ui diag)
+
+# Includes against the layering that are still to be undone, as
+# "<file under engine/>:<area it includes>". The check fails on any other, and
+# on an entry here that no longer occurs, so this list only shrinks.
+set(ENGINE_LAYER_EXCEPTIONS
+  # The command queue and despawn know the parent/child relation.
+  ecs/commands.hpp:hierarchy
+  ecs/ecs.hpp:hierarchy
+  ecs/world.cpp:hierarchy
+  # States run their on-enter/on-exit stages as schedules and offer run
+  # conditions: schedules and conditions are to move below both.
+  state/state.hpp:app
+  state/state_machine.hpp:app
+  # Events name key codes, which the input area declares.
+  platform/event.hpp:input
+  # The asset server decodes images and fonts itself.
+  asset/asset_server.hpp:render
+  asset/asset_server.cpp:text
+  asset/plugin.cpp:render
+  asset/types.hpp:render)
