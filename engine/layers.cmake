@@ -10,7 +10,7 @@ set(ENGINE_AREAS
   math log time
   ecs
   hierarchy task state app diag
-  platform input window
+  input platform window
   asset transform
   render
   text
@@ -26,9 +26,9 @@ set(ENGINE_USES_task log)
 set(ENGINE_USES_state ecs)
 set(ENGINE_USES_app state time)
 set(ENGINE_USES_diag app)
-set(ENGINE_USES_platform log)
-set(ENGINE_USES_input math platform)
-set(ENGINE_USES_window app input)
+set(ENGINE_USES_input math)
+set(ENGINE_USES_platform log input)
+set(ENGINE_USES_window app platform)
 set(ENGINE_USES_asset app task)
 set(ENGINE_USES_transform app hierarchy)
 set(ENGINE_USES_render asset transform window)
@@ -49,8 +49,6 @@ set(ENGINE_LAYER_EXCEPTIONS
   # conditions: schedules and conditions are to move below both.
   state/state.hpp:app
   state/state_machine.hpp:app
-  # Events name key codes, which the input area declares.
-  platform/event.hpp:input
   # The asset server decodes images and fonts itself.
   asset/asset_server.hpp:render
   asset/asset_server.cpp:text

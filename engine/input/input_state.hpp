@@ -1,10 +1,10 @@
 #pragma once
 // Keyboard and mouse state for one frame, built from the window layer's
-// events. Call `begin_frame` before feeding a frame's events.
+// events (platform::update_input). Call `begin_frame` before feeding a
+// frame's events.
 #include "engine/input/button_input.hpp"
 #include "engine/input/key_code.hpp"
 #include "engine/math/vec2.hpp"
-#include "engine/platform/event.hpp"
 
 #include <optional>
 #include <string>
@@ -29,7 +29,6 @@ public:
     std::vector<std::string> text;
 
     void begin_frame();
-    void handle(const platform::Event& event);
 
     bool ctrl() const { return keys.any_pressed({KeyCode::ControlLeft, KeyCode::ControlRight}); }
     bool shift() const { return keys.any_pressed({KeyCode::ShiftLeft, KeyCode::ShiftRight}); }

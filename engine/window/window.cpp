@@ -1,6 +1,6 @@
 #include "engine/window/window.hpp"
 
-#include "engine/input/input_state.hpp"
+#include "engine/platform/input_events.hpp"
 #include "engine/log/log.hpp"
 #include "engine/window/backend.hpp"
 
@@ -56,7 +56,7 @@ void pump_events(ResMut<WindowBackend> backend_res, ResMut<PrimaryWindow> window
             moved && platform::past_edge(*moved, static_cast<float>(next.width), static_cast<float>(next.height))) {
             event = platform::CursorLeft{};
         }
-        state->handle(event);
+        platform::update_input(*state, event);
         std::visit(
             platform::Overloaded{
                 [&](const platform::KeyPressed& e) {

@@ -1,4 +1,5 @@
 #include "engine/input/input_state.hpp"
+#include "engine/platform/input_events.hpp"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(InputState, LeftAndRightModifiersAreSeparateKeysAndBothCount) {
     InputState input;
-    input.handle(platform::KeyPressed{KeyCode::ControlRight});
-    input.handle(platform::KeyPressed{KeyCode::ShiftLeft});
+    platform::update_input(input, platform::KeyPressed{KeyCode::ControlRight});
+    platform::update_input(input, platform::KeyPressed{KeyCode::ShiftLeft});
     EXPECT_TRUE(input.keys.pressed(KeyCode::ControlRight));
     EXPECT_FALSE(input.keys.pressed(KeyCode::ControlLeft));
     EXPECT_TRUE(input.ctrl());
@@ -73,10 +74,10 @@ TEST(InputState, LeftAndRightModifiersAreSeparateKeysAndBothCount) {
 TEST(InputState, CursorIsNoneOutsideTheWindow) {
     InputState input;
     EXPECT_FALSE(input.cursor.has_value());
-    input.handle(platform::CursorMoved{12.5f, 40});
+    platform::update_input(input, platform::CursorMoved{12.5f, 40});
     ASSERT_TRUE(input.cursor.has_value());
     EXPECT_EQ(*input.cursor, (Vec2{12.5f, 40}));
-    input.handle(platform::CursorLeft{});
+    platform::update_input(input, platform::CursorLeft{});
     EXPECT_FALSE(input.cursor.has_value());
     input.begin_frame();
     EXPECT_FALSE(input.cursor.has_value());
@@ -84,9 +85,9 @@ TEST(InputState, CursorIsNoneOutsideTheWindow) {
 
 TEST(InputState, WheelSumsPerUnitWithinAFrameAndStartsAtZeroNextFrame) {
     InputState input;
-    input.handle(platform::MouseWheel{platform::WheelUnit::Line, 0, 1});
-    input.handle(platform::MouseWheel{platform::WheelUnit::Line, 0, 2});
-    input.handle(platform::MouseWheel{platform::WheelUnit::Pixel, 3, -7});
+    platform::update_input(input, platform::MouseWheel{platform::WheelUnit::Line, 0, 1});
+    platform::update_input(input, platform::MouseWheel{platform::WheelUnit::Line, 0, 2});
+    platform::update_input(input, platform::MouseWheel{platform::WheelUnit::Pixel, 3, -7});
     EXPECT_EQ(input.wheel.lines, (Vec2{0, 3}));
     EXPECT_EQ(input.wheel.pixels, (Vec2{3, -7}));
     input.begin_frame();
@@ -96,8 +97,8 @@ TEST(InputState, WheelSumsPerUnitWithinAFrameAndStartsAtZeroNextFrame) {
 
 TEST(InputState, TextChunksKeepTheirOrderForOneFrame) {
     InputState input;
-    input.handle(platform::TextEntered{"h"});
-    input.handle(platform::TextEntered{"\xC3\xA9"});
+    platform::update_input(input, platform::TextEntered{"h"});
+    platform::update_input(input, platform::TextEntered{"\xC3\xA9"});
     EXPECT_EQ(input.text, (std::vector<std::string>{"h", "\xC3\xA9"}));
     input.begin_frame();
     EXPECT_TRUE(input.text.empty());
@@ -105,20 +106,20 @@ TEST(InputState, TextChunksKeepTheirOrderForOneFrame) {
 
 TEST(InputState, MouseButtonsFollowPressAndRelease) {
     InputState input;
-    input.handle(platform::MouseButtonPressed{MouseButton::Right});
+    platform::update_input(input, platform::MouseButtonPressed{MouseButton::Right});
     EXPECT_TRUE(input.mouse_buttons.just_pressed(MouseButton::Right));
     input.begin_frame();
-    input.handle(platform::MouseButtonReleased{MouseButton::Right});
+    platform::update_input(input, platform::MouseButtonReleased{MouseButton::Right});
     EXPECT_FALSE(input.mouse_buttons.pressed(MouseButton::Right));
     EXPECT_TRUE(input.mouse_buttons.just_released(MouseButton::Right));
 }
 
 TEST(InputState, LosingFocusReleasesWhatIsHeld) {
     InputState input;
-    input.handle(platform::KeyPressed{KeyCode::Up});
-    input.handle(platform::MouseButtonPressed{MouseButton::Left});
+    platform::update_input(input, platform::KeyPressed{KeyCode::Up});
+    platform::update_input(input, platform::MouseButtonPressed{MouseButton::Left});
     input.begin_frame();
-    input.handle(platform::WindowFocusChanged{false});
+    platform::update_input(input, platform::WindowFocusChanged{false});
     EXPECT_FALSE(input.keys.pressed(KeyCode::Up));
     EXPECT_TRUE(input.keys.just_released(KeyCode::Up));
     EXPECT_FALSE(input.mouse_buttons.pressed(MouseButton::Left));

@@ -1,4 +1,5 @@
 #include "engine/input/input_state.hpp"
+#include "engine/platform/input_events.hpp"
 #include "engine/platform/platform.hpp"
 
 #include <SDL2/SDL.h>
@@ -115,7 +116,7 @@ TEST(OffscreenPlatform, PumpedEventsDriveTheInputState) {
     input.begin_frame();
     events.clear();
     platform->poll_events(events);
-    for (const Event& e : events) input.handle(e);
+    for (const Event& e : events) update_input(input, e);
     EXPECT_TRUE(input.keys.just_pressed(engine::input::KeyCode::ShiftLeft));
     EXPECT_TRUE(input.shift());
 }
