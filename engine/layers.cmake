@@ -49,8 +49,8 @@ set(ENGINE_LAYER_EXCEPTIONS
   # conditions: schedules and conditions are to move below both.
   state/state.hpp:app
   state/state_machine.hpp:app
-  # The asset server decodes images and fonts itself.
+  # The asset server declares the image loader and the asset plugin registers
+  # images and meshes; texture-atlas layouts use the draw lists' rectangle.
   asset/asset_server.hpp:render
-  asset/asset_server.cpp:text
   asset/plugin.cpp:render
   asset/types.hpp:render)

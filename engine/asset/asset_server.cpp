@@ -1,11 +1,6 @@
 #include "engine/asset/asset_server.hpp"
 
 #include "engine/log/log.hpp"
-#include "engine/text/font.hpp"
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
 
 #include <fstream>
 #include <iterator>
@@ -17,27 +12,8 @@ namespace {
 auto logger() { return log::target("engine::asset"); }
 }  // namespace
 
-render::Image AssetLoader<render::Image>::load(std::vector<std::uint8_t> bytes, const std::string& path,
-                                                const LoadSettings& settings) {
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-    if (!data) throw std::runtime_error("image " + path + " could not be decoded: " + stbi_failure_reason());
-    std::vector<std::uint8_t> pixels(data, data + static_cast<std::size_t>(w) * h * 4);
-    stbi_image_free(data);
-    render::Image image(w, h, std::move(pixels));
-    image.keep_pixels = !settings.gpu_only;
-    return image;
-}
-
 Shader AssetLoader<Shader>::load(std::vector<std::uint8_t> bytes, const std::string& path, const LoadSettings&) {
     return Shader{path, std::string(bytes.begin(), bytes.end())};
-}
-
-FontAsset AssetLoader<FontAsset>::load(std::vector<std::uint8_t> bytes, const std::string& path,
-                                       const LoadSettings&) {
-    auto loaded = text::Font::from_bytes(std::move(bytes), path);
-    if (!loaded) throw std::runtime_error("font " + path + " could not be loaded: " + loaded.error);
-    return FontAsset{std::move(loaded.font)};
 }
 
 AssetServer::AssetServer(std::filesystem::path root, std::size_t io_threads)
