@@ -6,7 +6,7 @@
 // (CheckVersion, FetchCharacters, GenerateLoginToken) are only recorded.
 // Keys, text and clicks go in through the window layer, as a player's do.
 #include "engine/app/app.hpp"
-#include "engine/app/default_plugins.hpp"
+#include "engine/default_plugins/default_plugins.hpp"
 #include "engine/asset/asset_server.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/input/key_code.hpp"
