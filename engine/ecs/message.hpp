@@ -100,7 +100,7 @@ template <class T>
 struct Param<MessageReader<T>> {
     using State = std::uint64_t;  // the next sequence number this reader has not seen
     static State init(World&, SystemMeta&) { return 0; }
-    static bool ready(State& s, RunContext& ctx) { return Param<MessageWriter<T>>::ready(s_dummy(), ctx); }
+    static bool ready(State&, RunContext& ctx) { return Param<MessageWriter<T>>::ready(s_dummy(), ctx); }
     static MessageReader<T> fetch(State& s, RunContext& ctx) {
         return MessageReader<T>(ctx.world.resource<Messages<T>>(), &s);
     }

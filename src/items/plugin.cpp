@@ -3,20 +3,62 @@
 #include "src/core/animation/tick.hpp"
 #include "src/core/game_state.hpp"
 #include "src/core/instances/instanced_material.hpp"
+#include "src/core/session/session.hpp"
+#include "src/items/changed_tile_queue.hpp"
+#include "src/items/instancing.hpp"
 #include "src/items/material/item_instance.hpp"
 #include "src/items/material/item_material.hpp"
+#include "src/items/session.hpp"
 #include "src/items/ui_item.hpp"
+#include "src/map/viewport.hpp"
 
 #include "engine/state/state.hpp"
 
 namespace items {
 
+// The registrations run in this order; a row whose module is not built yet
+// is a marked line saying what goes there.
 void ItemsPlugin::build(engine::App& app) const {
+    using core::GameState;
+    const auto in_game = [] { return engine::in_state(GameState::InGame); };
+
     app.add_plugin(core::instances::InstancedMaterialPlugin<material::ItemMaterial>{});
-    app.init_resource<core::instances::InstanceManager<material::ItemInstance>>();
+    // TODO(split dialog): the interface toolkit's slider support.
+
+    app.init_resource<instancing::ItemInstances>();
+    app.init_resource<instancing::ChangedTileQueue>();
+    app.init_resource<instancing::ItemState>();
+
+    app.add_systems(engine::Startup, engine::named(&instancing::setup_resources, "items::instancing::setup_resources"));
+    // TODO(inventory): items::inventory::spawn_inventory_ui on entering InGame.
+    app.add_systems(engine::Update,
+                    engine::named(&instancing::process_tile_changed, "items::instancing::process_tile_changed"))
+        .after<map::viewport::ViewportEviction>()
+        .run_if(in_game());
+    // TODO(item icons): items::ui_item::move_dragged_item.
+    // TODO(split dialog): items::split_dialog::sync_split_slider.
+    // TODO(containers): items::container::container_content_changed.
+    // TODO(inventory): update_inventory_ui, update_capacity.
     app.add_systems(engine::Update, engine::named<&ui_item::animate_ui_items>())
         .after<core::animation::AnimationSet>()
-        .run_if(engine::in_state(core::GameState::InGame));
+        .run_if(in_game());
+    app.add_systems(engine::Update,
+                    engine::named(&instancing::update_item_instances, "items::instancing::update_item_instances"))
+        .after<core::animation::AnimationSet>()
+        .run_if(in_game());
+    app.add_systems(engine::PostUpdate,
+                    engine::named(&instancing::upload_instance_buffer, "items::instancing::upload_instance_buffer"))
+        .run_if(in_game());
+    app.add_systems(engine::OnExit(GameState::InGame),
+                    engine::named(&session::cleanup_session, "items::session::cleanup_session"))
+        .in_set<core::session::SessionCleanup>();
+
+    app.add_observer(engine::named(&instancing::on_remove_item, "items::instancing::on_remove_item"));
+    app.add_observer(engine::named(&instancing::on_sheet_evicted, "items::instancing::on_sheet_evicted"));
+    // TODO(split dialog): on_open_split_dialog, on_split_dialog_button.
+    // TODO(item icons): item_drag_started, item_drag_ended.
+    // TODO(containers): on_open_container, on_update_container, on_container_closed_by_server,
+    //   on_container_ui_closed, on_open_parent_container.
 }
 
 }  // namespace items

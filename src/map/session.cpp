@@ -1,0 +1,24 @@
+#include "src/map/session.hpp"
+
+#include "src/map/storage.hpp"
+#include "src/map/viewport.hpp"
+
+namespace map::session {
+
+void cleanup_session(engine::ResMut<map::minimap::MinimapData> minimap, engine::Res<network::IoTaskPool> pool,
+                     engine::Commands commands) {
+    minimap.edit().flush_and_wait(*pool->pool);
+    commands.insert_resource(map::storage::Map{});
+    commands.insert_resource(map::viewport::ViewportCenter{});
+    commands.insert_resource(map::minimap::SaveTimer{});
+    // TODO(minimap window): remove MinimapImageHandle, MinimapZoom and MinimapWindow.
+}
+
+void flush_minimap_on_close(engine::MessageReader<engine::window::WindowCloseRequested> closing,
+                            engine::ResMut<map::minimap::MinimapData> minimap,
+                            engine::Res<network::IoTaskPool> pool) {
+    if (closing.read().empty()) return;
+    minimap.edit().flush_and_wait(*pool->pool);
+}
+
+}  // namespace map::session
