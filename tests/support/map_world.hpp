@@ -73,8 +73,13 @@ public:
         app.init_state(core::GameState::InGame);
     }
     engine::World& world() { return app.world(); }
+    // Write access to a resource, marked changed like a system's ResMut.
     template <class T>
     T& res() {
+        return app.world().resource_mut<T>()->edit();
+    }
+    template <class T>
+    const T& read() {
         return *app.world().resource<T>();
     }
     std::filesystem::path data_dir() const { return data / "Velmoran"; }

@@ -129,7 +129,7 @@ TEST_F(ItemBuffers, TheEndOfASessionClearsTheMapsSpritesRootsAndTables) {
     frame();
     const auto sheets = res<LoadedMaterials>().by_sheet.size();
     res<items::instancing::ChangedTileQueue>().push({1, 1, 7});
-    world().resource<engine::PendingState<core::GameState>>()->value = core::GameState::LoginScreen;
+    world().resource_mut<engine::PendingState<core::GameState>>()->edit().value = core::GameState::LoginScreen;
     frame();
 
     EXPECT_EQ(sprites_total(), 0u);

@@ -58,7 +58,7 @@ protected:
         core::sprite::SpriteTables tables;
         for (auto& g : groups) tables.items.emplace(g->id, g);
         app.insert_resource(core::sprite::Appearances(std::move(sheets), std::move(tables),
-                                                      world().resource<engine::asset::AssetServer>()));
+                                                      world().resource_unmarked<engine::asset::AssetServer>()));
         app.add_observer([this](engine::Trigger<network::events::ClientOutdated>) { ++outdated; });
         app.add_systems(engine::Last, [this](engine::Query<engine::Entity, engine::With<items::instancing::SpawnedItem>> q) {
             sprite_count = q.count();
@@ -80,7 +80,11 @@ protected:
         return map_app->res<T>();
     }
     template <class T>
-    T* get(engine::Entity e) {
+    const T& read() {
+        return map_app->read<T>();
+    }
+    template <class T>
+    const T* get(engine::Entity e) {
         return world().get<T>(e);
     }
     std::vector<engine::Entity> children(engine::Entity e) {

@@ -214,7 +214,7 @@ TEST_F(MinimapInGame, TheEndOfASessionWritesTheChunksAndResetsTheMapButKeepsTheM
     see_tile({1, 1, 7});
     map_app.world().insert_resource(map::viewport::ViewportCenter{Position{1, 1, 7}});
     map_app.app.update();
-    map_app.world().resource<engine::PendingState<core::GameState>>()->value = core::GameState::LoginScreen;
+    map_app.world().resource_mut<engine::PendingState<core::GameState>>()->edit().value = core::GameState::LoginScreen;
     map_app.app.update();
 
     EXPECT_TRUE(fs::exists(file({0, 0, 7}))) << "written before the session's end returns";

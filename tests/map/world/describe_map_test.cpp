@@ -65,7 +65,7 @@ protected:
     Map& map() { return map_app.res<Map>(); }
     map::minimap::MinimapData& minimap() { return map_app.res<map::minimap::MinimapData>(); }
     std::deque<Position>& queued() { return map_app.res<items::instancing::ChangedTileQueue>().positions; }
-    std::optional<Position> center() { return map_app.res<map::viewport::ViewportCenter>().center; }
+    std::optional<Position> center() { return map_app.read<map::viewport::ViewportCenter>().center; }
     // The wire tile number a stored tile came from (its data byte).
     int wire_number(Position p) {
         const map::storage::Tile* t = map().tile(p);

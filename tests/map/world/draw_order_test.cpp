@@ -85,7 +85,7 @@ TEST_F(DrawOrderSystems, DepthsFollowChangedOrdersAndTheMovingPlayerOnly) {
     const engine::Entity a = sprite({1, 128, {100, 200, 7}});
     const engine::Entity b = sprite({0, 0, {100, 200, 7}});
     map_app.app.update();
-    EXPECT_EQ(map_app.res<DrawOrigin>(), (DrawOrigin{92, 194, 7}));
+    EXPECT_EQ(map_app.read<DrawOrigin>(), (DrawOrigin{92, 194, 7}));
     EXPECT_EQ(z(a), 2582144.0f);
     EXPECT_EQ(z(b), 2480640.0f);
     EXPECT_EQ(map_app.world().get<engine::Transform>(a)->translation.x, 5.0f) << "x and y are not this system's";
@@ -93,20 +93,18 @@ TEST_F(DrawOrderSystems, DepthsFollowChangedOrdersAndTheMovingPlayerOnly) {
     map_app.app.update();
     EXPECT_EQ(moved, 0u) << "unchanged orders and origin write nothing";
 
-    map_app.world().get<DrawOrder>(a)->sub = 130;
-    map_app.world().mark_changed<DrawOrder>(a);
+    map_app.world().get_mut<DrawOrder>(a)->edit().sub = 130;
     map_app.app.update();
     EXPECT_EQ(z(a), 2582146.0f);
     EXPECT_EQ(moved, 1u);
 
-    map_app.world().get<Position>(player)->x = 101;
-    map_app.world().mark_changed<Position>(player);
+    map_app.world().get_mut<Position>(player)->edit().x = 101;
     map_app.app.update();
-    EXPECT_EQ(map_app.res<DrawOrigin>(), (DrawOrigin{93, 194, 7}));
+    EXPECT_EQ(map_app.read<DrawOrigin>(), (DrawOrigin{93, 194, 7}));
     EXPECT_EQ(z(b), depth({0, 0, {100, 200, 7}}, {93, 194, 7}));
     EXPECT_EQ(moved, 2u) << "one step of the player recomputes every sprite";
 
-    map_app.world().get<engine::Transform>(b)->translation.z = std::numeric_limits<float>::quiet_NaN();
+    map_app.world().get_mut<engine::Transform>(b)->edit().translation.z = std::numeric_limits<float>::quiet_NaN();
     map_app.world().mark_changed<DrawOrder>(b);
     map_app.app.update();
     EXPECT_FALSE(std::isnan(z(b))) << "a NaN depth is replaced";
@@ -115,7 +113,7 @@ TEST_F(DrawOrderSystems, DepthsFollowChangedOrdersAndTheMovingPlayerOnly) {
 TEST_F(DrawOrderSystems, WithoutAPlayerTheOriginStays) {
     map_app.res<DrawOrigin>() = DrawOrigin{1, 2, 3};
     map_app.app.update();
-    EXPECT_EQ(map_app.res<DrawOrigin>(), (DrawOrigin{1, 2, 3}));
+    EXPECT_EQ(map_app.read<DrawOrigin>(), (DrawOrigin{1, 2, 3}));
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ protected:
     }
     void put_player_on(std::uint8_t z) {
         if (player.is_null()) player = map_app.world().spawn(player::components::Player{}, Position{100, 100, z});
-        map_app.world().get<Position>(player)->z = z;
+        map_app.world().get_mut<Position>(player)->edit().z = z;
     }
 
     test_support::MapApp map_app;

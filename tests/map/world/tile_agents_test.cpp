@@ -39,8 +39,7 @@ protected:
         return e;
     }
     void move(engine::Entity e, Position to) {
-        *world().get<Position>(e) = to;
-        world().mark_changed<Position>(e);
+        world().get_mut<Position>(e)->set(to);
     }
     std::uint32_t slot(engine::Entity e) { return world().get<StackSlot>(e)->value; }
     std::vector<std::uint16_t> stack(Position p) {

@@ -151,8 +151,7 @@ TEST_F(Eviction, TheTilesAroundThePlayersPredictedStepStay) {
     map_app.app.update();
     EXPECT_NE(map().tile(ahead), nullptr);
 
-    map_app.world().get<Position>(player)->x = 101;
-    map_app.world().mark_changed<Position>(player);
+    map_app.world().get_mut<Position>(player)->edit().x = 101;
     map_app.app.update();
     EXPECT_EQ(map().tile(ahead), nullptr) << "the player's move alone re-runs the eviction";
 }
