@@ -78,13 +78,6 @@ bool World::contains(Entity e) const {
            metas_[e.index].state != EntityMeta::Free;
 }
 
-std::optional<EntityLocation> World::location(Entity e) const {
-    if (e.index >= metas_.size()) return std::nullopt;
-    const EntityMeta& m = metas_[e.index];
-    if (m.generation != e.generation || m.state != EntityMeta::Live) return std::nullopt;
-    return EntityLocation{m.table, m.row};
-}
-
 bool World::ready_for_insert(Entity e) {
     if (!contains(e)) return false;
     if (metas_[e.index].state == EntityMeta::Reserved) build_reserved(e);

@@ -259,7 +259,14 @@ public:
     void trim_removed(Tick tick);
 
     // ---- storage access for queries ---------------------------------------
-    std::optional<EntityLocation> location(Entity e) const;
+    // Where a live entity's row is; nothing for one that is not live. Inline:
+    // every query lookup of one entity goes through it.
+    std::optional<EntityLocation> location(Entity e) const {
+        if (e.index >= metas_.size()) return std::nullopt;
+        const EntityMeta& m = metas_[e.index];
+        if (m.generation != e.generation || m.state != EntityMeta::Live) return std::nullopt;
+        return EntityLocation{m.table, m.row};
+    }
     std::size_t table_count() const { return tables_.size(); }
     Table& table(std::size_t i) { return *tables_[i]; }
 

@@ -1,7 +1,7 @@
 #include "engine/transform/propagate.hpp"
 
 #include <algorithm>
-#include <unordered_set>
+#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -30,31 +30,43 @@ void propagate(ChangedQuery& changed, const RemovedComponents<Parent>& orphaned,
         if (const Parent* p = parents.get(e)) return p->get();
         return std::nullopt;
     };
-    std::vector<std::pair<std::size_t, Entity>> by_depth;
-    by_depth.reserve(dirty.size());
+    // The dirty entities by depth (hierarchies are shallow, so a bucket per
+    // depth), each with its parent.
+    struct Start {
+        Entity entity;
+        std::optional<Entity> parent;
+    };
+    std::vector<std::vector<Start>> by_depth;
     for (Entity e : dirty) {
+        const std::optional<Entity> parent = parent_of(e);
         std::size_t depth = 0;
-        for (auto p = parent_of(e); p; p = parent_of(*p)) ++depth;
-        by_depth.emplace_back(depth, e);
+        for (auto p = parent; p; p = parent_of(*p)) ++depth;
+        if (depth >= by_depth.size()) by_depth.resize(depth + 1);
+        by_depth[depth].push_back({e, parent});
     }
-    std::sort(by_depth.begin(), by_depth.end(),
-              [](const auto& l, const auto& r) { return l.first < r.first; });
 
-    // An entity recomputed on the way down from a dirty ancestor is done.
-    std::unordered_set<Entity> done;
-    std::vector<Entity> stack;
-    for (const auto& [depth, start] : by_depth) {
-        if (done.contains(start)) continue;
-        stack.assign(1, start);
+    // An entity recomputed on the way down from a dirty ancestor is done;
+    // marked by entity index (a stale id of a reused index is never dirty
+    // here, as only live entities are walked).
+    std::vector<bool> done;
+    const auto is_done = [&](Entity e) { return e.index < done.size() && done[e.index]; };
+    const auto mark_done = [&](Entity e) {
+        if (e.index >= done.size()) done.resize(std::max<std::size_t>(e.index + 1, done.size() * 2));
+        done[e.index] = true;
+    };
+    std::vector<std::pair<Entity, std::optional<Entity>>> stack;
+    for (const Start& start : std::views::join(by_depth)) {
+        if (is_done(start.entity)) continue;
+        stack.assign(1, {start.entity, start.parent});
         while (!stack.empty()) {
-            const Entity e = stack.back();
+            const auto [e, parent] = stack.back();
             stack.pop_back();
-            const std::optional<bool> outcome = update(e, parent_of(e));
+            const std::optional<bool> outcome = update(e, parent);
             if (!outcome) continue;
-            done.insert(e);
+            mark_done(e);
             if (!*outcome) continue;
             if (const Children* kids = children.get(e))
-                for (Entity child : *kids) stack.push_back(child);
+                for (Entity child : *kids) stack.emplace_back(child, e);
         }
     }
 }

@@ -31,6 +31,8 @@ struct Affine2 {
 
     // Scale, then rotate counter-clockwise by `radians`, then translate.
     static Affine2 from_scale_rotation_translation(Vec2 scale, float radians, Vec2 t) {
+        // Most things are not rotated; skip the trigonometry for them.
+        if (radians == 0) return {scale.x, 0, 0, scale.y, t.x, t.y};
         const float cs = std::cos(radians), sn = std::sin(radians);
         return {cs * scale.x, sn * scale.x, -sn * scale.y, cs * scale.y, t.x, t.y};
     }
