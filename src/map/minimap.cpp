@@ -18,8 +18,6 @@ namespace {
 
 auto logger() { return engine::log::target("velmoran_client::map::minimap"); }
 
-using core::items::ItemFlag;
-
 // Writes one chunk file: its folder first (so that the failure can be told
 // apart), then the bytes through a temporary sibling. Whether it worked.
 bool write_chunk_file(const ChunkJob& job) {
@@ -152,19 +150,9 @@ void MinimapData::flush_and_wait(engine::TaskPool& pool) {
 
 // ---------------------------------------------------------------- recording
 
-CellValues cell_values(const std::vector<core::items::SharedTileItem>& items) {
-    CellValues v;
-    const bool avoid = std::any_of(items.begin(), items.end(),
-                                   [](const auto& item) { return item->config->has(ItemFlag::Avoid); });
-    if (!avoid) v.speed = static_cast<std::uint8_t>(
-        std::min<std::uint16_t>(map::storage::ground_speed_of(items).value_or(0), kMaxSpeed));
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if ((*it)->config->minimap_color) {
-            v.colour = *(*it)->config->minimap_color;
-            break;
-        }
-    }
-    return v;
+CellValues cell_values(const map::storage::TileFacts& facts) {
+    const std::uint16_t speed = facts.avoid ? 0 : facts.ground_speed.value_or(0);
+    return {static_cast<std::uint8_t>(std::min<std::uint16_t>(speed, kMaxSpeed)), facts.colour.value_or(0)};
 }
 
 bool record_tile(const network::messages::TileItems& wire, Position position, map::storage::Map& map,
@@ -173,17 +161,27 @@ bool record_tile(const network::messages::TileItems& wire, Position position, ma
         logger()->warn("tile {} lies on no floor the client keeps; dropped", map::position::tile_form(position));
         return false;
     }
-    auto items = configs.resolve_items(wire.items);
-    if (!items) {
-        commands.trigger(network::events::ClientOutdated{});
-        return false;
+    // The new list is built aside, so that an unknown item leaves the tile
+    // as it was; its buffer is kept from tile to tile.
+    thread_local std::vector<core::items::SharedTileItem> items;
+    items.clear();
+    for (const auto& entry : wire.items) {
+        if (!entry) break;
+        auto record = map.item_record(configs, entry->id.value, entry->subtype);
+        if (!record) {
+            items.clear();
+            commands.trigger(network::events::ClientOutdated{});
+            return false;
+        }
+        items.push_back(std::move(record));
     }
-    const std::uint8_t before = map.elevation(position);
-    map::storage::Tile& tile = map.tile_mut(position);
-    tile.items = std::move(*items);
-    if (map::storage::elevation_of(tile.items) != before)
-        commands.trigger(agent::movement::UpdateElevation{position});
-    const CellValues v = cell_values(tile.items);
+    map::storage::Tile& tile = map.tiles.try_emplace(position).first->second;
+    const std::uint8_t before = map::storage::elevation_of(tile.items);
+    tile.items.swap(items);
+    items.clear();
+    const map::storage::TileFacts facts = map::storage::tile_facts(tile.items);
+    if (facts.elevation != before) commands.trigger(agent::movement::UpdateElevation{position});
+    const CellValues v = cell_values(facts);
     minimap.record(position, v.speed, v.colour);
     return true;
 }

@@ -17,6 +17,7 @@
 #include "src/core/items/item_config.hpp"
 #include "src/map/chunk_file.hpp"
 #include "src/map/position.hpp"
+#include "src/map/storage.hpp"
 #include "src/network/io_pool.hpp"
 #include "src/network/messages/value_types.hpp"
 
@@ -33,10 +34,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-namespace map::storage {
-class Map;
-}
 
 namespace map::minimap {
 
@@ -115,15 +112,15 @@ struct MinimapData {
     void flush_and_wait(engine::TaskPool& pool);
 };
 
-// Walk cost and colour of a tile's minimap cell from its items: speed 0
-// when an item is to be avoided, else the ground speed of a walkable tile
-// (0 without), capped at 254; colour from the top-most item that has one.
+// Walk cost and colour of a tile's minimap cell: speed 0 when an item is to
+// be avoided, else the ground speed of a walkable tile (0 without), capped
+// at 254; colour from the top-most item that has one, else 0.
 struct CellValues {
     std::uint8_t speed = 0;
     std::uint8_t colour = 0;
     friend bool operator==(const CellValues&, const CellValues&) = default;
 };
-CellValues cell_values(const std::vector<core::items::SharedTileItem>& items);
+CellValues cell_values(const map::storage::TileFacts& facts);
 
 // Stores one received tile: resolves its items in the catalogue (up to the
 // first empty entry), replaces the tile's item list in the Map (creating the

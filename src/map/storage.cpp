@@ -99,12 +99,12 @@ std::uint8_t Map::elevation(Position position) const {
 
 bool Map::is_walkable(Position position) const {
     const Tile* t = tile(position);
-    return t && storage::is_walkable(t->items);
+    return t && tile_facts(t->items).walkable;
 }
 
 std::optional<std::uint16_t> Map::ground_speed(Position position) const {
     const Tile* t = tile(position);
-    return t ? ground_speed_of(t->items) : std::nullopt;
+    return t ? tile_facts(t->items).ground_speed : std::nullopt;
 }
 
 std::vector<Position> Map::take_changed_stacks() {
@@ -113,32 +113,51 @@ std::vector<Position> Map::take_changed_stacks() {
     return taken;
 }
 
+SharedTileItem Map::item_record(const core::items::ItemConfigs& configs, std::uint16_t id, std::uint8_t data) {
+    const std::uint32_t key = (std::uint32_t{id} << 8) | data;
+    auto it = records.find(key);
+    if (it != records.end()) return it->second;
+    auto config = configs.get(id);
+    if (!config) return nullptr;
+    return records.emplace(key, std::make_shared<const TileItem>(TileItem{std::move(config), data})).first->second;
+}
+
 std::uint8_t elevation_of(const std::vector<SharedTileItem>& items) {
-    unsigned sum = 0;
-    int counted = 0;
+    unsigned elevation = 0;
+    int elevated = 0;
     for (const auto& item : items) {
-        if (counted == 3) break;
+        if (elevated == 3) break;
         if (!item->config->elevation) continue;
-        sum += *item->config->elevation;
-        ++counted;
+        elevation += *item->config->elevation;
+        ++elevated;
     }
-    return static_cast<std::uint8_t>(std::min(sum, 255u));
+    return static_cast<std::uint8_t>(std::min(elevation, 255u));
 }
 
-bool is_walkable(const std::vector<SharedTileItem>& items) {
-    bool ground = false;
+TileFacts tile_facts(const std::vector<SharedTileItem>& items) {
+    TileFacts facts;
+    unsigned elevation = 0;
+    int elevated = 0;
+    bool ground = false, blocked = false;
+    std::optional<std::uint16_t> speed;
     for (const auto& item : items) {
-        if (item->config->has(ItemFlag::NotWalkable)) return false;
-        ground = ground || item->config->has(ItemFlag::IsGround);
+        const core::items::ItemConfig& c = *item->config;
+        for (ItemFlag f : c.flags) {
+            ground = ground || f == ItemFlag::IsGround;
+            blocked = blocked || f == ItemFlag::NotWalkable;
+            facts.avoid = facts.avoid || f == ItemFlag::Avoid;
+        }
+        if (c.elevation && elevated < 3) {
+            elevation += *c.elevation;
+            ++elevated;
+        }
+        if (!speed) speed = c.ground_speed;
+        if (c.minimap_color) facts.colour = c.minimap_color;
     }
-    return ground;
-}
-
-std::optional<std::uint16_t> ground_speed_of(const std::vector<SharedTileItem>& items) {
-    if (!is_walkable(items)) return std::nullopt;
-    for (const auto& item : items)
-        if (item->config->ground_speed) return item->config->ground_speed;
-    return std::nullopt;
+    facts.elevation = static_cast<std::uint8_t>(std::min(elevation, 255u));
+    facts.walkable = ground && !blocked;
+    if (facts.walkable) facts.ground_speed = speed;
+    return facts;
 }
 
 }  // namespace map::storage

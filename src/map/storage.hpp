@@ -83,12 +83,34 @@ struct TopItem {
     std::size_t index = 0;
 };
 
+// What the queries and the minimap read of a tile's items, in one pass.
+struct TileFacts {
+    // The sum of the elevations of the first three items (bottom first) that
+    // have one, saturating at 255.
+    std::uint8_t elevation = 0;
+    // Some item is ground and no item blocks walking.
+    bool walkable = false;
+    // The ground speed of the first item (bottom first) that has one, on a
+    // walkable tile.
+    std::optional<std::uint16_t> ground_speed;
+    // Some item is one that walkers avoid.
+    bool avoid = false;
+    // The minimap colour of the top-most item that has one.
+    std::optional<std::uint8_t> colour;
+};
+TileFacts tile_facts(const std::vector<SharedTileItem>& items);
+// Only the elevation of tile_facts, for the callers that need no more.
+std::uint8_t elevation_of(const std::vector<SharedTileItem>& items);
+
 class Map {
 public:
     std::unordered_map<Position, Tile> tiles;
     std::unordered_map<AgentId, engine::Entity, AgentIdHash> agent_entities;
     std::unordered_map<AgentId, Position, AgentIdHash> agent_positions;
     std::unordered_set<Position> changed_stacks;
+    // The item records made so far, by item id and data byte. Records never
+    // change once made, so every tile showing the same item shares one.
+    std::unordered_map<std::uint32_t, SharedTileItem> records;
 
     // Puts creature `id` on the tile at `position` (created when missing):
     // out of the list of the tile it was recorded on (others keep their
@@ -124,11 +146,10 @@ public:
     // Takes the whole set of tiles whose creature list changed, leaving it
     // empty (its allocation is kept).
     std::vector<Position> take_changed_stacks();
-};
 
-// The pure forms of the tile queries, over an item list.
-std::uint8_t elevation_of(const std::vector<SharedTileItem>& items);
-bool is_walkable(const std::vector<SharedTileItem>& items);
-std::optional<std::uint16_t> ground_speed_of(const std::vector<SharedTileItem>& items);
+    // The shared record of item `id` with `data`, made from the catalogue on
+    // first use; null when the catalogue lacks the id.
+    SharedTileItem item_record(const core::items::ItemConfigs& configs, std::uint16_t id, std::uint8_t data);
+};
 
 }  // namespace map::storage

@@ -26,10 +26,10 @@ using core::items::ItemFlag;
 // One item kind of a test catalogue.
 struct ItemKind {
     std::uint16_t id = 0;
-    std::vector<ItemFlag> flags;
-    std::optional<std::uint8_t> elevation;
-    std::optional<std::uint16_t> ground_speed;
-    std::optional<std::uint8_t> minimap_color;
+    std::vector<ItemFlag> flags{};
+    std::optional<std::uint8_t> elevation{};
+    std::optional<std::uint16_t> ground_speed{};
+    std::optional<std::uint8_t> minimap_color{};
 };
 
 inline core::items::ItemConfigs item_catalogue(std::initializer_list<ItemKind> kinds) {
