@@ -29,11 +29,14 @@ void ItemsPlugin::build(engine::App& app) const {
     app.init_resource<instancing::ChangedTileQueue>();
     app.init_resource<instancing::ItemState>();
 
-    app.add_systems(engine::Startup, engine::named(&instancing::setup_resources, "items::instancing::setup_resources"));
+    app.add_systems(engine::Startup, engine::named<&instancing::setup_resources>());
     // TODO(inventory): items::inventory::spawn_inventory_ui on entering InGame.
-    app.add_systems(engine::Update,
-                    engine::named(&instancing::process_tile_changed, "items::instancing::process_tile_changed"))
+    // The rebuild and the record updates both write the instance table:
+    // chained, the rebuild first, after the eviction and the animation step.
+    app.add_systems(engine::Update, engine::chain(engine::named<&instancing::process_tile_changed>(),
+                                                  engine::named<&instancing::update_item_instances>()))
         .after<map::viewport::ViewportEviction>()
+        .after<core::animation::AnimationSet>()
         .run_if(in_game());
     // TODO(item icons): items::ui_item::move_dragged_item.
     // TODO(split dialog): items::split_dialog::sync_split_slider.
@@ -42,19 +45,15 @@ void ItemsPlugin::build(engine::App& app) const {
     app.add_systems(engine::Update, engine::named<&ui_item::animate_ui_items>())
         .after<core::animation::AnimationSet>()
         .run_if(in_game());
-    app.add_systems(engine::Update,
-                    engine::named(&instancing::update_item_instances, "items::instancing::update_item_instances"))
-        .after<core::animation::AnimationSet>()
-        .run_if(in_game());
     app.add_systems(engine::PostUpdate,
-                    engine::named(&instancing::upload_instance_buffer, "items::instancing::upload_instance_buffer"))
+                    engine::named<&instancing::upload_instance_buffer>())
         .run_if(in_game());
     app.add_systems(engine::OnExit(GameState::InGame),
-                    engine::named(&session::cleanup_session, "items::session::cleanup_session"))
+                    engine::named<&session::cleanup_session>())
         .in_set<core::session::SessionCleanup>();
 
-    app.add_observer(engine::named(&instancing::on_remove_item, "items::instancing::on_remove_item"));
-    app.add_observer(engine::named(&instancing::on_sheet_evicted, "items::instancing::on_sheet_evicted"));
+    app.add_observer(engine::named<&instancing::on_remove_item>());
+    app.add_observer(engine::named<&instancing::on_sheet_evicted>());
     // TODO(split dialog): on_open_split_dialog, on_split_dialog_button.
     // TODO(item icons): item_drag_started, item_drag_ended.
     // TODO(containers): on_open_container, on_update_container, on_container_closed_by_server,

@@ -33,40 +33,39 @@ void MapPlugin::build(engine::App& app) const {
 
     app.add_plugin(minimap_ui::MinimapPlugin{});
 
-    app.add_observer(engine::named(&events::on_describe_map, "map::events::on_describe_map"));
-    app.add_observer(engine::named(&events::on_tile_changed, "map::events::on_tile_changed"));
+    app.add_observer(engine::named<&events::on_describe_map>());
+    app.add_observer(engine::named<&events::on_tile_changed>());
 
     app.add_systems(engine::Startup,
-                    engine::group(engine::named(&minimap::load_from_disk, "map::minimap::load_from_disk"),
-                                  engine::named(&floors::setup_floors, "map::floors::setup_floors")));
+                    engine::group(engine::named<&minimap::load_from_disk>(),
+                                  engine::named<&floors::setup_floors>()));
     app.add_systems(engine::PreUpdate,
-                    engine::chain(engine::named(&tile_agents::sync_tile_agents, "map::tile_agents::sync_tile_agents"),
-                                  engine::named(&tile_agents::restack_tile_agents,
-                                                "map::tile_agents::restack_tile_agents")))
+                    engine::chain(engine::named<&tile_agents::sync_tile_agents>(),
+                                  engine::named<&tile_agents::restack_tile_agents>()))
         .run_if(in_game());
     app.add_systems(engine::Update,
-                    engine::named(&viewport::evict_outside_viewport, "map::viewport::evict_outside_viewport"))
+                    engine::named<&viewport::evict_outside_viewport>())
         .in_set<viewport::ViewportEviction>()
         .run_if(in_game());
     // Floors are shown or hidden before visibility is propagated, so a
     // change reaches the drawing in its own frame.
     app.add_systems(engine::PostUpdate,
-                    engine::named(&floors::update_floors_visibility, "map::floors::update_floors_visibility"))
+                    engine::named<&floors::update_floors_visibility>())
         .before<engine::VisibilityPropagateSet>();
     app.configure_sets(engine::PostUpdate,
                        engine::set<draw_order::DrawOrderSet>().before<engine::TransformPropagateSet>());
     app.add_systems(engine::PostUpdate,
-                    engine::chain(engine::named(&draw_order::update_draw_origin, "map::draw_order::update_draw_origin"),
-                                  engine::named(&draw_order::apply_draw_order, "map::draw_order::apply_draw_order")))
+                    engine::chain(engine::named<&draw_order::update_draw_origin>(),
+                                  engine::named<&draw_order::apply_draw_order>()))
         .in_set<draw_order::DrawOrderSet>();
     app.add_systems(engine::FixedUpdate,
-                    engine::named(&minimap::save_dirty_chunks, "map::minimap::save_dirty_chunks"))
+                    engine::named<&minimap::save_dirty_chunks>())
         .run_if(in_game());
     app.add_systems(engine::OnExit(GameState::InGame),
-                    engine::named(&session::cleanup_session, "map::session::cleanup_session"))
+                    engine::named<&session::cleanup_session>())
         .in_set<core::session::SessionCleanup>();
     app.add_systems(engine::Last,
-                    engine::named(&session::flush_minimap_on_close, "map::session::flush_minimap_on_close"))
+                    engine::named<&session::flush_minimap_on_close>())
         .run_if(engine::resource_exists<engine::Messages<engine::window::WindowCloseRequested>>() && in_game());
 }
 

@@ -96,15 +96,14 @@ protected:
             .in_set<core::animation::AnimationSet>()
             .run_if(engine::in_state(core::GameState::InGame));
         app.init_state(core::GameState::InGame);
-        app.update();
-        if (!engine::test::has_renderer(app)) GTEST_SKIP() << "no offscreen renderer here";
-
         auto read = [](const char* path) { return core::assets::read_whole_file(kAssets / path).value_or(""); };
         app.insert_resource(core::sprite::Appearances(core::sprite::parse_sheets(read("configs/sheets.json")),
                                                       core::sprite::parse_sprites(read("configs/sprite.json")),
                                                       world().resource_unmarked<engine::asset::AssetServer>()));
         app.insert_resource(core::items::parse_items(read("configs/items.json")));
         ASSERT_TRUE(world().resource<core::items::ItemConfigs>()->get(Roof)) << "run scripts/prepare-assets.sh";
+        app.update();
+        if (!engine::test::has_renderer(app)) GTEST_SKIP() << "no offscreen renderer here";
 
         engine::render::Camera2d camera;
         camera.clear_color = engine::render::Color::linear(0, 0, 0, 1);
