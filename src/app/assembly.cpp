@@ -70,6 +70,9 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
     // exist together: the sign-in starts as the attempt is settled, and the
     // token is asked for from the character list, after both.
     static constexpr const char* kOneLoginStep = "a waiting login attempt and a running account request never coexist";
+    // Depth goes only to what has a DrawOrder (map sprites, creatures); the
+    // HUD roots and the HUD camera have none.
+    static constexpr const char* kDrawnApart = "draw order writes only entities with a DrawOrder, the overlay none";
     static const std::vector<AcceptedConflict> list = {
         {"Startup: game_ui::assets::setup_game_ui_assets / game_ui::cooldown::setup_cooldown_assets: "
          "resource engine::asset::AssetServer",
@@ -195,6 +198,9 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"PostUpdate: engine::text::layout_text2d / engine::ui::layout_ui_text: "
          "engine::text::TextLayoutInfo, resource engine::text::TextGlyphs",
          "world text and interface text are different entities; the glyph cache as above"},
+        {"PostUpdate: map::draw_order::apply_draw_order / overlay::scale_hud_roots: engine::Transform", kDrawnApart},
+        {"PostUpdate: map::draw_order::apply_draw_order / overlay::fit_hud_target_to_viewport: engine::Transform",
+         kDrawnApart},
         {"PostUpdate: engine::ui::measure_ui_text / engine::ui::size_ui_images: engine::ui::ContentSize",
          "a node's content is its text or its image, never both"},
         {"PostUpdate: overlay::scale_hud_roots / overlay::fit_hud_target_to_viewport: engine::Transform",

@@ -4,6 +4,7 @@
 #include "src/core/game_state.hpp"
 #include "src/core/instances/instanced_material.hpp"
 #include "src/core/session/session.hpp"
+#include "src/core/sprite/appearances.hpp"
 #include "src/items/changed_tile_queue.hpp"
 #include "src/items/instancing.hpp"
 #include "src/items/material/item_instance.hpp"
@@ -33,11 +34,13 @@ void ItemsPlugin::build(engine::App& app) const {
     // TODO(inventory): items::inventory::spawn_inventory_ui on entering InGame.
     // The rebuild and the record updates both write the instance table:
     // chained, the rebuild first, after the eviction and the animation step.
+    // Sprites come from the catalogues, so nothing is drawn (and the queue
+    // waits) until they have loaded.
     app.add_systems(engine::Update, engine::chain(engine::named<&instancing::process_tile_changed>(),
                                                   engine::named<&instancing::update_item_instances>()))
         .after<map::viewport::ViewportEviction>()
         .after<core::animation::AnimationSet>()
-        .run_if(in_game());
+        .run_if(in_game() && engine::resource_exists<core::sprite::Appearances>());
     // TODO(item icons): items::ui_item::move_dragged_item.
     // TODO(split dialog): items::split_dialog::sync_split_slider.
     // TODO(containers): items::container::container_content_changed.
