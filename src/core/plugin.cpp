@@ -14,6 +14,7 @@
 #include "src/core/sheet_eviction/sheet_eviction.hpp"
 #include "src/core/spells/spell_book.hpp"
 #include "src/core/status/player_statuses.hpp"
+#include "src/core/status/status.hpp"
 #include "src/core/systems/ping.hpp"
 
 namespace core {
@@ -36,7 +37,7 @@ void CorePlugin::build(engine::App& app) const {
 
     app.insert_resource(status::PlayerStatuses{});
 
-    // TODO(status): observer core::status::on_player_status_updated.
+    app.add_observer(engine::named<&status::on_player_status_updated>());
 
     app.init_resource<instances::InstanceManager<effects::EffectInstance>>();
     app.add_plugin(sheet_eviction::SheetEvictionPlugin{});

@@ -26,15 +26,12 @@ Node centring_fill() {
 }
 
 engine::Entity spawn_label(engine::Commands& commands, std::string_view label, const assets::GameUiAssets& assets) {
-    engine::ui::ImageNode background;
-    background.image = assets.background_light;
-    background.mode = engine::ui::ImageScaleMode::Tiled;
     const engine::Entity text =
         commands
             .spawn(engine::ui::UiText{}, style::interface_text(std::string(label), assets.font_bold, style::kFontSize,
                                                                style::kTitleWeight, style::kTextGrey))
             .id();
-    const engine::Entity panel = commands.spawn(centring_fill(), std::move(background)).id();
+    const engine::Entity panel = commands.spawn(centring_fill(), style::tiled(assets.background_light)).id();
     commands.entity(panel).add_child(text);
     const engine::Entity outer = commands.spawn(centring_fill()).id();
     commands.entity(outer).add_child(panel);

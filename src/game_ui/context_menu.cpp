@@ -102,11 +102,8 @@ Entity ContextMenu::spawn(engine::Commands& commands, const assets::GameUiAssets
     panel.padding = engine::ui::Sides::all(Val::px(2));
     panel.border = engine::ui::Sides::all(Val::px(1));
     panel.flex_direction = engine::ui::FlexDirection::Column;
-    engine::ui::ImageNode background;
-    background.image = assets.background_light;
-    background.mode = engine::ui::ImageScaleMode::Tiled;
     const Entity panel_e =
-        commands.spawn(ContextMenuPanel{}, panel, style::raised_bevel(), std::move(background)).id();
+        commands.spawn(ContextMenuPanel{}, panel, style::raised_bevel(), style::tiled(assets.background_light)).id();
     commands.entity(panel_e).observe(&stop_propagation<engine::ui::Click>);
     commands.entity(root).add_child(panel_e);
 

@@ -33,19 +33,13 @@ Node full_width_column() {
     return n;
 }
 
-engine::ui::ImageNode tiled(const assets::ImageHandle& image) {
-    engine::ui::ImageNode node;
-    node.image = image;
-    node.mode = engine::ui::ImageScaleMode::Tiled;
-    return node;
-}
 
 }  // namespace
 
 DialogPanel spawn_dialog_panel(engine::Commands& commands, const assets::GameUiAssets& assets, std::string title,
                                const Node& frame) {
     const Entity frame_e = commands.spawn(frame, style::raised_bevel()).id();
-    const Entity background = commands.spawn(full_width_column(), tiled(assets.background_light)).id();
+    const Entity background = commands.spawn(full_width_column(), style::tiled(assets.background_light)).id();
 
     Node bar;
     bar.width = Val::percent(100);
@@ -55,7 +49,7 @@ DialogPanel spawn_dialog_panel(engine::Commands& commands, const assets::GameUiA
     bar.flex_direction = FlexDirection::Row;
     bar.align_items = engine::ui::AlignItems::Center;
     bar.justify_content = engine::ui::JustifyContent::SpaceBetween;
-    const Entity title_bar = commands.spawn(bar, tiled(assets.background_dark)).id();
+    const Entity title_bar = commands.spawn(bar, style::tiled(assets.background_dark)).id();
     const Entity title_text =
         commands
             .spawn(engine::ui::UiText{}, style::interface_text(std::move(title), assets.font_bold, style::kFontSize,

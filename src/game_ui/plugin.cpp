@@ -10,16 +10,22 @@
 #include "src/game_ui/cooldown.hpp"
 #include "src/game_ui/game_overlay/viewport.hpp"
 #include "src/game_ui/login/plugin.hpp"
+#include "src/game_ui/main_ui.hpp"
 #include "src/game_ui/modal.hpp"
 #include "src/game_ui/notices.hpp"
+#include "src/game_ui/readouts.hpp"
 #include "src/game_ui/session.hpp"
 #include "src/game_ui/settings/plugin.hpp"
 #include "src/game_ui/shop/plugin.hpp"
 #include "src/game_ui/skills/plugin.hpp"
+#include "src/game_ui/status_bar.hpp"
 #include "src/game_ui/text_input/plugin.hpp"
 #include "src/game_ui/window/plugin.hpp"
 
+#include "engine/state/state.hpp"
 #include "engine/ui/ui_layout.hpp"
+
+#include <chrono>
 
 namespace game_ui {
 
@@ -32,30 +38,44 @@ void GameUiPlugin::build(engine::App& app) const {
     app.add_plugin(shop::ShopPlugin{});
     app.add_plugin(action_bar::ActionBarPlugin{});
     app.add_plugin(settings::SettingsPlugin{});
+
+    const engine::OnEnter entering_game(core::GameState::InGame);
+    const auto in_game = engine::in_state(core::GameState::InGame);
+    app.add_systems(entering_game, engine::named<&spawn_main_ui>());
+    // TODO(windows, inventory): game_ui::button_row::spawn_button_row on entering
+    //   InGame, after items::inventory::spawn_inventory_ui.
     app.add_systems(engine::Startup, engine::named<&assets::setup_game_ui_assets>());
-    app.add_systems(engine::Update, engine::named<&game_overlay::update_viewport_size>())
-        .run_if(engine::in_state(core::GameState::InGame));
+    app.add_systems(engine::Startup, engine::named<&cooldown::setup_cooldown_assets>());
+    app.add_systems(engine::Startup, engine::named<&status_bar::setup_status_assets>());
+    // TODO(creatures): game_ui::toppanel::update_bar in Update while InGame, once
+    //   the player's Health and Mana exist.
+    // The interface toolkit configures these sets; naming them here lets the
+    // plugin stand without the toolkit too.
+    app.configure_sets(engine::PostUpdate, engine::set<engine::ui::UiContentSet>(),
+                       engine::set<engine::UiLayoutSet>());
+    app.add_systems(engine::PostUpdate, engine::named<&cooldown::update_cooldown_overlays>())
+        .before<engine::ui::UiContentSet>()
+        .run_if(in_game);
+    app.add_systems(engine::PostUpdate, engine::named<&status_bar::update_status_icons>())
+        .before<engine::UiLayoutSet>()
+        .run_if(in_game);
+    app.add_systems(engine::Update, engine::named<&game_overlay::update_viewport_size>()).run_if(in_game);
+    app.add_systems(engine::Update, engine::named<&update_ping>()).run_if(engine::on_timer(std::chrono::seconds(1)));
+    app.add_systems(engine::Update, engine::named<&update_fps>())
+        .run_if(engine::on_timer(std::chrono::milliseconds(500)));
+    app.add_systems(engine::Update, engine::named<&apply_overlay_text_settings>())
+        .run_if(engine::resource_changed<settings::Settings>());
     app.init_resource<modal::ModalOrder>();
     app.add_systems(engine::Update,
                     engine::group(engine::named<&modal::modal_keyboard>(),
                                   engine::named<&button::panel_button_hover>()))
         .in_set<modal::ModalKeyboardSet>();
+    app.add_observer(engine::named<&context_menu::close_other_context_menus>());
     app.add_systems(engine::Update,
                     engine::group(engine::named<&context_menu::close_context_menus_on_escape>(),
                                   engine::named<&context_menu::keep_context_menus_on_screen>()))
-        .run_if(engine::in_state(core::GameState::InGame));
-    app.add_observer(engine::named<&context_menu::close_other_context_menus>());
-    app.add_systems(engine::Startup,
-                    engine::named<&cooldown::setup_cooldown_assets>());
-    // The interface toolkit configures this set; naming it here lets the
-    // plugin stand without the toolkit too.
-    app.configure_sets(engine::PostUpdate, engine::set<engine::ui::UiContentSet>());
-    app.add_systems(engine::PostUpdate,
-                    engine::named<&cooldown::update_cooldown_overlays>())
-        .before<engine::ui::UiContentSet>()
-        .run_if(engine::in_state(core::GameState::InGame));
-    app.add_systems(engine::OnExit(core::GameState::InGame),
-                    engine::named<&session::cleanup_session>())
+        .run_if(in_game);
+    app.add_systems(engine::OnExit(core::GameState::InGame), engine::named<&session::cleanup_session>())
         .in_set<core::session::SessionCleanup>();
     app.add_observer(engine::named<&outdated::on_client_outdated>());
     app.add_observer(engine::named<&outdated::on_dismiss>());

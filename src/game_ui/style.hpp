@@ -5,6 +5,7 @@
 // bold interface font at size 11.
 #include "engine/render/color.hpp"
 #include "engine/text/components.hpp"
+#include "engine/ui/extract.hpp"
 #include "engine/ui/node.hpp"
 
 #include <cstdint>
@@ -34,6 +35,14 @@ inline engine::ui::BorderColor raised_bevel() {
 }
 inline engine::ui::BorderColor sunken_bevel() {
     return {.left = kDarkBevel, .right = kLightBevel, .top = kDarkBevel, .bottom = kLightBevel};
+}
+
+// A panel background: the image repeated in both directions at its own size.
+inline engine::ui::ImageNode tiled(engine::asset::Handle<engine::render::Image> image) {
+    engine::ui::ImageNode node;
+    node.image = std::move(image);
+    node.mode = engine::ui::ImageScaleMode::Tiled;
+    return node;
 }
 
 // One span of interface text.

@@ -271,29 +271,29 @@ TEST_F(AssemblyTest, ExitRequestEndsTheRunWithItsStatus) {
 
 }  // namespace
 
-// The game view's frame follows its area once the game is entered: the
-// interface module sizes it in game.
+// The game view's frame follows its area once the game is entered: the game
+// interface built on entering it sizes its frame to the largest 15:11 shape
+// that fits the area.
 TEST_F(AssemblyTest, GameViewFrameIsSizedToItsAreaInGame) {
     using engine::ui::Node;
-    using engine::ui::Val;
+    using game_ui::game_overlay::GameViewportBorder;
+    using game_ui::game_overlay::GameViewportContainer;
     assemble();
     app_.update();
     auto& world = app_.world();
-    Node area_style;
-    area_style.width = Val::px(1000);
-    area_style.height = Val::px(500);
-    const engine::Entity area = world.spawn(area_style, game_ui::game_overlay::GameViewportContainer{});
-    const engine::Entity frame = world.spawn(Node{}, game_ui::game_overlay::GameViewportBorder{});
-    engine::add_child(world, area, frame);
-
-    app_.update();
-    EXPECT_EQ(world.get<Node>(frame)->width.value, 0) << "not sized outside the game";
+    EXPECT_EQ((world.query<engine::Entity, engine::With<GameViewportBorder>>().count()), 0u)
+        << "no game view outside the game";
 
     world.resource_mut<engine::PendingState<GameState>>()->edit().value = GameState::InGame;
-    world.get_mut<Node>(area)->edit().width = Val::px(1001);  // a fresh layout of the area in game
-    world.mark_changed<Node>(area);
-    for (int i = 0; i < 3; ++i) app_.update();
+    // The frame is sized from the area's last layout, and the area settles
+    // as the frame stops showing the game image at its own size.
+    for (int i = 0; i < 8; ++i) app_.update();
     ASSERT_EQ(state(), GameState::InGame);
-    EXPECT_NEAR(world.get<Node>(frame)->width.value, 670.9091f, 1e-3);
-    EXPECT_NEAR(world.get<Node>(frame)->height.value, 492.0f, 1e-3);
+    const auto area = world.query<const engine::ui::ComputedNode&, engine::With<GameViewportContainer>>().single();
+    const auto frame = world.query<const Node&, engine::With<GameViewportBorder>>().single();
+    ASSERT_TRUE(area && frame);
+    const engine::Vec2 fitted = game_ui::game_overlay::fit_viewport(area->logical_size());
+    EXPECT_GT(fitted.x, 0);
+    EXPECT_NEAR(frame->width.value, fitted.x, 1e-3);
+    EXPECT_NEAR(frame->height.value, fitted.y, 1e-3);
 }

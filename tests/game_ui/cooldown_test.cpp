@@ -80,11 +80,13 @@ TEST(CooldownKeys, BitsNameAGroupOrASpellWithItsGroup) {
 
 // The overlay system in the game, driven by a real-time clock stepped by
 // exactly 10 ms a frame. A probe after it counts the frames in which it
-// wrote each overlay's sweep and text.
+// wrote the test's overlay's sweep and text (the game interface has
+// overlays of its own).
 class CooldownOverlayTest : public testing::Test {
 protected:
     struct Writes {
         int sweeps = 0, texts = 0;
+        Entity overlay, timer;
     };
 
     void SetUp() override {
@@ -97,8 +99,8 @@ protected:
                                        engine::Query<engine::Entity, engine::Changed<engine::text::Text>,
                                                      engine::With<CooldownTimer>>
                                            texts) {
-                              w->sweeps += static_cast<int>(sweeps.count());
-                              w->texts += static_cast<int>(texts.count());
+                              w->sweeps += sweeps.get(w->overlay) ? 1 : 0;
+                              w->texts += texts.get(w->timer) ? 1 : 0;
                           })
             .after<engine::ui::UiContentSet>();
         t.load();
@@ -107,8 +109,10 @@ protected:
                 c, game_ui::cooldown::encode_key(CooldownKey::of_group(SpellGroup::Attack)), &t.assets());
         });
         timer = (*t.world().get<engine::Children>(overlay))[0];
+        writes->overlay = overlay;
+        writes->timer = timer;
         t.app.update();
-        *writes = {};
+        writes->sweeps = writes->texts = 0;
     }
     core::spells::Clock now() {
         return std::chrono::round<core::spells::Clock>(t.world().resource<engine::RealTime>()->elapsed);
@@ -143,7 +147,7 @@ TEST_F(CooldownOverlayTest, ShowsTheSweepAndTimeLeftAndWritesOnlyChanges) {
 
     // 50 frames on: the sweep moved every frame; the text only when its
     // tenth changed, at 900, 800, 700, 600 and 500 ms left.
-    *writes = {};
+    writes->sweeps = writes->texts = 0;
     t.frames(50);
     EXPECT_EQ(writes->sweeps, 50);
     EXPECT_EQ(writes->texts, 5);
@@ -153,7 +157,7 @@ TEST_F(CooldownOverlayTest, ShowsTheSweepAndTimeLeftAndWritesOnlyChanges) {
     // The end clears both in one frame; then nothing is written.
     t.frames(47);
     EXPECT_EQ(text(), "0.1");
-    *writes = {};
+    writes->sweeps = writes->texts = 0;
     t.frames(1);
     EXPECT_TRUE(gradients().empty());
     EXPECT_EQ(text(), "");

@@ -36,7 +36,6 @@ using engine::test::absolute_box;
 class ToolkitDrawTest : public testing::Test {
 protected:
     void SetUp() override {
-        t.app.add_systems(engine::Startup, &camera::spawn_game_camera);
         t.app.insert_resource(core::spells::SpellCooldowns{});
         t.load();
         if (!engine::test::has_renderer(t.app)) GTEST_SKIP() << "no offscreen renderer here";

@@ -1,13 +1,16 @@
 #pragma once
 // The interface toolkit as the client runs it: the engine's default modules
-// in a headless (or offscreen) window, the interface camera and drawing, the
-// text outline and the interface plugin over the sample asset pack, with
-// GameState at InGame. Pointer and keys go in through the window layer, so
-// every test walks the player's own path: platform event, input state,
-// picking, pointer events, observers.
-#include "src/core/spells/cooldowns.hpp"
+// in a headless (or offscreen) window, the interface and game cameras and
+// drawing, the text outline and the interface plugin over the sample asset
+// pack, with GameState at InGame (so the game interface is built in the
+// first frame) unless another state is asked for. Pointer and keys go in
+// through the window layer, so every test walks the player's own path:
+// platform event, input state, picking, pointer events, observers.
 #include "src/camera/cameras.hpp"
 #include "src/core/game_state.hpp"
+#include "src/core/spells/cooldowns.hpp"
+#include "src/core/status/player_statuses.hpp"
+#include "src/core/systems/ping.hpp"
 #include "src/game_ui/assets/assets.hpp"
 #include "src/game_ui/modal.hpp"
 #include "src/game_ui/plugin.hpp"
@@ -199,7 +202,7 @@ public:
 class ToolkitApp : public UiDriver {
 public:
     explicit ToolkitApp(engine::window::WindowMode mode = engine::window::WindowMode::Headless, int width = 640,
-                        int height = 480)
+                        int height = 480, core::GameState initial = core::GameState::InGame)
         : UiDriver(own_app_), env_("APPDATA", dir_.path().string()) {
         engine::DefaultPlugins defaults;
         defaults.window.mode = mode;
@@ -208,10 +211,13 @@ public:
         app.add_plugin(defaults);
         app.add_plugin(engine::ui::UiRenderPlugin{});
         app.add_systems(engine::Startup, &camera::spawn_ui_camera);
+        app.add_systems(engine::Startup, &camera::spawn_game_camera);
         app.add_plugin(text_outline::TextOutlinePlugin{});
-        app.init_state(core::GameState::InGame);
-        // What the interface reads from the core module.
+        // What the core module provides in the client.
         app.insert_resource(core::spells::SpellCooldowns{});
+        app.insert_resource(core::status::PlayerStatuses{});
+        app.insert_resource(core::systems::PingState{});
+        app.init_state(initial);
         app.add_plugin(game_ui::GameUiPlugin{});
     }
 

@@ -1,6 +1,6 @@
 // The interface images: title-bar buttons, empty equipment slots, the
 // button-row icons, the two tiled panel backgrounds, the bar overlay, the
-// title backdrop and the cooldown sheet.
+// title backdrop, the cooldown sheet and the status icons.
 #include "tools/make_sample_assets/pack.hpp"
 
 #include <cmath>
@@ -122,6 +122,33 @@ Canvas cooldown_sheet() {
     return c;
 }
 
+// Eight 9 × 9 status icons in a row, one glyph each on a dark cell: a green
+// drop, a flame, a bolt, a purple swirl, a white arrow, a grey chain link,
+// crossed red swords and a blue shield.
+Canvas status_sheet() {
+    Canvas c(72, 9);
+    for (int i = 0; i < 8; ++i) c.fill_rect(i * 9, 0, 9, 9, rgb(28, 28, 32));
+    c.fill_ellipse(4.5f, 5.5f, 2.5f, 2.5f, rgb(80, 200, 80));  // drop
+    c.line(4, 1, 4, 3, rgb(80, 200, 80));
+    c.fill_ellipse(13.5f, 5.5f, 2.5f, 2.5f, rgb(240, 120, 30));  // flame
+    c.line(13, 1, 14, 4, rgb(250, 200, 60));
+    c.line(24, 1, 21, 4, rgb(250, 230, 80));  // bolt
+    c.line(21, 4, 24, 4, rgb(250, 230, 80));
+    c.line(24, 4, 21, 7, rgb(250, 230, 80));
+    c.rect_outline(29, 2, 5, 5, rgb(170, 90, 200));  // swirl
+    c.set(31, 4, rgb(170, 90, 200));
+    c.line(37, 4, 42, 4, rgb(230, 230, 230));  // arrow
+    c.line(40, 2, 42, 4, rgb(230, 230, 230));
+    c.line(40, 6, 42, 4, rgb(230, 230, 230));
+    c.rect_outline(46, 2, 4, 3, rgb(150, 150, 150));  // chain
+    c.rect_outline(48, 4, 4, 3, rgb(150, 150, 150));
+    c.line(55, 1, 61, 7, rgb(220, 70, 60));  // swords
+    c.line(61, 1, 55, 7, rgb(220, 70, 60));
+    c.fill_rect(65, 1, 5, 4, rgb(70, 110, 200));  // shield
+    c.fill_ellipse(67.5f, 5.0f, 2.5f, 2.5f, rgb(70, 110, 200));
+    return c;
+}
+
 }  // namespace
 
 void write_ui_images(const std::filesystem::path& ui) {
@@ -238,6 +265,7 @@ void write_ui_images(const std::filesystem::path& ui) {
 
     write_png(title_background(), ui / "title_background.png");
     write_png(cooldown_sheet(), ui / "cooldowns.png");
+    write_png(status_sheet(), ui / "statuses.png");
 }
 
 }  // namespace sample_assets

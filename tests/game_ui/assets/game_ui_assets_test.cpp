@@ -102,10 +102,12 @@ std::vector<std::string> all_paths() {
 }
 
 // What the interface plugin's start-up asks for: the table's files, then
-// the cooldown overlays' sheet (CooldownAssets).
+// the cooldown overlays' sheet (CooldownAssets) and the status icons
+// (StatusAssets).
 std::vector<std::string> startup_paths() {
     std::vector<std::string> out = all_paths();
     out.push_back("ui/cooldowns.png");
+    out.push_back("ui/statuses.png");
     return out;
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+// The top bar's two bars: the player's health and mana, each a fill over a
+// sunken frame with the text "current/max" on top.
+#include "engine/ecs/ecs.hpp"
+#include "src/game_ui/assets/assets.hpp"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace game_ui::toppanel {
+
+using engine::Entity;
+
+// The entities of both bars, from spawn_bar; present while the game
+// interface exists.
+struct BarEntities {
+    Entity health_fill;
+    Entity health_text;
+    Entity mana_fill;
+    Entity mana_text;
+};
+
+// A bar's fill ratio: current / max, 0 when the maximum is 0, never outside
+// [0, 1] (a server may report more than the maximum).
+float bar_ratio(std::uint32_t current, std::uint32_t max);
+// "85/120".
+std::string bar_text(std::uint32_t current, std::uint32_t max);
+
+// Spawns one bar as the last child of `parent`: a frame half the parent's
+// width, 15 px high, holding the fill (the bar texture at `overlay_alpha`
+// over blue for mana; health takes its colour from its health state) and the
+// centred text. Returns (fill, text).
+std::pair<Entity, Entity> spawn_bar(Entity parent, engine::Commands& commands, bool health,
+                                    const assets::GameUiAssets& assets, float overlay_alpha);
+
+}  // namespace game_ui::toppanel
