@@ -8,6 +8,8 @@
 #include "src/game_ui/readouts.hpp"
 #include "src/game_ui/style.hpp"
 #include "src/game_ui/toppanel.hpp"
+#include "src/game_ui/window/components.hpp"
+#include "src/game_ui/window/ids.hpp"
 
 #include "engine/render/components.hpp"
 #include "engine/state/state.hpp"
@@ -370,14 +372,17 @@ void spawn_main_ui(engine::Commands commands, engine::Res<camera::GameRenderText
     right.width = Val::px(kSidePanelWidth);
 
     toppanel::BarEntities bars;
+    // New windows try the right dock (rank 0) before the left one.
+    const window::UIWindowDock left_dock{window::next_dock_id()};
+    const window::UIWindowDock right_dock{window::next_dock_id()};
     commands
         .spawn(MainUI{}, engine::StateScoped<core::GameState>{core::GameState::InGame}, root,
                engine::render::RenderLayers::layer(camera::kUiLayer))
         .with_children([&](ChildSpawner& main) {
-            // TODO(windows): the docks carry UIWindowDock (a new dock id each,
-            //   left first), Index 1 and 0, and the right one RightPanelDock.
             main.spawn(LeftPanel{}, side_panel(), style::raised_bevel(), engine::ui::ZIndex{kPanelZ})
-                .with_children([&](ChildSpawner& p) { p.spawn(dock, style::tiled(assets->background_light)); });
+                .with_children([&](ChildSpawner& p) {
+                    p.spawn(left_dock, window::Index{1}, dock, style::tiled(assets->background_light));
+                });
             main.spawn(centre).with_children([&](ChildSpawner& c) {
                 spawn_top_panel(c, commands, *assets, *status_assets, bars);
                 spawn_viewport(c, commands, *assets, *cooldown_assets, *game_image, *hud_image, *settings);
@@ -386,7 +391,10 @@ void spawn_main_ui(engine::Commands commands, engine::Res<camera::GameRenderText
                 spawn_chat(c, commands, *assets, *chat);
             });
             main.spawn(RightPanel{}, right, style::raised_bevel(), engine::ui::ZIndex{kPanelZ})
-                .with_children([&](ChildSpawner& p) { p.spawn(dock, style::tiled(assets->background_light)); });
+                .with_children([&](ChildSpawner& p) {
+                    p.spawn(right_dock, window::Index{0}, window::RightPanelDock{}, dock,
+                            style::tiled(assets->background_light));
+                });
         });
     commands.insert_resource(bars);
 }

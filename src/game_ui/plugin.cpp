@@ -5,6 +5,7 @@
 #include "src/game_ui/action_bar/plugin.hpp"
 #include "src/game_ui/assets/assets.hpp"
 #include "src/game_ui/button.hpp"
+#include "src/game_ui/button_row.hpp"
 #include "src/game_ui/chat/plugin.hpp"
 #include "src/game_ui/context_menu.hpp"
 #include "src/game_ui/cooldown.hpp"
@@ -20,6 +21,7 @@
 #include "src/game_ui/skills/plugin.hpp"
 #include "src/game_ui/status_bar.hpp"
 #include "src/game_ui/text_input/plugin.hpp"
+#include "src/game_ui/toppanel.hpp"
 #include "src/game_ui/window/plugin.hpp"
 
 #include "engine/state/state.hpp"
@@ -41,14 +43,17 @@ void GameUiPlugin::build(engine::App& app) const {
 
     const engine::OnEnter entering_game(core::GameState::InGame);
     const auto in_game = engine::in_state(core::GameState::InGame);
-    app.add_systems(entering_game, engine::named<&spawn_main_ui>());
-    // TODO(windows, inventory): game_ui::button_row::spawn_button_row on entering
-    //   InGame, after items::inventory::spawn_inventory_ui.
+    // Entering the game applies its commands only after its last system,
+    // except between the members of a chain: the button row needs the docks
+    // of the interface.
+    // TODO(inventory): items::inventory::spawn_inventory_ui joins the chain
+    //   between the two, so the button row opens after the inventory window.
+    app.add_systems(entering_game,
+                    engine::chain(engine::named<&spawn_main_ui>(), engine::named<&button_row::spawn_button_row>()));
     app.add_systems(engine::Startup, engine::named<&assets::setup_game_ui_assets>());
     app.add_systems(engine::Startup, engine::named<&cooldown::setup_cooldown_assets>());
     app.add_systems(engine::Startup, engine::named<&status_bar::setup_status_assets>());
-    // TODO(creatures): game_ui::toppanel::update_bar in Update while InGame, once
-    //   the player's Health and Mana exist.
+    app.add_systems(engine::Update, engine::named<&toppanel::update_bar>()).run_if(in_game);
     // The interface toolkit configures these sets; naming them here lets the
     // plugin stand without the toolkit too.
     app.configure_sets(engine::PostUpdate, engine::set<engine::ui::UiContentSet>(),

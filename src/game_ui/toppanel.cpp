@@ -32,10 +32,10 @@ std::pair<Entity, Entity> spawn_bar(Entity parent, engine::Commands& commands, b
     overlay.color = Color::linear(1, 1, 1, overlay_alpha);
     overlay.mode = engine::ui::ImageScaleMode::Tiled;
     overlay.tile_y = false;
-    // TODO(creatures): the fill carries HudBar (ratio 1.0), and the health
-    //   fill HealthState 4, once the creature HUD declares them; its systems
-    //   then size the fill from the ratio and colour the health fill.
-    auto fill_e = commands.spawn(fill, overlay);
+    // The creature HUD sizes the fill from its ratio.
+    // TODO(creatures): the health fill also carries HealthState 4 once the
+    //   creature HUD declares it; its systems then colour that fill.
+    auto fill_e = commands.spawn(fill, overlay, agent::hud::HudBar{1.0f});
     if (!health) fill_e.insert(engine::ui::BackgroundColor{Color::srgb(0, 0, 0.7f)});
 
     Node text;
@@ -55,6 +55,29 @@ std::pair<Entity, Entity> spawn_bar(Entity parent, engine::Commands& commands, b
     const Entity frame_e = commands.spawn(frame, style::sunken_bevel()).add_child(fill_e.id()).add_child(text_e).id();
     commands.entity(parent).add_child(frame_e);
     return {fill_e.id(), text_e};
+}
+
+void update_bar(engine::OptRes<BarEntities> bars,
+                engine::Query<Entity, const network::messages::Health&, const network::messages::Mana&,
+                              engine::With<player::components::Player>>
+                    players,
+                engine::Query<Entity, engine::With<player::components::Player>,
+                              engine::Or<engine::Changed<network::messages::Health>,
+                                         engine::Changed<network::messages::Mana>>>
+                    changed,
+                engine::Query<engine::Mut<agent::hud::HudBar>> fills,
+                engine::Query<engine::Mut<engine::text::Text>> texts) {
+    if (!bars) return;
+    const auto player = players.single();
+    if (!player) return;
+    const auto& [entity, health, mana] = *player;
+    if (!changed.contains(entity)) return;
+    const auto show = [&](Entity fill, Entity text, std::uint32_t current, std::uint32_t max) {
+        if (auto bar = fills.get(fill)) bar->edit().ratio = bar_ratio(current, max);
+        if (auto t = texts.get(text); t && !(*t)->sections.empty()) t->edit().sections[0].text = bar_text(current, max);
+    };
+    show(bars->health_fill, bars->health_text, health.current, health.max);
+    show(bars->mana_fill, bars->mana_text, mana.current, mana.max);
 }
 
 }  // namespace game_ui::toppanel

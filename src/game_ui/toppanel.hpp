@@ -2,7 +2,11 @@
 // The top bar's two bars: the player's health and mana, each a fill over a
 // sunken frame with the text "current/max" on top.
 #include "engine/ecs/ecs.hpp"
+#include "engine/text/components.hpp"
+#include "src/agent/hud.hpp"
 #include "src/game_ui/assets/assets.hpp"
+#include "src/network/messages/value_types.hpp"
+#include "src/player/components.hpp"
 
 #include <cstdint>
 #include <string>
@@ -33,5 +37,19 @@ std::string bar_text(std::uint32_t current, std::uint32_t max);
 // centred text. Returns (fill, text).
 std::pair<Entity, Entity> spawn_bar(Entity parent, engine::Commands& commands, bool health,
                                     const assets::GameUiAssets& assets, float overlay_alpha);
+
+// In the frames in which the player's Health or Mana changed (and nothing
+// while there is not exactly one player): both fills' ratios and both texts
+// from the current values. A bar entity without the component is skipped.
+void update_bar(engine::OptRes<BarEntities> bars,
+                engine::Query<Entity, const network::messages::Health&, const network::messages::Mana&,
+                              engine::With<player::components::Player>>
+                    players,
+                engine::Query<Entity, engine::With<player::components::Player>,
+                              engine::Or<engine::Changed<network::messages::Health>,
+                                         engine::Changed<network::messages::Mana>>>
+                    changed,
+                engine::Query<engine::Mut<agent::hud::HudBar>> fills,
+                engine::Query<engine::Mut<engine::text::Text>> texts);
 
 }  // namespace game_ui::toppanel

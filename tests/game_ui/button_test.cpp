@@ -19,7 +19,10 @@ using game_ui::button::spawn_panel_button;
 
 class PanelButtonTest : public testing::Test {
 protected:
-    void SetUp() override { t.load(); }
+    void SetUp() override {
+        t.load();
+        t.without_game_interface();
+    }
 
     Entity spawn(std::string_view label, std::optional<game_ui::assets::ImageHandle> icon,
                  std::optional<ButtonSize> size) {

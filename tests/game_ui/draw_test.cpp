@@ -50,37 +50,8 @@ protected:
         engine::ui::ImageNode game;
         game.image = t.world().resource<camera::GameRenderTexture>()->image;
         viewport = t.world().spawn(absolute_box(40, 36, 720, 528), game, game_ui::game_overlay::GameViewport{});
-        paint_world();
+        t.paint_game_view();
         t.frames(3);
-    }
-
-    void paint_world() {
-        auto& server = t.world().resource_mut<engine::asset::AssetServer>()->edit();
-        auto& layouts = t.world().resource_mut<engine::asset::Assets<engine::asset::TextureAtlasLayout>>()->edit();
-        const auto terrain = server.load<engine::render::Image>("sheets/terrain.png");
-        const auto outfits = server.load<engine::render::Image>("sheets/outfits.png");
-        const auto terrain_grid = layouts.add(engine::asset::TextureAtlasLayout::from_grid({32, 32}, 8, 2));
-        const auto outfit_grid = layouts.add(engine::asset::TextureAtlasLayout::from_grid({32, 32}, 8, 6));
-        const auto tile = [&](int x, int y, std::uint32_t cell, const auto& image, const auto& grid, float z) {
-            engine::render::Sprite s;
-            s.image = image;
-            s.atlas = engine::render::TextureAtlas{grid, cell};
-            t.world().spawn(s, engine::Transform::from_xyz(-240 + 16 + 32.0f * x, 176 - 16 - 32.0f * y, z));
-        };
-        for (int y = 0; y < 11; ++y)
-            for (int x = 0; x < 15; ++x) {
-                std::uint32_t cell = (x * 7 + y * 3) % 2;  // grass
-                if (x >= 9 && x <= 12 && y >= 2 && y <= 4) cell = 4 + (x + y) % 2;  // the pond
-                if (x == 5 || (y == 7 && x < 5)) cell = 9;                           // the path
-                if (x >= 1 && x <= 3 && y >= 1 && y <= 3) cell = 8;                  // a stone floor
-                tile(x, y, cell, terrain, terrain_grid, 0);
-            }
-        tile(7, 5, 0, outfits, outfit_grid, 1);
-        // Wait for the sheets.
-        for (int i = 0; i < 2000 && server.pending() > 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            t.app.update();
-        }
     }
 
     ToolkitApp t{engine::window::WindowMode::Offscreen, kWidth, kHeight};

@@ -12,6 +12,7 @@
 #include "src/core/status/player_statuses.hpp"
 #include "src/core/systems/ping.hpp"
 #include "src/game_ui/assets/assets.hpp"
+#include "src/game_ui/main_ui.hpp"
 #include "src/game_ui/modal.hpp"
 #include "src/game_ui/plugin.hpp"
 #include "src/game_ui/window/components.hpp"
@@ -23,7 +24,9 @@
 #include "engine/asset/asset_server.hpp"
 #include "engine/render/components.hpp"
 #include "engine/render/plugin.hpp"
+#include "engine/render/components.hpp"
 #include "engine/render/screenshot.hpp"
+#include "engine/transform/transform.hpp"
 #include "engine/ui/extract.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/window/window.hpp"
@@ -151,6 +154,37 @@ public:
         app.update();
     }
 
+    // Draws a small scene into the game image with the game camera: grass,
+    // a pond, a sand path, a stone floor and a creature, 15 by 11 tiles.
+    void paint_game_view() {
+        auto& server = world().resource_mut<engine::asset::AssetServer>()->edit();
+        auto& layouts = world().resource_mut<engine::asset::Assets<engine::asset::TextureAtlasLayout>>()->edit();
+        const auto terrain = server.load<engine::render::Image>("sheets/terrain.png");
+        const auto outfits = server.load<engine::render::Image>("sheets/outfits.png");
+        const auto terrain_grid = layouts.add(engine::asset::TextureAtlasLayout::from_grid({32, 32}, 8, 2));
+        const auto outfit_grid = layouts.add(engine::asset::TextureAtlasLayout::from_grid({32, 32}, 8, 6));
+        const auto tile = [&](int x, int y, std::uint32_t cell, const auto& image, const auto& grid, float z) {
+            engine::render::Sprite s;
+            s.image = image;
+            s.atlas = engine::render::TextureAtlas{grid, cell};
+            world().spawn(s, engine::Transform::from_xyz(-240 + 16 + 32.0f * x, 176 - 16 - 32.0f * y, z));
+        };
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 15; ++x) {
+                std::uint32_t cell = (x * 7 + y * 3) % 2;  // grass
+                if (x >= 9 && x <= 12 && y >= 2 && y <= 4) cell = 4 + (x + y) % 2;  // the pond
+                if (x == 5 || (y == 7 && x < 5)) cell = 9;                           // the path
+                if (x >= 1 && x <= 3 && y >= 1 && y <= 3) cell = 8;                  // a stone floor
+                tile(x, y, cell, terrain, terrain_grid, 0);
+            }
+        tile(7, 5, 0, outfits, outfit_grid, 1);
+        // Wait for the sheets.
+        for (int i = 0; i < 2000 && server.pending() > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            app.update();
+        }
+    }
+
     // Draws a frame and writes the window's pixels to `name` under the
     // folder of test pictures (VELMORAN_SHOTS_DIR, else the temporary one).
     engine::render::CapturedImage screenshot(const std::string& name) {
@@ -234,6 +268,14 @@ public:
         ASSERT_EQ(server.load_state(assets().font_bold).kind, engine::asset::LoadState::Kind::Loaded)
             << "the sample pack did not load (run from the source folder)";
         frames(2);
+    }
+    // Takes down the game interface that entering the game built, for tests
+    // of toolkit parts that want the window to themselves.
+    void without_game_interface() {
+        std::vector<Entity> roots;
+        for (const Entity root : world().query<Entity, engine::With<game_ui::MainUI>>()) roots.push_back(root);
+        for (const Entity root : roots) world().despawn(root);
+        frames(1);
     }
     game_ui::modal::ModalOrder& modal_order() { return world().resource_mut<game_ui::modal::ModalOrder>()->edit(); }
 

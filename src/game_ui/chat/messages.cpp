@@ -15,6 +15,8 @@ using engine::ui::Val;
 namespace {
 
 constexpr float kLineFontSize = 11;
+// About one space of the line font.
+constexpr float kSpaceWidth = 4;
 
 void scroll_to_bottom(engine::Query<engine::Mut<engine::ui::ScrollPosition>, engine::With<MessagePanel>>& panels) {
     if (auto panel = panels.single()) panel->edit().offset = {0, kBottomOffset};
@@ -31,6 +33,9 @@ void spawn_message_line(engine::Commands& commands, Entity parent, const state::
     };
     Node row;
     row.width = Val::percent(100);
+    // The toolkit lets the space that ends the time and the speaker hang
+    // outside their boxes; the gap keeps the three texts apart on screen.
+    row.column_gap = Val::px(kSpaceWidth);
     const Entity line_e =
         commands.spawn(ChatMessageNode{line.seq, channel}, row)
             .with_children([&](engine::ChildSpawner& parts) {

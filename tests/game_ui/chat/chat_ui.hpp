@@ -41,22 +41,23 @@ inline void chat_key(engine::Res<engine::input::ButtonInput<KeyCode>> keys, engi
     commands.trigger(ev::EnterChatMode{});
 }
 
-class ChatUi {
+// The chat of the game interface that `ui` drives: its tabs, strip buttons,
+// drawn lines and field, and the player's gestures on them, each followed by
+// a frame.
+class ChatView {
 public:
-    explicit ChatUi(engine::window::WindowMode mode = engine::window::WindowMode::Headless, int width = 1280,
-                    int height = 720, core::GameState initial = core::GameState::InGame)
-        : t(mode, width, height, initial) {
+    explicit ChatView(game_ui_test::UiDriver& driver) : ui(driver) {
         // Where player control reads its keys: before the chat's systems have
         // seen this frame's Enter.
-        t.app.add_systems(engine::PreUpdate, &chat_key);
+        ui.app.add_systems(engine::PreUpdate, &chat_key);
     }
 
-    engine::World& world() { return t.world(); }
+    engine::World& world() { return ui.world(); }
     const ChatState& state() { return *world().resource<ChatState>(); }
     template <class E>
     void trigger(const E& event) {
         world().trigger(event);
-        t.frames(2);  // laid out
+        ui.frames(2);  // laid out
     }
 
     template <class T>
@@ -114,6 +115,13 @@ public:
         ADD_FAILURE() << "no button " << label;
         return Entity::null();
     }
+    // A text node showing `label` (a dialog's row or button), or null.
+    Entity labelled(const std::string& label) {
+        for (auto [e, text] : world().query<Entity, const engine::text::Text&>())
+            if (!text.sections.empty() && text.sections[0].text == label) return e;
+        ADD_FAILURE() << "nothing shows " << label;
+        return Entity::null();
+    }
     // The drawn lines, each its texts joined.
     std::vector<std::string> drawn_lines() {
         std::vector<std::string> out;
@@ -132,16 +140,16 @@ public:
     }
 
     void click(Entity node, MouseButton button = MouseButton::Left) {
-        t.click_at(t.center_of(node), button);
-        t.frames(1);
+        ui.click_at(ui.center_of(node), button);
+        ui.frames(1);
     }
     void key(KeyCode k) {
-        t.keys({k});
-        t.frames(1);
+        ui.keys({k});
+        ui.frames(1);
     }
     void type(const std::string& text) {
-        engine::window::inject_event(t.app, engine::platform::TextEntered{text});
-        t.frames(1);
+        engine::window::inject_event(ui.app, engine::platform::TextEntered{text});
+        ui.frames(1);
     }
     Entity field() { return the<game_ui::chat::input::ChatInputField>(); }
     const engine::ui::TextInputField& field_state() { return *world().get<engine::ui::TextInputField>(field()); }
@@ -155,11 +163,25 @@ public:
         return std::max(0.0f, (c->content_size.y - c->size.y) * c->inverse_scale_factor);
     }
     void wheel(float lines) {
-        engine::window::inject_event(t.app, engine::platform::MouseWheel{engine::platform::WheelUnit::Line, 0, lines});
-        t.frames(2);
+        engine::window::inject_event(ui.app, engine::platform::MouseWheel{engine::platform::WheelUnit::Line, 0, lines});
+        ui.frames(2);
     }
 
-    ToolkitApp t;
+    game_ui_test::UiDriver& ui;
+};
+
+// The chat in the toolkit's test app, which enters the game at once unless
+// another first state is asked for.
+struct OwnedToolkitApp {
+    ToolkitApp app;
+};
+class ChatUi : private OwnedToolkitApp, public ChatView {
+public:
+    explicit ChatUi(engine::window::WindowMode mode = engine::window::WindowMode::Headless, int width = 1280,
+                    int height = 720, core::GameState initial = core::GameState::InGame)
+        : OwnedToolkitApp{ToolkitApp(mode, width, height, initial)}, ChatView(OwnedToolkitApp::app) {}
+
+    ToolkitApp& t = OwnedToolkitApp::app;
 };
 
 }  // namespace chat_test

@@ -4,6 +4,7 @@
 // and the reset at the end of a session.
 #include "tests/game_ui/toolkit_app.hpp"
 
+#include "src/agent/hud.hpp"
 #include "src/core/session/session.hpp"
 #include "src/core/status/status.hpp"
 #include "src/game_ui/action_bar/bar.hpp"
@@ -15,6 +16,7 @@
 #include "src/game_ui/settings/state.hpp"
 #include "src/game_ui/status_bar.hpp"
 #include "src/game_ui/toppanel.hpp"
+#include "src/player/components.hpp"
 
 #include "engine/diag/frame_time.hpp"
 #include "engine/render/components.hpp"
@@ -169,6 +171,44 @@ TEST_F(GameInterfaceTest, TheTwoBarsSitSideBySideWithTheirFillsAndTexts) {
     EXPECT_NEAR(health.height, 13, 0.5f) << "inside a 15 px frame with a 1 px border";
     EXPECT_NEAR(health.width, mana.width, 0.5f);
     EXPECT_LT(health.left + health.width, mana.left + 0.5f) << "health left of mana";
+}
+
+// The bars follow the one player's Health and Mana as they change; the
+// creature HUD sizes the fills from their ratios.
+TEST_F(GameInterfaceTest, TheBarsFollowThePlayersHealthAndMana) {
+    using network::messages::Health;
+    using network::messages::Mana;
+    t.app.add_systems(engine::Update, &agent::hud::resize_hud_fill);
+    auto& w = t.world();
+    const auto* bars = w.resource<game_ui::toppanel::BarEntities>();
+    ASSERT_NE(bars, nullptr);
+    const auto width_of = [&](Entity fill) { return w.get<engine::ui::Node>(fill)->width; };
+    EXPECT_EQ(width_of(bars->health_fill), Val::percent(100)) << "full before the first values";
+
+    const Entity player = w.spawn(player::components::Player{network::messages::AgentId{7}}, Health{85, 120}, Mana{0, 0});
+    t.frames(2);
+    EXPECT_EQ(text_of(bars->health_text), "85/120");
+    EXPECT_EQ(text_of(bars->mana_text), "0/0");
+    EXPECT_FLOAT_EQ(w.get<agent::hud::HudBar>(bars->health_fill)->ratio, 85.0f / 120.0f);
+    EXPECT_EQ(width_of(bars->mana_fill), Val::percent(0));
+    const float inside_frame = t.box_of(w.get<engine::Parent>(bars->health_fill)->get()).width - 2;
+    EXPECT_NEAR(t.box_of(bars->health_fill).width, inside_frame * 85.0f / 120.0f, 1.0f);
+
+    // Mana alone changing rewrites both bars from the current values.
+    w.get_mut<Health>(player)->edit() = {0, 150};
+    t.frames(1);
+    EXPECT_EQ(text_of(bars->health_text), "0/150");
+    w.get_mut<Mana>(player)->edit() = {30, 60};
+    t.frames(2);
+    EXPECT_EQ(text_of(bars->mana_text), "30/60");
+    EXPECT_EQ(width_of(bars->mana_fill), Val::percent(50));
+    EXPECT_EQ(width_of(bars->health_fill), Val::percent(0));
+
+    // A second player makes the own creature ambiguous: the bars stay.
+    w.spawn(player::components::Player{network::messages::AgentId{8}}, Health{1, 1}, Mana{1, 1});
+    w.get_mut<Health>(player)->edit() = {150, 150};
+    t.frames(2);
+    EXPECT_EQ(text_of(bars->health_text), "0/150");
 }
 
 TEST_F(GameInterfaceTest, TheDividerDraggedWithThePointerResizesTheChat) {

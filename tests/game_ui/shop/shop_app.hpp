@@ -132,6 +132,8 @@ public:
         insert_sample_catalogues(world());
         world().insert_resource(player::components::PlayerInventory{{}, 40000});
         load();
+        without_game_interface();
+        sent.clear();  // the chat's channel request on entering the game
     }
     using ToolkitApp::world;
 

@@ -30,6 +30,7 @@ public:
         : ToolkitApp(mode, width, height) {
         app.add_systems(engine::Update, engine::named<&agent::hud::resize_hud_fill>());
         load();
+        without_game_interface();
         engine::ui::Node place;
         place.left = engine::ui::Val::px(static_cast<float>(width) - 200);
         place.top = engine::ui::Val::px(20);

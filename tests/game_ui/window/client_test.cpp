@@ -27,6 +27,7 @@ Entity spawn_dock(engine::World& world, float left, std::size_t index) {
 TEST(WindowsInTheClient, WindowCarriedToTheOtherDockAndHoverForgottenAtTheSessionEnd) {
     game_ui_test::ToolkitApp t;
     t.load();
+    t.without_game_interface();
     const Entity right = spawn_dock(t.world(), 400, 0);
     const Entity left = spawn_dock(t.world(), 20, 1);
     ui::Node node;
