@@ -59,7 +59,8 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
     // Each of the interface systems below writes the Node (or the Text) of
     // its own entities only: the window it previews, resizes or folds, the
     // game view frame, an open context menu, a bar's fill, a slider's thumb,
-    // a switch's tick, a window's readouts.
+    // a switch's tick, a window's readouts, the top bar's texts and fills,
+    // the frame-rate and ping readouts.
     static constexpr const char* kOwnNodes = "each writes the Node of its own entities only";
     static constexpr const char* kOwnTexts = "each writes the Text of its own entities only";
     static constexpr const char* kSpinnerDots = "the spinner's dots are written by no other system";
@@ -77,6 +78,12 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"Startup: game_ui::assets::setup_game_ui_assets / game_ui::cooldown::setup_cooldown_assets: "
          "resource engine::asset::AssetServer",
          "both only ask for files to load; each keeps its own handles"},
+        {"Startup: game_ui::assets::setup_game_ui_assets / game_ui::status_bar::setup_status_assets: "
+         "resource engine::asset::AssetServer",
+         "each asks for its own files and adds its own atlas layout"},
+        {"Startup: game_ui::cooldown::setup_cooldown_assets / game_ui::status_bar::setup_status_assets: "
+         "resource engine::asset::AssetServer, resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
+         "each asks for its own files and adds its own atlas layout"},
         {"Update: agent::hud::resize_hud_fill / game_ui::window::update_preview_order: engine::ui::Node", kOwnNodes},
         {"Update: agent::hud::resize_hud_fill / game_ui::window::resize_window: engine::ui::Node", kOwnNodes},
         {"Update: agent::hud::resize_hud_fill / game_ui::window::animate_minimize_window: engine::ui::Node", kOwnNodes},
@@ -87,6 +94,9 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          "engine::ui::Node", kOwnNodes},
         {"Update: agent::hud::resize_hud_fill / game_ui::game_overlay::update_viewport_size: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: agent::hud::resize_hud_fill / game_ui::apply_overlay_text_settings: "
+         "engine::ui::Node",
+         kOwnNodes},
         {"Update: agent::hud::resize_hud_fill / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::window::update_preview_order / game_ui::window::resize_window: engine::ui::Node", kOwnNodes},
@@ -100,6 +110,9 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::window::update_preview_order / game_ui::game_overlay::update_viewport_size: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::update_preview_order / game_ui::apply_overlay_text_settings: "
+         "engine::ui::Node",
+         kOwnNodes},
         {"Update: game_ui::window::update_preview_order / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::window::check_window_position_changed / game_ui::login::title::animate_spinner: "
@@ -121,8 +134,14 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::window::resize_window / game_ui::game_overlay::update_viewport_size: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::resize_window / game_ui::apply_overlay_text_settings: "
+         "engine::ui::Node",
+         kOwnNodes},
         {"Update: game_ui::window::resize_window / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::on_window_scroll / game_ui::chat::messages::track_scroll_pinning: "
+         "engine::ui::ScrollPosition",
+         "the windows scroll their own views, the chat its message panel"},
         {"Update: game_ui::window::animate_minimize_window / game_ui::shop::window::sync_shop_slider: "
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::window::animate_minimize_window / game_ui::settings::window::sync_toggle_ticks: "
@@ -131,8 +150,14 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::window::animate_minimize_window / game_ui::game_overlay::update_viewport_size: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::animate_minimize_window / game_ui::apply_overlay_text_settings: "
+         "engine::ui::Node",
+         kOwnNodes},
         {"Update: game_ui::window::animate_minimize_window / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::chat::input::on_chat_mode_changed / game_ui::login::form::tab_switch_field: "
+         "resource engine::ui::InputFocus",
+         kLoginOrPlay},
         {"Update: game_ui::login::title::animate_spinner / game_ui::login::charlist::update_row_highlight: "
          "engine::ui::BackgroundColor",
          kSpinnerDots},
@@ -158,11 +183,29 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          "engine::text::Text", kOwnTexts},
         {"Update: game_ui::skills::window::update_skills_window / game_ui::settings::window::sync_options_slider: "
          "engine::text::Text", kOwnTexts},
+        {"Update: game_ui::skills::window::update_skills_window / game_ui::toppanel::update_bar: "
+         "engine::text::Text, agent::hud::HudBar",
+         kOwnTexts},
+        {"Update: game_ui::skills::window::update_skills_window / game_ui::update_ping: "
+         "engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::skills::window::update_skills_window / game_ui::update_fps: "
+         "engine::text::Text",
+         kOwnTexts},
         {"Update: game_ui::skills::window::update_skills_window / game_ui::login::form::update_password_display: "
          "engine::text::Text",
          kLoginOrPlay},
         {"Update: game_ui::shop::window::refresh_window / game_ui::settings::window::sync_options_slider: "
          "engine::text::Text", kOwnTexts},
+        {"Update: game_ui::shop::window::refresh_window / game_ui::toppanel::update_bar: "
+         "engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::shop::window::refresh_window / game_ui::update_ping: "
+         "engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::shop::window::refresh_window / game_ui::update_fps: "
+         "engine::text::Text",
+         kOwnTexts},
         {"Update: game_ui::shop::window::refresh_window / game_ui::button::panel_button_hover: "
          "engine::ui::BackgroundColor, engine::ui::BorderColor",
          "the shop colours its offer rows and tabs, the buttons their own bevels and highlights"},
@@ -175,21 +218,63 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::shop::window::sync_shop_slider / game_ui::game_overlay::update_viewport_size: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::shop::window::sync_shop_slider / game_ui::apply_overlay_text_settings: "
+         "engine::ui::Node",
+         kOwnNodes},
         {"Update: game_ui::shop::window::sync_shop_slider / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::settings::window::sync_toggle_ticks / game_ui::game_overlay::update_viewport_size: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::settings::window::sync_toggle_ticks / game_ui::apply_overlay_text_settings: "
+         "engine::ui::Node",
+         kOwnNodes},
         {"Update: game_ui::settings::window::sync_toggle_ticks / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::settings::window::sync_options_slider / game_ui::toppanel::update_bar: "
+         "engine::text::Text",
+         kOwnTexts},
         {"Update: game_ui::settings::window::sync_options_slider / game_ui::game_overlay::update_viewport_size: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::settings::window::sync_options_slider / game_ui::update_ping: "
+         "engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::settings::window::sync_options_slider / game_ui::update_fps: "
+         "engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::settings::window::sync_options_slider / game_ui::apply_overlay_text_settings: "
+         "engine::ui::Node",
+         kOwnNodes},
         {"Update: game_ui::settings::window::sync_options_slider / game_ui::login::form::update_password_display: "
          "engine::text::Text",
          kLoginOrPlay},
         {"Update: game_ui::settings::window::sync_options_slider / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::toppanel::update_bar / game_ui::update_ping: "
+         "engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::toppanel::update_bar / game_ui::update_fps: "
+         "engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::toppanel::update_bar / game_ui::login::form::update_password_display: "
+         "engine::text::Text",
+         kLoginOrPlay},
+        {"Update: game_ui::game_overlay::update_viewport_size / game_ui::apply_overlay_text_settings: "
+         "engine::ui::Node",
+         kOwnNodes},
         {"Update: game_ui::game_overlay::update_viewport_size / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::update_ping / game_ui::update_fps: "
+         "engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::update_ping / game_ui::login::form::update_password_display: "
+         "engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::update_fps / game_ui::login::form::update_password_display: "
+         "engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::apply_overlay_text_settings / game_ui::context_menu::keep_context_menus_on_screen: "
+         "engine::ui::Node",
+         kOwnNodes},
         {"Update: network::login::pool_login_task / network::login::pool_generate_game_token: "
          "resource game_ui::login::PendingLoginError",
          "the two tasks never run at once: the game token is asked for only after the character list came"},

@@ -256,7 +256,8 @@ TEST_F(GameInterfaceTest, LeavingTheGameResetsTheSessionAndTheNextEntryStartsAfr
     EXPECT_EQ(t.count_with<game_ui::chat::tabs::ChannelTab>(), 0u);
     EXPECT_EQ(w.resource<ChatState>()->channels.size(), 1u);
     EXPECT_FALSE(w.resource<game_ui::chat::state::ChatMode>()->typing);
-    EXPECT_EQ(w.resource<game_ui::modal::ModalOrder>()->count, 0u);
+    // Modal dialogs count afresh: only those the login screen opened since.
+    EXPECT_EQ(w.resource<game_ui::modal::ModalOrder>()->count, t.count_with<game_ui::modal::ModalDialogRoot>());
     EXPECT_FALSE(w.has_resource<game_ui::toppanel::BarEntities>());
     EXPECT_FALSE(w.has_resource<core::session::SessionEnding>());
 

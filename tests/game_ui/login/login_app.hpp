@@ -19,6 +19,8 @@
 #include "src/core/game_state.hpp"
 #include "src/core/session/session.hpp"
 #include "src/core/spells/cooldowns.hpp"
+#include "src/core/status/player_statuses.hpp"
+#include "src/core/systems/ping.hpp"
 #include "src/game_ui/login/states.hpp"
 #include "src/game_ui/button.hpp"
 #include "src/game_ui/modal.hpp"
@@ -198,6 +200,7 @@ public:
         defaults.window.height = height;
         app.add_plugin(defaults);
         app.add_systems(engine::Startup, &camera::spawn_ui_camera);
+        app.add_systems(engine::Startup, &camera::spawn_game_camera);
         app.add_plugin(text_outline::TextOutlinePlugin{});
         app.add_plugin(game_ui::GameUiPlugin{});
         app.init_state(GameState::LoadingAssets);
@@ -206,6 +209,8 @@ public:
         // What the core module provides in the program, for the interface's
         // in-game systems.
         app.insert_resource(core::spells::SpellCooldowns{});
+        app.insert_resource(core::status::PlayerStatuses{});
+        app.insert_resource(core::systems::PingState{});
         app.add_observer([r = requests_](engine::Trigger<network::version::CheckVersion>,
                                          engine::ResMut<VersionCheck> check) {
             ++r->version_checks;
