@@ -11,6 +11,7 @@ set(VELMORAN_READER_FILES
   ${CMAKE_CURRENT_LIST_DIR}/config/client_config.cpp
   ${CMAKE_CURRENT_LIST_DIR}/config/files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/config/utf8.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/game_ui/action_bar/file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_ui/json_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_ui/settings/persistence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/network/http/json_body.cpp

@@ -78,4 +78,33 @@ std::error_code write_atomically(const std::filesystem::path& target, std::strin
     return {};
 }
 
+FileRead read_whole_file(const std::filesystem::path& path, std::uintmax_t max_bytes) {
+    FileRead out;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        out.status = err == ENOENT ? FileRead::Status::NotFound : FileRead::Status::Failed;
+        if (err != ENOENT) out.error = std::system_category().message(err);
+        return out;
+    }
+    char buffer[4096];
+    out.status = FileRead::Status::Read;
+    while (out.bytes.size() <= max_bytes) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            out.bytes.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            out.status = FileRead::Status::Failed;
+            out.error = std::system_category().message(errno);
+            break;
+        }
+    }
+    ::close(fd);
+    if (out.status == FileRead::Status::Read && out.bytes.size() > max_bytes) out.status = FileRead::Status::TooLarge;
+    if (out.status != FileRead::Status::Read) out.bytes.clear();
+    return out;
+}
+
 }  // namespace config

@@ -1,6 +1,9 @@
 #pragma once
 // The per-user data folder and the one way the client replaces a file in it.
+#include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -24,5 +27,18 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& target);
 // system error of the first step that failed (and then removes the temporary
 // file), or an empty error_code. Never logs: callers say what failed.
 std::error_code write_atomically(const std::filesystem::path& target, std::string_view bytes);
+
+// A whole file read into memory, or why not.
+struct FileRead {
+    enum class Status { Read, NotFound, TooLarge, Failed };
+    Status status = Status::Failed;
+    std::string bytes;  // the content when Read
+    std::string error;  // the system's description when Failed
+};
+
+// Reads the file at `path` whole. A file longer than `max_bytes` is TooLarge
+// and is not read past one byte over the limit.
+FileRead read_whole_file(const std::filesystem::path& path,
+                         std::uintmax_t max_bytes = std::numeric_limits<std::uintmax_t>::max());
 
 }  // namespace config

@@ -25,6 +25,21 @@ void PrettyJsonObject::field(std::string_view key, std::uint64_t value) {
     out_->append(std::to_string(value));
 }
 
+void PrettyJsonObject::field(std::string_view key, std::nullptr_t) {
+    begin_entry(key);
+    out_->append("null");
+}
+
+void PrettyJsonObject::text_field(std::string_view key, std::string_view value) {
+    begin_entry(key);
+    out_->append(nlohmann::json(value).dump());
+}
+
+PrettyJsonObject PrettyJsonObject::object_field(std::string_view key) {
+    begin_entry(key);
+    return PrettyJsonObject(*out_, level_ + 1);
+}
+
 void PrettyJsonObject::finish() {
     if (!empty_) {
         out_->push_back('\n');

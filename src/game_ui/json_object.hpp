@@ -4,6 +4,7 @@
 // are written, and no line feed after the closing brace. The files are
 // compared byte for byte to decide whether to rewrite them, so the text must
 // not depend on a library's formatting choices.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +19,12 @@ public:
 
     void field(std::string_view key, bool value);
     void field(std::string_view key, std::uint64_t value);
+    void field(std::string_view key, std::nullptr_t);
+    // A string value, escaped as JSON requires.
+    void text_field(std::string_view key, std::string_view value);
+    // Starts an object as the value of `key`; finish it before writing the
+    // next entry of this one.
+    PrettyJsonObject object_field(std::string_view key);
     // Closes the object. Nothing may be written after it.
     void finish();
 

@@ -10,11 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <set>
 #include <system_error>
-#include <unistd.h>
 
 namespace game_ui::settings::persistence {
 
@@ -24,34 +21,6 @@ auto logger() { return engine::log::target(kLogTarget); }
 
 // The reader's name for the shape it expects, used in its error texts.
 constexpr std::string_view kShape = "struct SettingsFile";
-
-enum class ReadOutcome { Read, NotFound, Failed };
-
-// Reads the whole file. `error` describes a failure other than not-found.
-ReadOutcome read_whole_file(const std::filesystem::path& path, std::string& text, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ENOENT) return ReadOutcome::NotFound;
-        error = std::system_category().message(err);
-        return ReadOutcome::Failed;
-    }
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            error = std::system_category().message(errno);
-            ::close(fd);
-            return ReadOutcome::Failed;
-        }
-    }
-    ::close(fd);
-    return ReadOutcome::Read;
-}
 
 // Reads the top-level object entry by entry. Unknown keys (with whatever
 // value, nested or not) are skipped; a repeated key, a setting of the wrong
@@ -201,17 +170,18 @@ ParsedSettings parse_settings(std::string_view text) {
 }
 
 Settings load_settings(const std::filesystem::path& path) {
-    std::string text;
-    std::string error;
-    switch (read_whole_file(path, text, error)) {
-        case ReadOutcome::NotFound:
+    config::FileRead read = config::read_whole_file(path);
+    switch (read.status) {
+        case config::FileRead::Status::NotFound:
             return Settings{};
-        case ReadOutcome::Failed:
-            logger()->warn("settings: cannot read {}: {}", path.string(), error);
+        case config::FileRead::Status::Failed:
+        case config::FileRead::Status::TooLarge:
+            logger()->warn("settings: cannot read {}: {}", path.string(), read.error);
             return Settings{};
-        case ReadOutcome::Read:
+        case config::FileRead::Status::Read:
             break;
     }
+    const std::string& text = read.bytes;
     if (!config::is_valid_utf8(text)) {
         logger()->warn("settings: cannot read {}: {}", path.string(), "the file is not valid UTF-8");
         return Settings{};

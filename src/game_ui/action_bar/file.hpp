@@ -1,0 +1,73 @@
+#pragma once
+// The text of a character's action-bar file: its exact writer and its strict
+// reader. Bytes in, slots or the reason they are ignored out; no file access
+// and no engine code, so the reader can be fuzzed on its own.
+//
+// Written form (two-space indentation, no line feed at the end):
+//   {"version": 1, "slots": {"<n>": {"action": {"spell": {"id": 12, "aim": "target"}},
+//                                    "hotkey": "Ctrl+F1"}, ...}}
+// with slots in ascending numeric order, "action" only for a slot with an
+// action, "aim" always (null for none), "hotkey" only for a slot with a key.
+#include "src/game_ui/action_bar/state.hpp"
+
+#include "engine/input/key_code.hpp"
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace game_ui::action_bar::file {
+
+// The only version this client reads, and the one it writes.
+inline constexpr std::uint32_t kFileVersion = 1;
+
+// A key with its modifiers, as a slot's hotkey is stored. Labels put the
+// modifiers in the order Ctrl, Shift, Alt, then the key's name.
+struct FileHotkey {
+    engine::input::KeyCode key = engine::input::KeyCode::Unknown;
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+    friend auto operator<=>(const FileHotkey&, const FileHotkey&) = default;
+};
+
+// One slot of the file: an action, a hotkey, both, or (only when read from a
+// hand-edited file) neither.
+struct ActionSlot {
+    std::optional<SlotAction> action;
+    std::optional<FileHotkey> hotkey;
+    friend bool operator==(const ActionSlot&, const ActionSlot&) = default;
+};
+
+using FileSlots = std::map<std::uint16_t, ActionSlot>;
+
+// The name of a key that can be bound (F1-F12, 0-9, A-Z, Num0-Num9, Ins,
+// Del, Home, End, PgUp, PgDn, the arrows, Enter), or none.
+std::optional<std::string_view> key_label_name(engine::input::KeyCode key);
+// "Ctrl+Shift+Alt+" as held, then the key's name, or "?" for a key without one.
+std::string hotkey_label(const FileHotkey& hotkey);
+// The hotkey a label names: the last "+"-separated piece a key name, every
+// other piece exactly "Ctrl", "Shift" or "Alt" in any order and number.
+std::optional<FileHotkey> parse_hotkey_label(std::string_view label);
+
+// The file text for `slots`. Never fails.
+std::string action_bar_to_json(const FileSlots& slots);
+
+// Why a file is ignored: it is not a bar file, or one of another version.
+enum class IgnoredBecause : std::uint8_t { Malformed, Version };
+
+struct ParsedActionBar {
+    std::optional<FileSlots> slots;  // set only for a readable file of version 1
+    std::optional<IgnoredBecause> ignored;
+    std::uint32_t version = 0;  // the version read, when it is the reason
+    // "malformed: <what>" or "version N, and this client reads version 1".
+    std::string reason;
+};
+
+// Reads a whole file text. Any error anywhere ignores the whole file.
+ParsedActionBar parse_action_bar(std::string_view text);
+
+}  // namespace game_ui::action_bar::file
