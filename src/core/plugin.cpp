@@ -13,6 +13,7 @@
 #include "src/network/io_pool.hpp"
 #include "src/core/sheet_eviction/sheet_eviction.hpp"
 #include "src/core/spells/spell_book.hpp"
+#include "src/core/spells/spell_list.hpp"
 #include "src/core/status/player_statuses.hpp"
 #include "src/core/status/status.hpp"
 #include "src/core/systems/ping.hpp"
@@ -33,7 +34,7 @@ void CorePlugin::build(engine::App& app) const {
     app.insert_resource(spells::SpellBook{});
     app.insert_resource(spells::SpellCooldowns{});
 
-    // TODO(spells): observer core::spells::on_spell_list.
+    app.add_observer(engine::named<&spells::on_spell_list>());
 
     app.insert_resource(status::PlayerStatuses{});
 

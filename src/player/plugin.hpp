@@ -5,8 +5,7 @@
 namespace player {
 
 struct PlayerPlugin {
-    // Nothing is registered until the module's systems exist.
-    void build(engine::App&) const {}
+    void build(engine::App& app) const;
 };
 
 }  // namespace player

@@ -43,6 +43,15 @@ struct CooldownKey {
         return {Kind::Spell, group, spell};
     }
     static CooldownKey of_group(network::messages::SpellGroup group) { return {Kind::Group, group, {}}; }
+    // The packed form the action-bar cells keep: bit 0 set names the group
+    // in bits 8 to 15; bit 0 clear names the spell in bits 16 to 31 with its
+    // group in bits 8 to 15. A group number past the last group names no
+    // group, so nothing runs for it.
+    static CooldownKey from_bits(std::uint32_t bits) {
+        const auto group = static_cast<network::messages::SpellGroup>((bits >> 8) & 0xFF);
+        if (bits & 1) return of_group(group);
+        return of_spell(group, network::messages::SpellId{static_cast<std::uint16_t>(bits >> 16)});
+    }
     friend bool operator==(const CooldownKey&, const CooldownKey&) = default;
 };
 

@@ -13,9 +13,10 @@ using namespace engine::ui;
 
 void set_cursor(engine::Entity handle, const engine::Query<const engine::Parent&>& parents,
                 const engine::Query<Entity, engine::With<UIWindowMinimized>>& minimized,
-                engine::OptResMut<engine::window::PrimaryWindow>& window, engine::window::CursorIcon icon) {
-    // TODO(player interaction mode): leave the cursor alone while the
-    // player's interaction mode is targeting; that mode owns the cursor.
+                engine::OptResMut<engine::window::PrimaryWindow>& window,
+                const engine::OptRes<player::interaction::mode::InteractionMode>& mode, engine::window::CursorIcon icon) {
+    // While the player picks a target, the targeting mode owns the cursor.
+    if (mode && mode->targeting()) return;
     const engine::Parent* parent = parents.get(handle);
     if (!parent || minimized.contains(parent->entity) || !window) return;
     if ((*window)->cursor_icon != icon) (*window).edit().cursor_icon = icon;
@@ -57,16 +58,18 @@ std::optional<ResizePlan> plan_resize(float target, float start, float dock, flo
 
 void on_over_resize_handle(engine::Trigger<Pointer<Over>> event, engine::Query<const engine::Parent&> parents,
                            engine::Query<Entity, engine::With<UIWindowMinimized>> minimized,
-                           engine::OptResMut<engine::window::PrimaryWindow> window) {
+                           engine::OptResMut<engine::window::PrimaryWindow> window,
+                           engine::OptRes<player::interaction::mode::InteractionMode> mode) {
     event.propagate(false);
-    set_cursor(event.target(), parents, minimized, window, engine::window::CursorIcon::RowResize);
+    set_cursor(event.target(), parents, minimized, window, mode, engine::window::CursorIcon::RowResize);
 }
 
 void on_out_resize_handle(engine::Trigger<Pointer<Out>> event, engine::Query<const engine::Parent&> parents,
                           engine::Query<Entity, engine::With<UIWindowMinimized>> minimized,
-                          engine::OptResMut<engine::window::PrimaryWindow> window) {
+                          engine::OptResMut<engine::window::PrimaryWindow> window,
+                          engine::OptRes<player::interaction::mode::InteractionMode> mode) {
     event.propagate(false);
-    set_cursor(event.target(), parents, minimized, window, engine::window::CursorIcon::Default);
+    set_cursor(event.target(), parents, minimized, window, mode, engine::window::CursorIcon::Default);
 }
 
 void on_resize_start(engine::Trigger<Pointer<DragStart>> event, engine::Query<const engine::Parent&> parents,

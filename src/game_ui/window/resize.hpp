@@ -7,6 +7,7 @@
 #include "engine/ui/pointer.hpp"
 #include "engine/window/window.hpp"
 #include "src/game_ui/window/components.hpp"
+#include "src/player/interaction/mode.hpp"
 
 #include <optional>
 #include <utility>
@@ -37,11 +38,13 @@ std::optional<ResizePlan> plan_resize(float target, float start, float dock, flo
 void on_over_resize_handle(engine::Trigger<engine::ui::Pointer<engine::ui::Over>> event,
                            engine::Query<const engine::Parent&> parents,
                            engine::Query<Entity, engine::With<UIWindowMinimized>> minimized,
-                           engine::OptResMut<engine::window::PrimaryWindow> window);
+                           engine::OptResMut<engine::window::PrimaryWindow> window,
+                           engine::OptRes<player::interaction::mode::InteractionMode> mode);
 void on_out_resize_handle(engine::Trigger<engine::ui::Pointer<engine::ui::Out>> event,
                           engine::Query<const engine::Parent&> parents,
                           engine::Query<Entity, engine::With<UIWindowMinimized>> minimized,
-                          engine::OptResMut<engine::window::PrimaryWindow> window);
+                          engine::OptResMut<engine::window::PrimaryWindow> window,
+                          engine::OptRes<player::interaction::mode::InteractionMode> mode);
 void on_resize_start(engine::Trigger<engine::ui::Pointer<engine::ui::DragStart>> event,
                      engine::Query<const engine::Parent&> parents,
                      engine::Query<const engine::ui::ComputedNode&, engine::With<UIWindow>,

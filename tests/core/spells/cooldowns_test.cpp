@@ -46,6 +46,10 @@ TEST(SpellCooldowns, TheLongerOfSpellAndGroupApplies) {
          500ms, 0.5f},
         {"a spell never cast in an idle group", CooldownKey::of_spell(SpellGroup::Support, SpellId{3}), 10500ms,
          std::nullopt, 0},
+        {"packed spell key 7 of Healing", CooldownKey::from_bits((7u << 16) | (1u << 8)), 10500ms, 1500ms, 0.25f},
+        {"packed group key Healing", CooldownKey::from_bits((1u << 8) | 1u), 10250ms, 750ms, 0.25f},
+        {"packed key of a group that does not exist", CooldownKey::from_bits((9u << 8) | 1u), 10500ms, std::nullopt,
+         0},
     };
     const SpellCooldowns cooldowns = after_casts();
     for (const Case& c : cases) {

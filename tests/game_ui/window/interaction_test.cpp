@@ -4,6 +4,7 @@
 // the docks are left with.
 #include "src/game_ui/window/drag.hpp"
 #include "src/game_ui/window/order.hpp"
+#include "src/player/interaction/mode.hpp"
 #include "tests/game_ui/window/window_app.hpp"
 
 #include <gtest/gtest.h>
@@ -355,6 +356,28 @@ TEST_F(Interaction, ResizingTakesFreeSpaceThenRoomFromTheWindowsBelow) {
     EXPECT_EQ(app.world().resource<engine::window::PrimaryWindow>()->cursor_icon,
               engine::window::CursorIcon::Default);
     EXPECT_EQ(app.count<DraggingIntent>(), 0u);
+}
+
+// While the player picks a target the crosshair belongs to that mode: the
+// resize handle neither sets nor resets the cursor.
+TEST_F(Interaction, TheResizeHandleLeavesTheCursorToTargeting) {
+    const Entity a = app.open("A", 88);
+    app.world().insert_resource(player::interaction::mode::InteractionMode{
+        player::interaction::mode::Targeting{player::interaction::mode::PickObject{1}}});
+    app.world().resource_mut<engine::window::PrimaryWindow>()->edit().cursor_icon = engine::window::CursorIcon::Crosshair;
+    const Vec2 edge{app.rect(a).left + 90, app.rect(a).bottom() - 1};
+    app.move(edge);
+    app.frames();
+    app.move({470, 345});
+    app.frames();
+    EXPECT_EQ(app.world().resource<engine::window::PrimaryWindow>()->cursor_icon,
+              engine::window::CursorIcon::Crosshair);
+
+    app.world().insert_resource(player::interaction::mode::InteractionMode{});
+    app.move(edge);
+    app.frames();
+    EXPECT_EQ(app.world().resource<engine::window::PrimaryWindow>()->cursor_icon,
+              engine::window::CursorIcon::RowResize);
 }
 
 // A window whose height is a percentage (here 30 % of the dock, 90 px)

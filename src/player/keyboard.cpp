@@ -1,0 +1,217 @@
+#include "src/player/keyboard.hpp"
+
+#include "src/game_ui/action_bar/events.hpp"
+#include "src/game_ui/context_menu.hpp"
+#include "src/game_ui/modal.hpp"
+#include "src/player/interaction/intent.hpp"
+#include "src/player/movement.hpp"
+
+#include "engine/ui/text_input.hpp"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+namespace player::keyboard {
+
+namespace {
+
+using network::messages::Direction;
+using network::messages::WalkDirection;
+
+constexpr std::array<std::string_view, 26> kLetters{"A", "B", "C", "D", "E", "F", "G", "H", "I",
+                                                    "J", "K", "L", "M", "N", "O", "P", "Q", "R",
+                                                    "S", "T", "U", "V", "W", "X", "Y", "Z"};
+constexpr std::array<std::string_view, 10> kDigits{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+constexpr std::array<std::string_view, 10> kNumpad{"Num0", "Num1", "Num2", "Num3", "Num4",
+                                                   "Num5", "Num6", "Num7", "Num8", "Num9"};
+constexpr std::array<std::string_view, 12> kFunction{"F1", "F2", "F3", "F4",  "F5",  "F6",
+                                                     "F7", "F8", "F9", "F10", "F11", "F12"};
+
+// The name of `key` when it lies in the run [first, first + names.size()).
+template <std::size_t N>
+std::optional<std::string_view> in_run(KeyCode key, KeyCode first, const std::array<std::string_view, N>& names) {
+    const int i = static_cast<int>(key) - static_cast<int>(first);
+    if (i < 0 || i >= static_cast<int>(N)) return std::nullopt;
+    return names[static_cast<std::size_t>(i)];
+}
+
+bool is_modifier(KeyCode key) {
+    switch (key) {
+        case KeyCode::ControlLeft:
+        case KeyCode::ControlRight:
+        case KeyCode::ShiftLeft:
+        case KeyCode::ShiftRight:
+        case KeyCode::AltLeft:
+        case KeyCode::AltRight: return true;
+        default: return false;
+    }
+}
+
+engine::Seconds repeat_interval(const game_ui::settings::Settings& settings) {
+    // A zero interval would repeat every frame; one millisecond is the floor.
+    return std::chrono::milliseconds(std::max<std::uint16_t>(settings.key_repeat_ms, 1));
+}
+
+}  // namespace
+
+std::optional<KeyAction> Keybinds::action_for(const Hotkey& hotkey) const {
+    const auto it = bindings_.find(hotkey);
+    if (it == bindings_.end()) return std::nullopt;
+    return it->second;
+}
+
+bool Keybinds::bind_action_slot(std::uint16_t slot, const Hotkey& hotkey) {
+    const std::optional<KeyAction> current = action_for(hotkey);
+    if (current && !std::holds_alternative<ActionSlot>(*current)) return false;
+    remove_action_slots(slot);
+    bindings_.insert_or_assign(hotkey, ActionSlot{slot});
+    return true;
+}
+
+void Keybinds::remove_action_slots(std::optional<std::uint16_t> slot) {
+    std::erase_if(bindings_, [&](const auto& entry) {
+        const auto* bound = std::get_if<ActionSlot>(&entry.second);
+        return bound && (!slot || bound->slot == *slot);
+    });
+}
+
+Keybinds default_keybinds() {
+    Keybinds binds;
+    const auto shifted = [](KeyCode k) { return Hotkey{k, false, true, false}; };
+    const auto plain = [](KeyCode k) { return Hotkey{k}; };
+    binds.bind(shifted(KeyCode::W), Turn{Direction::North});
+    binds.bind(shifted(KeyCode::D), Turn{Direction::East});
+    binds.bind(shifted(KeyCode::S), Turn{Direction::South});
+    binds.bind(shifted(KeyCode::A), Turn{Direction::West});
+    binds.bind(plain(KeyCode::W), Walk{WalkDirection::North});
+    binds.bind(plain(KeyCode::Up), Walk{WalkDirection::North});
+    binds.bind(plain(KeyCode::D), Walk{WalkDirection::East});
+    binds.bind(plain(KeyCode::Right), Walk{WalkDirection::East});
+    binds.bind(plain(KeyCode::S), Walk{WalkDirection::South});
+    binds.bind(plain(KeyCode::Down), Walk{WalkDirection::South});
+    binds.bind(plain(KeyCode::A), Walk{WalkDirection::West});
+    binds.bind(plain(KeyCode::Left), Walk{WalkDirection::West});
+    binds.bind(plain(KeyCode::Q), Walk{WalkDirection::NorthWest});
+    binds.bind(plain(KeyCode::E), Walk{WalkDirection::NorthEast});
+    binds.bind(plain(KeyCode::Z), Walk{WalkDirection::SouthWest});
+    binds.bind(plain(KeyCode::C), Walk{WalkDirection::SouthEast});
+    binds.bind(plain(KeyCode::Enter), Chat{});
+    return binds;
+}
+
+std::optional<std::string_view> key_name(KeyCode key) {
+    if (auto n = in_run(key, KeyCode::A, kLetters)) return n;
+    if (auto n = in_run(key, KeyCode::Digit0, kDigits)) return n;
+    if (auto n = in_run(key, KeyCode::F1, kFunction)) return n;
+    if (auto n = in_run(key, KeyCode::Numpad0, kNumpad)) return n;
+    switch (key) {
+        case KeyCode::Insert: return "Ins";
+        case KeyCode::Delete: return "Del";
+        case KeyCode::Home: return "Home";
+        case KeyCode::End: return "End";
+        case KeyCode::PageUp: return "PgUp";
+        case KeyCode::PageDown: return "PgDn";
+        case KeyCode::Up: return "Up";
+        case KeyCode::Down: return "Down";
+        case KeyCode::Left: return "Left";
+        case KeyCode::Right: return "Right";
+        case KeyCode::Enter: return "Enter";
+        default: return std::nullopt;
+    }
+}
+
+std::optional<Hotkey> hotkey_from_input(KeyCode key, const Keys& keys) {
+    if (!key_name(key)) return std::nullopt;
+    return Hotkey{key, keys.any_pressed({KeyCode::ControlLeft, KeyCode::ControlRight}),
+                  keys.any_pressed({KeyCode::ShiftLeft, KeyCode::ShiftRight}),
+                  keys.any_pressed({KeyCode::AltLeft, KeyCode::AltRight})};
+}
+
+std::string format_hotkey(const Hotkey& hotkey) {
+    std::string label;
+    if (hotkey.ctrl) label += "Ctrl+";
+    if (hotkey.shift) label += "Shift+";
+    if (hotkey.alt) label += "Alt+";
+    label += key_name(hotkey.key).value_or("?");
+    return label;
+}
+
+void dispatch_key_action(const KeyAction& action, engine::Commands& commands) {
+    struct Visit {
+        engine::Commands& commands;
+        void operator()(const Walk& w) const { commands.trigger(movement::MovePlayer{w.direction}); }
+        void operator()(const Turn& t) const { commands.trigger(movement::ChangePlayerDirection{t.facing}); }
+        void operator()(const Chat&) const { /* TODO(chat mode): EnterChatMode once the chat lands */ }
+        void operator()(const ActionSlot& s) const {
+            commands.trigger(game_ui::action_bar::ActionSlotActivated{s.slot});
+        }
+    };
+    std::visit(Visit{commands}, action);
+}
+
+KeyRepeatState fresh_repeat_state(const game_ui::settings::Settings& settings) {
+    return KeyRepeatState{engine::Timer(repeat_interval(settings), engine::TimerMode::Repeating), std::nullopt};
+}
+
+std::optional<KeyCode> key_due(KeyRepeatState& repeat, const Keys& keys, engine::Seconds delta, bool blocked) {
+    if (blocked) {
+        repeat.key.reset();
+        repeat.timer.reset();
+        return std::nullopt;
+    }
+    repeat.timer.tick(delta);
+    const auto& down = keys.get_just_pressed();
+    const auto fresh = std::find_if(down.begin(), down.end(), [](KeyCode k) { return !is_modifier(k); });
+    if (fresh != down.end() && *fresh != repeat.key) {
+        repeat.key = *fresh;
+        repeat.timer.reset();
+        return *fresh;
+    }
+    if (!repeat.key) return std::nullopt;
+    if (!keys.pressed(*repeat.key)) {
+        repeat.key.reset();
+        repeat.timer.reset();
+        return std::nullopt;
+    }
+    if (repeat.timer.times_finished_this_tick() > 0) return repeat.key;
+    return std::nullopt;
+}
+
+void init_repeat_state(engine::Res<game_ui::settings::Settings> settings, engine::Commands commands) {
+    commands.insert_resource(fresh_repeat_state(*settings));
+}
+
+void apply_key_repeat(engine::Res<game_ui::settings::Settings> settings, engine::ResMut<KeyRepeatState> repeat) {
+    repeat.edit().timer.set_duration(repeat_interval(*settings));
+}
+
+void read_player_input(engine::Res<Keys> keys, engine::Res<Keybinds> binds, engine::Res<engine::Time> time,
+                       engine::ResMut<KeyRepeatState> repeat, engine::OptRes<engine::ui::InputFocus> focus,
+                       engine::Query<engine::Entity, engine::With<game_ui::modal::ModalDialogRoot>> modals,
+                       engine::Commands commands) {
+    const bool typing = focus && focus->is_set();
+    const bool dialog_open = modals.begin() != modals.end();
+    const std::optional<KeyCode> due = key_due(repeat.edit(), *keys, time->delta, typing || dialog_open);
+    if (!due) return;
+    const std::optional<Hotkey> hotkey = hotkey_from_input(*due, *keys);
+    if (!hotkey) return;
+    if (const std::optional<KeyAction> action = binds->action_for(*hotkey)) dispatch_key_action(*action, commands);
+}
+
+void cancel_targeting_on_escape(
+    engine::Res<Keys> keys, engine::ResMut<interaction::mode::InteractionMode> mode,
+    engine::ResMut<target::CombatTarget> combat, engine::Res<map::storage::Map> map,
+    engine::Query<engine::Entity, engine::With<game_ui::modal::ModalDialogRoot>> modals,
+    engine::Query<engine::Entity, engine::With<game_ui::context_menu::ContextMenuRoot>> menus,
+    engine::Query<engine::Entity, engine::With<target::TargetSquare>> squares, engine::Commands commands) {
+    if (!keys->just_pressed(KeyCode::Escape)) return;
+    if (modals.begin() != modals.end() || menus.begin() != menus.end()) return;
+    if (mode->targeting()) {
+        mode.edit().state = interaction::mode::Idle{};
+        return;
+    }
+    if (combat->target) target::change_target(combat.edit(), std::nullopt, *map, squares, commands);
+}
+
+}  // namespace player::keyboard

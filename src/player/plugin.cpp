@@ -1,0 +1,68 @@
+#include "src/player/plugin.hpp"
+
+#include "src/core/game_state.hpp"
+#include "src/core/session/session.hpp"
+#include "src/game_ui/context_menu.hpp"
+#include "src/game_ui/modal.hpp"
+#include "src/game_ui/settings/state.hpp"
+#include "src/map/draw_order.hpp"
+#include "src/player/attacker_mark.hpp"
+#include "src/player/events.hpp"
+#include "src/player/hover_feedback.hpp"
+#include "src/player/interaction/hover.hpp"
+#include "src/player/interaction/mode.hpp"
+#include "src/player/keyboard.hpp"
+#include "src/player/movement.hpp"
+#include "src/player/session.hpp"
+#include "src/player/spells.hpp"
+#include "src/player/target.hpp"
+
+#include "engine/ui/text_input.hpp"
+
+namespace player {
+
+// The registrations run in this order.
+void PlayerPlugin::build(engine::App& app) const {
+    using core::GameState;
+    const auto in_game = [] { return engine::in_state(GameState::InGame); };
+    const auto playing = [&] { return in_game() && engine::resource_absent<core::session::SessionEnding>(); };
+
+    app.init_resource<interaction::hover::MouseHoverState>();
+    app.init_resource<interaction::mode::InteractionMode>();
+    if (!app.world().resource<keyboard::Keybinds>()) app.insert_resource(keyboard::default_keybinds());
+    app.init_resource<movement::MovementQueue>();
+    app.init_resource<movement::PlayerElevation>();
+    app.init_resource<target::CombatTarget>();
+
+    app.add_systems(engine::Startup, engine::named<&keyboard::init_repeat_state>());
+    app.add_systems(engine::PreUpdate, engine::named<&keyboard::apply_key_repeat>())
+        .run_if(engine::resource_changed<game_ui::settings::Settings>() &&
+                engine::resource_exists<keyboard::KeyRepeatState>())
+        .before<keyboard::ReadPlayerInput>();
+    app.add_systems(engine::OnExit(GameState::InGame),
+                    engine::group(engine::named<&session::cleanup_session>(),
+                                  engine::named<&keyboard::init_repeat_state>()))
+        .in_set<core::session::SessionCleanup>();
+    app.add_systems(engine::PreUpdate, engine::named<&keyboard::read_player_input>())
+        .in_set<keyboard::ReadPlayerInput>()
+        .run_if(playing());
+    app.add_systems(engine::PreUpdate, engine::named<&keyboard::cancel_targeting_on_escape>()).run_if(playing());
+    app.add_systems(engine::Update, engine::named<&events::check_game_ready>())
+        .run_if(engine::in_state(GameState::Connecting));
+    app.add_systems(engine::Update, engine::named<&attacker_mark::expire_attacker_squares>()).run_if(in_game());
+    app.add_systems(engine::PostUpdate, engine::named<&hover_feedback::sync_hover_outline>())
+        .run_if(in_game())
+        .before<map::draw_order::DrawOrderSet>();
+
+    app.add_observer(engine::named<&movement::on_player_walk>());
+    app.add_observer(engine::named<&movement::player_changed_direction_ack>());
+    app.add_observer(engine::named<&movement::on_player_change_direction>());
+    app.add_observer(engine::named<&events::on_slot_update>());
+    app.add_observer(engine::named<&events::on_capacity_update>());
+    app.add_observer(engine::named<&target::on_target_lost>());
+    app.add_observer(engine::named<&attacker_mark::on_player_damaged_by>());
+    app.add_observer(engine::named<&spells::on_cast_spell_requested>());
+    app.add_observer(engine::named<&spells::on_spell_cast>());
+}
+
+}  // namespace player
