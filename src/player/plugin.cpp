@@ -50,9 +50,12 @@ void PlayerPlugin::build(engine::App& app) const {
     app.add_systems(engine::Update, engine::named<&events::check_game_ready>())
         .run_if(engine::in_state(GameState::Connecting));
     app.add_systems(engine::Update, engine::named<&attacker_mark::expire_attacker_squares>()).run_if(in_game());
+    // Before the interface layout as well, after which the HUD placement
+    // writes transforms of its own.
     app.add_systems(engine::PostUpdate, engine::named<&hover_feedback::sync_hover_outline>())
         .run_if(in_game())
-        .before<map::draw_order::DrawOrderSet>();
+        .before<map::draw_order::DrawOrderSet>()
+        .before<engine::UiLayoutSet>();
 
     app.add_observer(engine::named<&movement::on_player_walk>());
     app.add_observer(engine::named<&movement::player_changed_direction_ack>());
