@@ -7,7 +7,7 @@
 # everything those use in turn. An area is a folder under engine/ ("ui/layout"
 # is one of its own inside "ui").
 set(ENGINE_AREAS
-  math log time
+  math log time search
   ecs
   hierarchy task state app diag
   input platform window
@@ -20,6 +20,7 @@ set(ENGINE_AREAS
 set(ENGINE_USES_math)
 set(ENGINE_USES_log)
 set(ENGINE_USES_time)
+set(ENGINE_USES_search)
 set(ENGINE_USES_ecs log math)
 set(ENGINE_USES_hierarchy ecs)
 set(ENGINE_USES_task log)
