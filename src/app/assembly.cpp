@@ -283,11 +283,11 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"PostUpdate: engine::text::layout_text2d / engine::ui::layout_ui_text: "
          "engine::text::TextLayoutInfo, resource engine::text::TextGlyphs",
          "world text and interface text are different entities; the glyph cache as above"},
+        {"PostUpdate: engine::ui::measure_ui_text / engine::ui::size_ui_images: engine::ui::ContentSize",
+         "a node's content is its text or its image, never both"},
         {"PostUpdate: map::draw_order::apply_draw_order / overlay::scale_hud_roots: engine::Transform", kDrawnApart},
         {"PostUpdate: map::draw_order::apply_draw_order / overlay::fit_hud_target_to_viewport: engine::Transform",
          kDrawnApart},
-        {"PostUpdate: engine::ui::measure_ui_text / engine::ui::size_ui_images: engine::ui::ContentSize",
-         "a node's content is its text or its image, never both"},
         {"PostUpdate: overlay::scale_hud_roots / overlay::fit_hud_target_to_viewport: engine::Transform",
          "one scales the HUD roots, the other places the HUD camera"},
         {"Extract: engine::render::extract_meshes / text_outline::extract::extract_text2d_outlines: "
