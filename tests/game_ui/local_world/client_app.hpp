@@ -6,8 +6,7 @@
 // Until player control exists, this harness stands in for it where the
 // client cannot yet go on its own: the player's description enters the game
 // and gives PlayerInventory its capacity (later capacity updates follow), and
-// walking sends the client's MovePlayer messages directly. Until the game
-// interface exists, it also spawns the right panel's window dock.
+// walking sends the client's MovePlayer messages directly.
 #include "src/app/assembly.hpp"
 #include "src/core/game_state.hpp"
 #include "src/network/account_site.hpp"
@@ -91,14 +90,7 @@ public:
         if (!update_until([&] { return world().has_resource<network::login::CharacterList>(); })) return false;
         const auto id = world().resource<network::login::CharacterList>()->characters.at(0).id;
         world().trigger(network::login::GenerateLoginToken{id});
-        if (!update_until([&] { return state() == core::GameState::InGame; })) return false;
-        if (count_with<game_ui::window::UIWindowDock>() == 0) {
-            engine::ui::Node place;  // where the game interface has its right panel
-            place.right = engine::ui::Val::px(0);
-            place.height = engine::ui::Val::percent(100);
-            spawn_right_dock(place);
-        }
-        return true;
+        return update_until([&] { return state() == core::GameState::InGame; });
     }
 
     void send(m::ClientMessage message) { world().trigger(network::systems::SendMessage{std::move(message)}); }

@@ -1,10 +1,14 @@
 // The shop, skills and options windows played in the local world by the
-// whole client: the player walks to Tobin, talks, searches his wares, buys
-// apples with the amount slider, sells them back and closes the trade;
-// opens and closes the skills window; flips a setting and finds it saved.
+// whole client: the player walks to Tobin, greets him and asks to trade in
+// the chat, searches his wares, buys apples with the amount slider, sells
+// them back and closes the trade; opens and closes the skills window from
+// the button row; opens the options there, flips a setting and finds it
+// saved.
 #include "tests/game_ui/local_world/client_app.hpp"
+#include "tests/game_ui/chat/chat_ui.hpp"
 #include "tests/game_ui/shop/shop_app.hpp"
 
+#include "src/game_ui/button.hpp"
 #include "src/game_ui/format.hpp"
 #include "src/game_ui/settings/persistence.hpp"
 #include "src/game_ui/settings/state.hpp"
@@ -33,6 +37,20 @@ protected:
                 if (const auto* t = std::get_if<T>(&message)) out.push_back(*t);
         return out;
     }
+    // Enter opens the chat input, Enter sends the line.
+    void say(const std::string& text) {
+        chat.key(KeyCode::Enter);
+        chat.type(text);
+        chat.key(KeyCode::Enter);
+    }
+    // The button of the button row that shows `icon`.
+    Entity row_button(const engine::asset::Handle<engine::render::Image>& icon) {
+        for (auto [e, image, parent] : client.world().query<Entity, const engine::ui::ImageNode&, const engine::Parent&>())
+            if (image.image == icon && client.world().get<game_ui::button::PanelButton>(parent.entity))
+                return parent.entity;
+        ADD_FAILURE() << "no button with that icon";
+        return Entity::null();
+    }
     std::uint64_t gold() { return std::stoull([&] {
             std::string g = shop.readout(ReadoutKind::Gold);
             g.erase(std::remove(g.begin(), g.end(), ','), g.end());
@@ -42,6 +60,7 @@ protected:
     test_support::TempDir dir;
     local_world::LocalWorld world{{.folder = dir.path(), .assets = kAssets, .world = {.seed = 3, .wander = false}}};
     LocalWorldClient client{world};
+    chat_test::ChatView chat{client};
     ShopView shop{client.world()};
 };
 
@@ -51,8 +70,8 @@ TEST_F(WindowsPlayed, TalkToTheMerchantSearchBuySellAndClose) {
 
     // Up to Tobin's stall, then talk.
     for (int x = marks.start.x; x + 3 < marks.merchant.x; ++x) ASSERT_TRUE(client.walk(m::WalkDirection::East));
-    client.send(m::Say{"hi", m::ChannelKey::local()});
-    client.send(m::Say{"trade", m::ChannelKey::local()});
+    say("hi");
+    say("trade");
     ASSERT_TRUE(client.update_until([&] { return shop.window() != nullptr; }));
     EXPECT_EQ(shop.window()->npc_name, marks.merchant_name);
     EXPECT_EQ(shop.row_names(),
@@ -112,7 +131,10 @@ TEST_F(WindowsPlayed, SkillsWindowTwiceAndASettingSaved) {
     using game_ui::skills::window::SkillsWindow;
     ASSERT_TRUE(client.enter_game());
 
-    client.world().trigger(game_ui::skills::ToggleSkillsWindow{});
+    const auto& icons = client.world().resource<game_ui::assets::GameUiAssets>()->button_icons;
+    const Entity skills_button = row_button(icons.skills);
+    const Entity options_button = row_button(icons.options);
+    client.click(skills_button);
     client.frames(2);
     ASSERT_EQ(shop.all<SkillsWindow>().size(), 1u);
     const Strings lines = shop.texts_under(shop.only<SkillsWindow>());
@@ -123,14 +145,15 @@ TEST_F(WindowsPlayed, SkillsWindowTwiceAndASettingSaved) {
     EXPECT_EQ(lines[4], "Level");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Sword"), lines.end());
     client.screenshot("e2e_skills_window.png");
-    client.world().trigger(game_ui::skills::ToggleSkillsWindow{});
+    client.click(skills_button);
     client.frames(2);
     EXPECT_TRUE(shop.all<SkillsWindow>().empty());
 
     using namespace game_ui::settings::window;
     const auto file = client.data_folder() / "Velmoran" / "settings.json";
-    client.world().trigger(OpenOptionsWindow{});
+    client.click(options_button);
     client.frames(2);
+    ASSERT_EQ(shop.all<OptionsWindow>().size(), 1u);
     const Entity ping = [&] {
         for (auto [e, tick] : client.world().query<Entity, const ToggleTick&>())
             if (tick.setting == 0) return client.world().get<engine::Parent>(e)->entity;
