@@ -12,3 +12,14 @@ namespace core::session {
 void cleanup_session(engine::Commands commands, engine::OptRes<systems::PingState> ping);
 
 }  // namespace core::session
+
+namespace core::session {
+
+// The clean-up body shared by the world-text, missile and effect modules:
+// every entity carrying `Marker` is despawned with its descendants.
+template <class Marker>
+void despawn_all(engine::Query<engine::Entity, engine::With<Marker>>& marked, engine::Commands& commands) {
+    marked.for_each([&](engine::Entity e) { commands.despawn(e); });
+}
+
+}  // namespace core::session
