@@ -194,14 +194,19 @@ void EffectsPlugin::build(engine::App& app) const {
     const auto in_game = [] { return engine::in_state(GameState::InGame); };
     app.add_plugin(core::instances::InstancedMaterialPlugin<EffectMaterial>{});
     app.init_resource<EffectInstances>();
-    app.add_systems(engine::Startup, engine::named<&setup_resources>());
+    // Only where assets are kept at all (a headless test app may have none).
+    app.add_systems(engine::Startup, engine::named<&setup_resources>())
+        .run_if(engine::resource_exists<engine::asset::Assets<engine::asset::StorageBuffer>>());
     // Both after the animation step; the despawns first, so no record is
     // rewritten for an effect that is going.
     app.add_systems(engine::Update, engine::chain(engine::named<&despawn_finished_effects>(),
                                                   engine::named<&update_effect_instances>()))
         .after<core::animation::AnimationSet>()
         .run_if(in_game());
-    app.add_systems(engine::PostUpdate, engine::named<&upload_effect_buffer>()).run_if(in_game());
+    // A headless app without a renderer has no materials to bind a buffer to.
+    app.add_systems(engine::PostUpdate, engine::named<&upload_effect_buffer>())
+        .run_if(in_game())
+        .run_if(engine::resource_exists<engine::asset::Assets<engine::render::Material2d>>());
     const engine::OnExit leaving_game(GameState::InGame);
     app.configure_sets(leaving_game, engine::set<EffectSlotHoldersCleanup>().in_set<core::session::SessionCleanup>());
     app.add_systems(leaving_game, engine::named<&cleanup_session>())

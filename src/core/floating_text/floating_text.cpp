@@ -326,8 +326,10 @@ void cleanup_session(engine::Query<engine::Entity, engine::With<FloatingTextRoot
 
 void FloatingTextPlugin::build(engine::App& app) const {
     const auto in_game = [] { return engine::in_state(GameState::InGame); };
+    // Both rewrite texts (of different entities); chained so their order
+    // is fixed.
     app.add_systems(engine::Update,
-                    engine::group(engine::named<&tick_hit_points>(), engine::named<&tick_speech_blocks>()))
+                    engine::chain(engine::named<&tick_hit_points>(), engine::named<&tick_speech_blocks>()))
         .run_if(in_game());
     app.add_systems(engine::PostUpdate, engine::chain(engine::named<&resolve_speech_collisions>(),
                                                       engine::named<&position_floating_texts>()))
