@@ -62,12 +62,8 @@ struct Rebuild {
 
     // The sheet's shared material and mesh, made on its first use.
     const SheetMaterial& sheet_material(const std::string& group, const core::sprite::SheetInfo& sheet) {
-        auto it = loaded.by_sheet.find(group);
-        if (it != loaded.by_sheet.end()) return it->second;
-        SheetMaterial made{
-            materials.add(material::ItemMaterial::for_sheet(sheet, loaded.buffer).to_material2d(shader)),
-            meshes.add(engine::render::Mesh::rectangle(sheet.sprite_size[0], sheet.sprite_size[1]))};
-        return loaded.by_sheet.emplace(group, std::move(made)).first->second;
+        return core::instances::sheet_material<material::ItemMaterial>(loaded.by_sheet, group, sheet, loaded.buffer,
+                                                                       materials, meshes, shader);
     }
 
     // Spawns the sprites of one tile's items under a new root; the root.
@@ -176,8 +172,8 @@ void upload_instance_buffer(engine::ResMut<ItemInstances> instances, engine::Res
                             engine::ResMut<engine::asset::Assets<engine::asset::StorageBuffer>> buffers,
                             engine::ResMut<engine::asset::Assets<engine::render::Material2d>> materials) {
     if (!instances->dirty()) return;
-    if (!core::instances::upload_instances(instances.edit(), buffers.edit(), loaded->buffer)) return;
-    for (const auto& [group, sheet] : loaded->by_sheet) core::instances::touch(materials.edit(), sheet.material);
+    core::instances::upload_and_rebind(instances.edit(), buffers.edit(), loaded->buffer, loaded->by_sheet,
+                                       materials.edit());
 }
 
 void on_remove_item(engine::Trigger<engine::OnRemove<SpawnedItem>> removed,

@@ -50,19 +50,14 @@ struct ItemState {
     std::unordered_map<Position, engine::Entity> roots;
 };
 
-// The material and rectangle mesh of one sprite sheet, shared by every item
-// sprite drawn from it.
-struct SheetMaterial {
-    engine::asset::Handle<engine::render::Material2d> material;
-    engine::asset::Handle<engine::render::Mesh> mesh;
-};
+using core::instances::SheetMaterial;
 
 // The item instance buffer, bound by every item material, and each sheet's
 // material and mesh by sheet group name (made on first use, dropped when
 // the sheet is evicted).
 struct LoadedMaterials {
     engine::asset::Handle<engine::asset::StorageBuffer> buffer;
-    std::unordered_map<std::string, SheetMaterial, core::sprite::SheetGroupHash, std::equal_to<>> by_sheet;
+    core::instances::SheetMaterials by_sheet;
 };
 
 // Takes a slot in `instances`, fills its record with the group's first

@@ -62,11 +62,8 @@ const SheetMaterial& sheet_mesh_material(const std::string& group, const core::s
                                          engine::asset::Assets<engine::render::Material2d>& materials,
                                          engine::asset::Assets<engine::render::Mesh>& meshes,
                                          const engine::asset::Handle<engine::asset::Shader>& shader) {
-    auto it = loaded.by_sheet.find(group);
-    if (it != loaded.by_sheet.end()) return it->second;
-    SheetMaterial made{materials.add(EffectMaterial::for_sheet(sheet, loaded.buffer).to_material2d(shader)),
-                       meshes.add(engine::render::Mesh::rectangle(sheet.sprite_size[0], sheet.sprite_size[1]))};
-    return loaded.by_sheet.emplace(group, std::move(made)).first->second;
+    return core::instances::sheet_material<EffectMaterial>(loaded.by_sheet, group, sheet, loaded.buffer, materials,
+                                                           meshes, shader);
 }
 
 std::uint32_t allocate_record(EffectInstances& instances, const core::sprite::SpriteGroup& group,
@@ -180,8 +177,8 @@ void upload_effect_buffer(engine::ResMut<EffectInstances> instances, engine::Res
                           engine::ResMut<engine::asset::Assets<engine::asset::StorageBuffer>> buffers,
                           engine::ResMut<engine::asset::Assets<engine::render::Material2d>> materials) {
     if (!instances->dirty()) return;
-    if (!core::instances::upload_instances(instances.edit(), buffers.edit(), loaded->buffer)) return;
-    for (const auto& [group, sheet] : loaded->by_sheet) core::instances::touch(materials.edit(), sheet.material);
+    core::instances::upload_and_rebind(instances.edit(), buffers.edit(), loaded->buffer, loaded->by_sheet,
+                                       materials.edit());
 }
 
 void cleanup_session(engine::Query<engine::Entity, engine::With<Effect>> effects, engine::Commands commands) {

@@ -46,19 +46,14 @@ struct Effect {
     std::optional<engine::Timer> lifetime;
 };
 
-// The material and rectangle mesh of one sprite sheet, shared by every
-// effect and missile drawn from it.
-struct SheetMaterial {
-    engine::asset::Handle<engine::render::Material2d> material;
-    engine::asset::Handle<engine::render::Mesh> mesh;
-};
+using core::instances::SheetMaterial;
 
 // The instance buffer bound by every effect material, and each sheet's
 // material and mesh by sheet group name (made on first use, dropped when the
 // sheet is evicted). Lives for the whole run, across sessions.
 struct EffectMaterials {
     engine::asset::Handle<engine::asset::StorageBuffer> buffer;
-    std::unordered_map<std::string, SheetMaterial, core::sprite::SheetGroupHash, std::equal_to<>> by_sheet;
+    core::instances::SheetMaterials by_sheet;
 };
 
 // How long an effect of a group with this animation lives: 300 ms when it

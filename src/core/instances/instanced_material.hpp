@@ -6,12 +6,16 @@
 #include "engine/app/app.hpp"
 #include "engine/asset/asset_server.hpp"
 #include "engine/render/components.hpp"
+#include "engine/render/mesh.hpp"
 #include "src/core/instances/instance_manager.hpp"
+#include "src/core/sprite/catalogue.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace core::instances {
@@ -73,6 +77,42 @@ bool upload_instances(InstanceManager<T>& manager, engine::asset::Assets<engine:
 inline void touch(engine::asset::Assets<engine::render::Material2d>& materials,
                   const engine::asset::Handle<engine::render::Material2d>& material) {
     (void)materials.get_mut(material);
+}
+
+// The material and rectangle mesh of one sprite sheet, shared by every
+// entity of a kind drawn from it; a kind keeps them by sheet group name,
+// made on first use and dropped when the sheet is evicted.
+struct SheetMaterial {
+    engine::asset::Handle<engine::render::Material2d> material;
+    engine::asset::Handle<engine::render::Mesh> mesh;
+};
+using SheetMaterials =
+    std::unordered_map<std::string, SheetMaterial, core::sprite::SheetGroupHash, std::equal_to<>>;
+
+// The sheet's entry of `by_sheet`, made on first use: material kind M of
+// the sheet binding the kind's `buffer`, drawn with `shader`, and a
+// rectangle mesh of one cell centred on the origin.
+template <class M>
+const SheetMaterial& sheet_material(SheetMaterials& by_sheet, const std::string& group,
+                                    const core::sprite::SheetInfo& sheet,
+                                    const engine::asset::Handle<engine::asset::StorageBuffer>& buffer,
+                                    engine::asset::Assets<engine::render::Material2d>& materials,
+                                    engine::asset::Assets<engine::render::Mesh>& meshes,
+                                    const engine::asset::Handle<engine::asset::Shader>& shader) {
+    auto it = by_sheet.find(group);
+    if (it != by_sheet.end()) return it->second;
+    SheetMaterial made{materials.add(M::for_sheet(sheet, buffer).to_material2d(shader)),
+                       meshes.add(engine::render::Mesh::rectangle(sheet.sprite_size[0], sheet.sprite_size[1]))};
+    return by_sheet.emplace(group, std::move(made)).first->second;
+}
+
+// upload_instances, then every material of the kind touched when it did.
+template <InstanceRecord T>
+void upload_and_rebind(InstanceManager<T>& manager, engine::asset::Assets<engine::asset::StorageBuffer>& buffers,
+                       const engine::asset::Handle<engine::asset::StorageBuffer>& buffer, const SheetMaterials& by_sheet,
+                       engine::asset::Assets<engine::render::Material2d>& materials) {
+    if (!upload_instances(manager, buffers, buffer)) return;
+    for (const auto& [group, sheet] : by_sheet) touch(materials, sheet.material);
 }
 
 }  // namespace core::instances
