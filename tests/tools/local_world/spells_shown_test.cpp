@@ -44,6 +44,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 namespace {
@@ -134,12 +135,12 @@ protected:
     }
     void drop() { out = {}; }
     // What the chat raises for a line a player says on the local channel.
-    void ev_say(std::string text, Position at) {
+    void ev_say(std::string text, Position at, std::string speaker = "Aldric") {
         network::events::ShowFloatingText said;
         said.text = std::move(text);
         said.position = at;
         said.text_type = m::FloatingTextType::PlayerMessage;
-        said.speaker = "Aldric";
+        said.speaker = std::move(speaker);
         w().trigger(said);
     }
 
@@ -261,6 +262,8 @@ TEST_F(SpellsShown, AFightDrawsEffectsAMissileInFlightNumbersSpeechAndALook) {
     run(1, 0.02);
     // What the chat would raise for a line Aldric says.
     ev_say("Have at thee!", me);
+    run(1, 0.02);
+    ev_say("Behind you!", me, "Mira");
     settle();
     run(3, 0.02);
 
@@ -280,7 +283,16 @@ TEST_F(SpellsShown, AFightDrawsEffectsAMissileInFlightNumbersSpeechAndALook) {
     for (auto [f, hp] : w().query<const core::floating_text::FloatingText&, const core::floating_text::HitPointsText&>())
         numbers.emplace_back(f.position, f.offset);
     EXPECT_TRUE(std::any_of(numbers.begin(), numbers.end(), [&](auto& n) { return n.first == at; }));
-    EXPECT_EQ(all<core::floating_text::SpeechBlock>().size(), 1u);
+    // Mira spoke after Aldric on his tile: her bubble is lifted until its
+    // bottom is 2 pixels above the top of his.
+    std::map<std::string, std::pair<float, float>> bubbles;  // speaker: offset, laid-out height
+    for (auto [f, info] : w().query<const core::floating_text::FloatingText&, const engine::text::TextLayoutInfo&,
+                                    engine::With<core::floating_text::SpeechBlock>>())
+        bubbles[f.author.value_or("")] = {f.offset, info.layout.size.y};
+    ASSERT_EQ(bubbles.size(), 2u);
+    EXPECT_EQ(bubbles["Aldric"].first, 0.0f);
+    EXPECT_GT(bubbles["Aldric"].second, 20.0f) << "two lines of 11-pixel text";
+    EXPECT_FLOAT_EQ(bubbles["Mira"].first, bubbles["Aldric"].second + 2);
     ASSERT_EQ(all<core::text::TextMessage>().size(), 1u);
 
     const auto during = shot("fight_effects_missile_numbers_look.png");
