@@ -74,7 +74,17 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
     // Depth goes only to what has a DrawOrder (map sprites, creatures); the
     // HUD roots and the HUD camera have none.
     static constexpr const char* kDrawnApart = "draw order writes only entities with a DrawOrder, the overlay none";
+    // Effects and missiles keep their own instance buffer and materials,
+    // map items theirs.
+    static constexpr const char* kOwnInstances = "each kind adds, fills and rebinds only its own buffer and materials";
+    // Floating texts and text messages are world texts of their own: the
+    // positioning moves only them (no DrawOrder, not HUD roots, never the
+    // camera), and neither module moves the other's.
+    static constexpr const char* kOwnWorldTexts = "each writes the Transform of its own entities only";
     static const std::vector<AcceptedConflict> list = {
+        {"Startup: core::effects::setup_resources / items::instancing::setup_resources: "
+         "resource engine::asset::Assets<engine::asset::StorageBuffer>",
+         kOwnInstances},
         {"Startup: game_ui::assets::setup_game_ui_assets / game_ui::cooldown::setup_cooldown_assets: "
          "resource engine::asset::AssetServer",
          "both only ask for files to load; each keeps its own handles"},
@@ -84,6 +94,20 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"Startup: game_ui::cooldown::setup_cooldown_assets / game_ui::status_bar::setup_status_assets: "
          "resource engine::asset::AssetServer, resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
          "each asks for its own files and adds its own atlas layout"},
+        {"Update: core::floating_text::tick_hit_points / game_ui::skills::window::update_skills_window: engine::text::Text", kOwnTexts},
+        {"Update: core::floating_text::tick_hit_points / game_ui::shop::window::refresh_window: engine::text::Text", kOwnTexts},
+        {"Update: core::floating_text::tick_hit_points / game_ui::settings::window::sync_options_slider: engine::text::Text", kOwnTexts},
+        {"Update: core::floating_text::tick_hit_points / game_ui::toppanel::update_bar: engine::text::Text", kOwnTexts},
+        {"Update: core::floating_text::tick_hit_points / game_ui::update_ping: engine::text::Text", kOwnTexts},
+        {"Update: core::floating_text::tick_hit_points / game_ui::update_fps: engine::text::Text", kOwnTexts},
+        {"Update: core::floating_text::tick_hit_points / game_ui::login::form::update_password_display: engine::text::Text", kOwnTexts},
+        {"Update: core::floating_text::tick_speech_blocks / game_ui::skills::window::update_skills_window: engine::text::Text", kOwnTexts},
+        {"Update: core::floating_text::tick_speech_blocks / game_ui::shop::window::refresh_window: engine::text::Text", kOwnTexts},
+        {"Update: core::floating_text::tick_speech_blocks / game_ui::settings::window::sync_options_slider: engine::text::Text", kOwnTexts},
+        {"Update: core::floating_text::tick_speech_blocks / game_ui::toppanel::update_bar: engine::text::Text", kOwnTexts},
+        {"Update: core::floating_text::tick_speech_blocks / game_ui::update_ping: engine::text::Text", kOwnTexts},
+        {"Update: core::floating_text::tick_speech_blocks / game_ui::update_fps: engine::text::Text", kOwnTexts},
+        {"Update: core::floating_text::tick_speech_blocks / game_ui::login::form::update_password_display: engine::text::Text", kOwnTexts},
         {"Update: agent::hud::resize_hud_fill / game_ui::window::update_preview_order: engine::ui::Node", kOwnNodes},
         {"Update: agent::hud::resize_hud_fill / game_ui::window::resize_window: engine::ui::Node", kOwnNodes},
         {"Update: agent::hud::resize_hud_fill / game_ui::window::animate_minimize_window: engine::ui::Node", kOwnNodes},
@@ -283,8 +307,31 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"PostUpdate: engine::text::layout_text2d / engine::ui::layout_ui_text: "
          "engine::text::TextLayoutInfo, resource engine::text::TextGlyphs",
          "world text and interface text are different entities; the glyph cache as above"},
+        {"PostUpdate: core::effects::upload_effect_buffer / items::instancing::upload_instance_buffer: "
+         "resource engine::asset::Assets<engine::asset::StorageBuffer>, "
+         "resource engine::asset::Assets<engine::render::Material2d>",
+         kOwnInstances},
+        {"PostUpdate: core::floating_text::position_floating_texts / player::hover_feedback::sync_hover_outline: "
+         "engine::Transform, engine::Visibility",
+         kOwnWorldTexts},
+        {"PostUpdate: core::floating_text::position_floating_texts / core::text::place_text_messages: "
+         "engine::Transform",
+         kOwnWorldTexts},
+        {"PostUpdate: core::floating_text::position_floating_texts / map::draw_order::apply_draw_order: "
+         "engine::Transform",
+         kOwnWorldTexts},
+        {"PostUpdate: core::floating_text::position_floating_texts / overlay::scale_hud_roots: engine::Transform",
+         kOwnWorldTexts},
+        {"PostUpdate: core::floating_text::position_floating_texts / overlay::fit_hud_target_to_viewport: "
+         "engine::Transform",
+         kOwnWorldTexts},
         {"PostUpdate: engine::ui::measure_ui_text / engine::ui::size_ui_images: engine::ui::ContentSize",
          "a node's content is its text or its image, never both"},
+        {"PostUpdate: core::text::place_text_messages / map::draw_order::apply_draw_order: engine::Transform",
+         kOwnWorldTexts},
+        {"PostUpdate: core::text::place_text_messages / overlay::scale_hud_roots: engine::Transform", kOwnWorldTexts},
+        {"PostUpdate: core::text::place_text_messages / overlay::fit_hud_target_to_viewport: engine::Transform",
+         kOwnWorldTexts},
         {"PostUpdate: map::draw_order::apply_draw_order / overlay::scale_hud_roots: engine::Transform", kDrawnApart},
         {"PostUpdate: map::draw_order::apply_draw_order / overlay::fit_hud_target_to_viewport: engine::Transform",
          kDrawnApart},
