@@ -1,6 +1,8 @@
 #include "src/player/keyboard.hpp"
 
 #include "src/game_ui/action_bar/events.hpp"
+#include "src/game_ui/chat/events.hpp"
+#include "src/game_ui/chat/state.hpp"
 #include "src/game_ui/context_menu.hpp"
 #include "src/game_ui/modal.hpp"
 #include "src/player/interaction/intent.hpp"
@@ -142,7 +144,7 @@ void dispatch_key_action(const KeyAction& action, engine::Commands& commands) {
         engine::Commands& commands;
         void operator()(const Walk& w) const { commands.trigger(movement::MovePlayer{w.direction}); }
         void operator()(const Turn& t) const { commands.trigger(movement::ChangePlayerDirection{t.facing}); }
-        void operator()(const Chat&) const { /* TODO(chat mode): EnterChatMode once the chat lands */ }
+        void operator()(const Chat&) const { commands.trigger(game_ui::chat::events::EnterChatMode{}); }
         void operator()(const ActionSlot& s) const {
             commands.trigger(game_ui::action_bar::ActionSlotActivated{s.slot});
         }
@@ -188,9 +190,10 @@ void apply_key_repeat(engine::Res<game_ui::settings::Settings> settings, engine:
 
 void read_player_input(engine::Res<Keys> keys, engine::Res<Keybinds> binds, engine::Res<engine::Time> time,
                        engine::ResMut<KeyRepeatState> repeat, engine::OptRes<engine::ui::InputFocus> focus,
+                       engine::OptRes<game_ui::chat::state::ChatMode> chat,
                        engine::Query<engine::Entity, engine::With<game_ui::modal::ModalDialogRoot>> modals,
                        engine::Commands commands) {
-    const bool typing = focus && focus->is_set();
+    const bool typing = (chat && chat->typing) || (focus && focus->is_set());
     const bool dialog_open = modals.begin() != modals.end();
     const std::optional<KeyCode> due = key_due(repeat.edit(), *keys, time->delta, typing || dialog_open);
     if (!due) return;

@@ -31,6 +31,9 @@
 namespace game_ui::modal {
 struct ModalDialogRoot;
 }
+namespace game_ui::chat::state {
+struct ChatMode;
+}
 namespace game_ui::context_menu {
 struct ContextMenuRoot;
 }
@@ -126,9 +129,10 @@ void init_repeat_state(engine::Res<game_ui::settings::Settings> settings, engine
 void apply_key_repeat(engine::Res<game_ui::settings::Settings> settings, engine::ResMut<KeyRepeatState> repeat);
 
 // Pre-update, in game: dispatches the due key's action unless the player is
-// typing (a focused text field) or a modal dialog is open.
+// typing (chat mode or a focused text field) or a modal dialog is open.
 void read_player_input(engine::Res<Keys> keys, engine::Res<Keybinds> binds, engine::Res<engine::Time> time,
                        engine::ResMut<KeyRepeatState> repeat, engine::OptRes<engine::ui::InputFocus> focus,
+                       engine::OptRes<game_ui::chat::state::ChatMode> chat,
                        engine::Query<engine::Entity, engine::With<game_ui::modal::ModalDialogRoot>> modals,
                        engine::Commands commands);
 

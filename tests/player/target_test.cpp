@@ -1,5 +1,7 @@
 // The combat target with its square, attacker marks, the hover outline, and
 // the keys that reach them (Escape, walking) through the app's frames.
+#include "src/game_ui/chat/events.hpp"
+#include "src/game_ui/chat/state.hpp"
 #include "src/game_ui/context_menu.hpp"
 #include "src/game_ui/modal.hpp"
 #include "src/player/attacker_mark.hpp"
@@ -175,6 +177,12 @@ TEST_F(Marks, WalkKeysQueueStepsUnlessTypingOrADialogHoldsTheKeyboard) {
     app.world().insert_resource(engine::ui::InputFocus{});
     app.frame({}, {KeyCode::W});
 
+    app.world().insert_resource(game_ui::chat::state::ChatMode{true});
+    app.frame({KeyCode::A});
+    EXPECT_TRUE(queued().empty()) << "chat mode";
+    app.world().insert_resource(game_ui::chat::state::ChatMode{false});
+    app.frame({}, {KeyCode::A});
+
     const engine::Entity dialog = app.world().spawn(game_ui::modal::ModalDialogRoot{});
     app.frame({KeyCode::D});
     EXPECT_TRUE(queued().empty()) << "a dialog is open";
@@ -187,6 +195,12 @@ TEST_F(Marks, WalkKeysQueueStepsUnlessTypingOrADialogHoldsTheKeyboard) {
     EXPECT_EQ(app.world().resource<player::pathfinding::AutoWalkTarget>(), nullptr) << "a key ends a click-walk";
     app.frame({KeyCode::ShiftLeft, KeyCode::S});
     EXPECT_EQ(queued(), std::deque<MovementStep>{Direction::South}) << "Shift+S turns, replacing the newest entry";
+
+    int chats = 0;
+    app.map.app.add_observer([&](engine::Trigger<game_ui::chat::events::EnterChatMode>) { ++chats; });
+    app.frame({}, {KeyCode::ShiftLeft, KeyCode::S});
+    app.frame({KeyCode::Enter});
+    EXPECT_EQ(chats, 1) << "Enter opens the chat input";
 }
 
 }  // namespace
