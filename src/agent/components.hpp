@@ -5,8 +5,11 @@
 #include "src/core/sprite/sprite_group.hpp"
 #include "src/network/messages/value_types.hpp"
 
+#include "engine/ecs/entity.hpp"
+
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace agent::components {
@@ -38,5 +41,53 @@ struct Agent {
     // Pattern row y > 0 is drawn when y AND row_mask is not 0.
     std::uint8_t row_mask = 3;
 };
+
+// Hit points of a creature. Creatures the server shows carry a percentage
+// (max 100); the player's own creature its real values.
+struct Health {
+    std::uint32_t current = 0;
+    std::uint32_t max = 0;
+    friend bool operator==(const Health&, const Health&) = default;
+};
+
+// Mana points; only the player's own creature has them.
+struct Mana {
+    std::uint32_t current = 0;
+    std::uint32_t max = 0;
+    friend bool operator==(const Mana&, const Mana&) = default;
+};
+
+// The colour class of a health ratio, 0 (red, nearly dead) to 4 (green); on
+// the name plate and on the health bar's fill.
+struct HealthState {
+    std::uint8_t level = 4;
+    friend bool operator==(const HealthState&, const HealthState&) = default;
+};
+
+// Marks the name text of a creature's plate.
+struct DisplayName {};
+
+// Marks the root of a creature's plate (name and bars).
+struct WorldHud {};
+
+// The plate of a creature: its root, its name text and the fill entities of
+// its bars (absent when the creature has no such bar).
+struct AgentHud {
+    engine::Entity root;
+    engine::Entity name_plate;
+    std::optional<engine::Entity> health_bar;
+    std::optional<engine::Entity> mana_bar;
+    friend bool operator==(const AgentHud&, const AgentHud&) = default;
+};
+
+// The outfit's still and moving frame groups, as the animation switches
+// between them.
+struct AgentAnimConfigs {
+    core::sprite::SharedSpriteGroup still;
+    core::sprite::SharedSpriteGroup moving;
+};
+
+// Marks the creature under the pointer; its record is drawn lightened.
+struct Hovered {};
 
 }  // namespace agent::components

@@ -60,7 +60,7 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
     // its own entities only: the window it previews, resizes or folds, the
     // game view frame, an open context menu, a bar's fill, a slider's thumb,
     // a switch's tick, a window's readouts, the top bar's texts and fills,
-    // the frame-rate and ping readouts.
+    // the frame-rate and ping readouts, a creature's name.
     static constexpr const char* kOwnNodes = "each writes the Node of its own entities only";
     static constexpr const char* kOwnTexts = "each writes the Text of its own entities only";
     static constexpr const char* kSpinnerDots = "the spinner's dots are written by no other system";
@@ -81,10 +81,16 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
     // positioning moves only them (no DrawOrder, not HUD roots, never the
     // camera), and neither module moves the other's.
     static constexpr const char* kOwnWorldTexts = "each writes the Transform of its own entities only";
+    // Creature plates exist only in the game, the login screens only outside it.
+    static constexpr const char* kLoginApart = "creature plates and the login screens never exist at once";
+    static constexpr const char* kOutlineApart = "the hover outline is an entity of its own, neither creature nor plate";
     static const std::vector<AcceptedConflict> list = {
         {"Startup: core::effects::setup_resources / items::instancing::setup_resources: "
          "resource engine::asset::Assets<engine::asset::StorageBuffer>",
          kOwnInstances},
+        {"Startup: agent::instancing::init_instances_buffer / items::instancing::setup_resources: "
+         "resource engine::asset::Assets<engine::asset::StorageBuffer>",
+         "each only adds its own instance buffer"},
         {"Startup: game_ui::assets::setup_game_ui_assets / game_ui::cooldown::setup_cooldown_assets: "
          "resource engine::asset::AssetServer",
          "both only ask for files to load; each keeps its own handles"},
@@ -108,6 +114,31 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"Update: core::floating_text::tick_speech_blocks / game_ui::update_ping: engine::text::Text", kOwnTexts},
         {"Update: core::floating_text::tick_speech_blocks / game_ui::update_fps: engine::text::Text", kOwnTexts},
         {"Update: core::floating_text::tick_speech_blocks / game_ui::login::form::update_password_display: engine::text::Text", kOwnTexts},
+        {"Update: agent::hud::apply_hud_settings / game_ui::login::form::update_password_display: engine::Visibility",
+         kLoginApart},
+        {"Update: agent::hud::update_hud_bar_ratios / game_ui::skills::window::update_skills_window: agent::hud::HudBar",
+         "creature plates' bars and the skills window's bars are different entities"},
+        {"Update: agent::hud::update_hud_bar_ratios / game_ui::toppanel::update_bar: agent::hud::HudBar",
+         "creature plates' bars and the top bar's bars are different entities"},
+        {"Update: agent::hud::update_display_name_color / game_ui::skills::window::update_skills_window: "
+         "engine::text::Text", kOwnTexts},
+        {"Update: agent::hud::update_display_name_color / game_ui::shop::window::refresh_window: engine::text::Text",
+         kOwnTexts},
+        {"Update: agent::hud::update_display_name_color / game_ui::settings::window::sync_options_slider: "
+         "engine::text::Text", kOwnTexts},
+        {"Update: agent::hud::update_display_name_color / game_ui::toppanel::update_bar: engine::text::Text", kOwnTexts},
+        {"Update: agent::hud::update_display_name_color / game_ui::update_ping: engine::text::Text", kOwnTexts},
+        {"Update: agent::hud::update_display_name_color / game_ui::update_fps: engine::text::Text", kOwnTexts},
+        {"Update: agent::hud::update_display_name_color / game_ui::login::form::update_password_display: "
+         "engine::text::Text", kLoginApart},
+        {"Update: agent::hud::update_hud_bar_colors / game_ui::login::title::animate_spinner: "
+         "engine::ui::BackgroundColor", kLoginApart},
+        {"Update: agent::hud::update_hud_bar_colors / game_ui::login::charlist::update_row_highlight: "
+         "engine::ui::BackgroundColor", kLoginApart},
+        {"Update: agent::hud::update_hud_bar_colors / game_ui::shop::window::refresh_window: engine::ui::BackgroundColor",
+         "bar fills and the shop's rows are different entities"},
+        {"Update: agent::hud::update_hud_bar_colors / game_ui::button::panel_button_hover: engine::ui::BackgroundColor",
+         "bar fills and panel buttons are different entities"},
         {"Update: agent::hud::resize_hud_fill / game_ui::window::update_preview_order: engine::ui::Node", kOwnNodes},
         {"Update: agent::hud::resize_hud_fill / game_ui::window::resize_window: engine::ui::Node", kOwnNodes},
         {"Update: agent::hud::resize_hud_fill / game_ui::window::animate_minimize_window: engine::ui::Node", kOwnNodes},
@@ -325,6 +356,16 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"PostUpdate: core::floating_text::position_floating_texts / overlay::fit_hud_target_to_viewport: "
          "engine::Transform",
          kOwnWorldTexts},
+        {"PostUpdate: agent::instancing::upload_instance_buffer / items::instancing::upload_instance_buffer: "
+         "resource engine::asset::Assets<engine::asset::StorageBuffer>, "
+         "resource engine::asset::Assets<engine::render::Material2d>",
+         "each fills its own instance buffer and marks its own materials"},
+        {"PostUpdate: agent::movement::sync_agent_draw_order / player::hover_feedback::sync_hover_outline: "
+         "map::draw_order::DrawOrder", kOutlineApart},
+        {"PostUpdate: agent::viewport::hide_agents_outside_viewport / player::hover_feedback::sync_hover_outline: "
+         "engine::Visibility", kOutlineApart},
+        {"PostUpdate: agent::hud::update_hud_visibility / player::hover_feedback::sync_hover_outline: "
+         "engine::Visibility", kOutlineApart},
         {"PostUpdate: engine::ui::measure_ui_text / engine::ui::size_ui_images: engine::ui::ContentSize",
          "a node's content is its text or its image, never both"},
         {"PostUpdate: core::text::place_text_messages / map::draw_order::apply_draw_order: engine::Transform",
