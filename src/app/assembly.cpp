@@ -85,6 +85,8 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
     static constexpr const char* kLoginApart = "creature plates and the login screens never exist at once";
     static constexpr const char* kOutlineApart = "the hover outline is an entity of its own, neither creature nor plate";
     static const std::vector<AcceptedConflict> list = {
+        {"Startup: core::effects::setup_resources / agent::instancing::init_instances_buffer: resource engine::asset::Assets<engine::asset::StorageBuffer>",
+         kOwnInstances},
         {"Startup: core::effects::setup_resources / items::instancing::setup_resources: "
          "resource engine::asset::Assets<engine::asset::StorageBuffer>",
          kOwnInstances},
@@ -100,6 +102,12 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"Startup: game_ui::cooldown::setup_cooldown_assets / game_ui::status_bar::setup_status_assets: "
          "resource engine::asset::AssetServer, resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
          "each asks for its own files and adds its own atlas layout"},
+        {"Update: core::missiles::fly_missiles / agent::movement::move_agent: engine::Transform, map::draw_order::DrawOrder",
+         "missiles and creatures each move only their own entities"},
+        {"Update: core::missiles::fly_missiles / agent::movement::teleport_agents: engine::Transform",
+         "missiles and creatures each move only their own entities"},
+        {"Update: core::floating_text::tick_hit_points / agent::hud::update_display_name_color: engine::text::Text",
+         kOwnTexts},
         {"Update: core::floating_text::tick_hit_points / game_ui::skills::window::update_skills_window: engine::text::Text", kOwnTexts},
         {"Update: core::floating_text::tick_hit_points / game_ui::shop::window::refresh_window: engine::text::Text", kOwnTexts},
         {"Update: core::floating_text::tick_hit_points / game_ui::settings::window::sync_options_slider: engine::text::Text", kOwnTexts},
@@ -107,6 +115,8 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"Update: core::floating_text::tick_hit_points / game_ui::update_ping: engine::text::Text", kOwnTexts},
         {"Update: core::floating_text::tick_hit_points / game_ui::update_fps: engine::text::Text", kOwnTexts},
         {"Update: core::floating_text::tick_hit_points / game_ui::login::form::update_password_display: engine::text::Text", kOwnTexts},
+        {"Update: core::floating_text::tick_speech_blocks / agent::hud::update_display_name_color: engine::text::Text",
+         kOwnTexts},
         {"Update: core::floating_text::tick_speech_blocks / game_ui::skills::window::update_skills_window: engine::text::Text", kOwnTexts},
         {"Update: core::floating_text::tick_speech_blocks / game_ui::shop::window::refresh_window: engine::text::Text", kOwnTexts},
         {"Update: core::floating_text::tick_speech_blocks / game_ui::settings::window::sync_options_slider: engine::text::Text", kOwnTexts},
@@ -338,10 +348,16 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"PostUpdate: engine::text::layout_text2d / engine::ui::layout_ui_text: "
          "engine::text::TextLayoutInfo, resource engine::text::TextGlyphs",
          "world text and interface text are different entities; the glyph cache as above"},
+        {"PostUpdate: core::effects::upload_effect_buffer / agent::instancing::upload_instance_buffer: resource engine::asset::Assets<engine::asset::StorageBuffer>, resource engine::asset::Assets<engine::render::Material2d>",
+         kOwnInstances},
         {"PostUpdate: core::effects::upload_effect_buffer / items::instancing::upload_instance_buffer: "
          "resource engine::asset::Assets<engine::asset::StorageBuffer>, "
          "resource engine::asset::Assets<engine::render::Material2d>",
          kOwnInstances},
+        {"PostUpdate: core::floating_text::position_floating_texts / agent::viewport::hide_agents_outside_viewport: engine::Visibility",
+         "floating texts and creatures each show or hide only their own entities"},
+        {"PostUpdate: core::floating_text::position_floating_texts / agent::hud::update_hud_visibility: engine::Visibility",
+         "floating texts and creatures each show or hide only their own entities"},
         {"PostUpdate: core::floating_text::position_floating_texts / player::hover_feedback::sync_hover_outline: "
          "engine::Transform, engine::Visibility",
          kOwnWorldTexts},
