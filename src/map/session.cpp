@@ -1,5 +1,6 @@
 #include "src/map/session.hpp"
 
+#include "src/map/minimap_ui.hpp"
 #include "src/map/storage.hpp"
 #include "src/map/viewport.hpp"
 
@@ -11,7 +12,9 @@ void cleanup_session(engine::ResMut<map::minimap::MinimapData> minimap, engine::
     commands.insert_resource(map::storage::Map{});
     commands.insert_resource(map::viewport::ViewportCenter{});
     commands.insert_resource(map::minimap::SaveTimer{});
-    // TODO(minimap window): remove MinimapImageHandle, MinimapZoom and MinimapWindow.
+    commands.remove_resource<map::minimap_ui::MinimapImageHandle>();
+    commands.remove_resource<map::minimap_ui::MinimapZoom>();
+    commands.remove_resource<map::minimap_ui::MinimapWindow>();
 }
 
 void flush_minimap_on_close(engine::MessageReader<engine::window::WindowCloseRequested> closing,
