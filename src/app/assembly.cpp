@@ -63,6 +63,9 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
     // the frame-rate and ping readouts, a creature's name.
     static constexpr const char* kOwnNodes = "each writes the Node of its own entities only";
     static constexpr const char* kOwnTexts = "each writes the Text of its own entities only";
+    // The minimap writes the cut of its own image node, item icons the
+    // sprite their animator is on; no entity is both.
+    static constexpr const char* kOwnImages = "each writes the ImageNode of its own entities only";
     static constexpr const char* kSpinnerDots = "the spinner's dots are written by no other system";
     // The login screens' systems run only in a login phase, the game
     // windows' only while a game is played.
@@ -164,6 +167,8 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          kOwnNodes},
         {"Update: agent::hud::resize_hud_fill / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: map::minimap_ui::update_minimap_image / items::ui_item::animate_ui_items: engine::ui::ImageNode",
+         kOwnImages},
         {"Update: game_ui::window::update_preview_order / game_ui::window::resize_window: engine::ui::Node", kOwnNodes},
         {"Update: game_ui::window::update_preview_order / game_ui::window::animate_minimize_window: "
          "engine::ui::Node", kOwnNodes},

@@ -149,8 +149,9 @@ enum : std::uint16_t { Grass = 1, Water = 2, Wall = 3, Stone = 4 };
 // Palette colours of the catalogue's kinds.
 constexpr std::uint8_t kGrassColour = 24, kWaterColour = 5, kWallColour = 86, kStoneColour = 129;
 
-// The client's interface with the map module, in game, with the right
-// panel's dock at (440, 20) and the player's creature standing at `start`.
+// The client's interface with the map module, in game, with the game
+// interface's right dock (or, `with_dock` false, without any right dock) and
+// the player's creature standing at `start`.
 class MinimapWindowApp {
 public:
     explicit MinimapWindowApp(engine::window::WindowMode mode = engine::window::WindowMode::Headless,
@@ -164,12 +165,36 @@ public:
             {.id = Wall, .minimap_color = kWallColour},
         }));
         t.app.init_resource<items::instancing::ChangedTileQueue>();
-        if (with_dock) dock = spawn_dock();
+        // Without a right dock: the game interface's dock loses its marker
+        // as soon as it is spawned.
+        if (!with_dock)
+            world().add_observer(
+                [](engine::Trigger<engine::OnAdd<game_ui::window::RightPanelDock>> added, engine::Commands commands) {
+                    commands.entity(added.target()).remove<game_ui::window::RightPanelDock>();
+                });
+        expect_window_ = with_dock;
     }
 
+    // Loads the interface and places the player; fails (fatally, for
+    // ASSERT_NO_FATAL_FAILURE) when the window should be open and is not.
     void start(Position at) {
         t.load();
         player = t.world().spawn(player::components::Player{}, at);
+        for (const Entity e :
+             world().query<Entity, engine::With<game_ui::window::RightPanelDock>>())
+            dock = e;
+        if (!expect_window_) return;
+        ASSERT_NE(dock, Entity::null()) << "the game interface has no right dock";
+        ASSERT_NE(res<map::minimap_ui::MinimapWindow>(), nullptr) << "the minimap window was not opened";
+    }
+    // The window that holds the minimap's image.
+    Entity window() {
+        Entity e = only(map::minimap_ui::MinimapImageNode{});
+        while (e != Entity::null() && !world().get<game_ui::window::UIWindow>(e)) {
+            const auto* parent = world().get<engine::Parent>(e);
+            e = parent ? parent->get() : Entity::null();
+        }
+        return e;
     }
     engine::World& world() { return t.world(); }
 
@@ -208,34 +233,22 @@ public:
     }
 
     game_ui_test::ToolkitApp t;
-    Entity dock, player;
+    Entity dock = Entity::null(), player = Entity::null();
 
 private:
-    Entity spawn_dock() {
-        ui::Node node;
-        node.position_type = ui::PositionType::Absolute;
-        node.left = ui::Val::px(440);
-        node.top = ui::Val::px(20);
-        node.width = ui::Val::px(184);
-        node.height = ui::Val::px(440);
-        node.flex_direction = ui::FlexDirection::Column;
-        return world().spawn(node, game_ui::window::UIWindowDock{game_ui::window::next_dock_id()},
-                             game_ui::window::Index{0}, game_ui::window::RightPanelDock{},
-                             ui::BackgroundColor{engine::render::Color::srgb_u8(60, 52, 40)},
-                             engine::render::RenderLayers::layer(camera::kUiLayer));
-    }
+    bool expect_window_ = true;
 };
 
 TEST(MinimapWindow, OpensInTheRightDockAndPaintsTheKnownMapAroundThePlayer) {
     MinimapWindowApp app;
     // Explored before: a chunk file's worth of tiles already in the store.
     app.world().resource_mut<MinimapData>()->edit().record({90, 95, 7}, 100, kWaterColour);
-    app.start({100, 100, 7});
+    ASSERT_NO_FATAL_FAILURE(app.start({100, 100, 7}));
     app.t.frames(1);
 
-    const auto windows = app.world().query<Entity, const game_ui::window::UIWindow&>();
-    ASSERT_EQ(windows.count(), 1u);
-    const auto [window, w] = *windows.single();
+    const Entity window = app.window();
+    ASSERT_NE(window, Entity::null());
+    const auto& w = *app.world().get<game_ui::window::UIWindow>(window);
     EXPECT_EQ(app.world().get<engine::Parent>(window)->get(), app.dock);
     EXPECT_EQ(w.dock_id, app.world().get<game_ui::window::UIWindowDock>(app.dock)->id);
     EXPECT_EQ(app.world().get<game_ui::window::Index>(window)->value, 0u);
@@ -269,7 +282,7 @@ TEST(MinimapWindow, WalkingPastTheMarginRebuildsTheImageAroundThePlayer) {
     MinimapWindowApp app;
     app.world().resource_mut<MinimapData>()->edit().record({3980, 3980, 7}, 100, kWallColour);
     app.world().resource_mut<MinimapData>()->edit().record({5700, 5000, 7}, 100, kGrassColour);
-    app.start({5000, 5000, 7});
+    ASSERT_NO_FATAL_FAILURE(app.start({5000, 5000, 7}));
     app.t.frames(1);
     EXPECT_EQ(app.res<map::minimap_ui::MinimapWindow>()->anchor, (MinimapAnchor{3976, 3976, 7}));
     EXPECT_EQ(app.pixel_of({3980, 3980, 7}), map::minimap_ui::palette_colour(kWallColour));
@@ -291,7 +304,7 @@ TEST(MinimapWindow, WalkingPastTheMarginRebuildsTheImageAroundThePlayer) {
 // down to 20, "−" more up to 160; clicks go no further than the button.
 TEST(MinimapWindow, ZoomButtonsStepThroughTheFourCutsAndStopAtTheEnds) {
     MinimapWindowApp app;
-    app.start({100, 100, 7});
+    ASSERT_NO_FATAL_FAILURE(app.start({100, 100, 7}));
     app.t.frames(1);
     int clicks_reaching_dock = 0;
     app.world().observe_entity(app.dock, [&](engine::Trigger<ui::Pointer<ui::Click>>) { ++clicks_reaching_dock; });
@@ -323,10 +336,10 @@ TEST(MinimapWindow, ZoomButtonsStepThroughTheFourCutsAndStopAtTheEnds) {
 
 TEST(MinimapWindow, WithoutTheRightDockThereIsNoMinimapForTheSession) {
     MinimapWindowApp app(engine::window::WindowMode::Headless, /*with_dock=*/false);
-    app.start({100, 100, 7});
+    ASSERT_NO_FATAL_FAILURE(app.start({100, 100, 7}));
     app.see({101, 100, 7}, Grass);
     app.t.frames(2);
-    EXPECT_EQ(app.t.count_with<game_ui::window::UIWindow>(), 0u);
+    EXPECT_EQ(app.t.count_with<map::minimap_ui::MinimapImageNode>(), 0u);
     EXPECT_EQ(app.res<map::minimap_ui::MinimapImageHandle>(), nullptr);
     EXPECT_EQ(app.res<map::minimap_ui::MinimapZoom>(), nullptr);
     EXPECT_EQ(app.res<map::minimap_ui::MinimapWindow>(), nullptr);
@@ -338,7 +351,7 @@ TEST(MinimapWindow, WithoutTheRightDockThereIsNoMinimapForTheSession) {
 // pixels are missing nothing is taken, and it is painted when they are back.
 TEST(MinimapWindow, ChunksStayDirtyWhileTheImageCannotBePainted) {
     MinimapWindowApp app;
-    app.start({100, 100, 7});
+    ASSERT_NO_FATAL_FAILURE(app.start({100, 100, 7}));
     app.t.frames(1);
     auto& images = app.world().resource_mut<engine::asset::Assets<engine::render::Image>>()->edit();
     const auto handle = app.res<map::minimap_ui::MinimapImageHandle>()->image;
@@ -357,7 +370,7 @@ TEST(MinimapWindow, ChunksStayDirtyWhileTheImageCannotBePainted) {
 
 TEST(MinimapWindow, LeavingTheGameRemovesItsResourcesAndKeepsTheExploredMap) {
     MinimapWindowApp app;
-    app.start({100, 100, 7});
+    ASSERT_NO_FATAL_FAILURE(app.start({100, 100, 7}));
     app.see({101, 100, 7}, Grass);
     app.t.frames(1);
     app.t.go_to(core::GameState::LoginScreen);
@@ -383,7 +396,7 @@ TEST(MinimapWindowPicture, TheExploredMapAtTwoZooms) {
             if ((y == 105 || y == 113) && x >= 105 && x <= 113) colour = kWallColour;
             data.record({x, y, 7}, 100, colour);
         }
-    app.start({100, 100, 7});
+    ASSERT_NO_FATAL_FAILURE(app.start({100, 100, 7}));
     if (!engine::test::has_renderer(app.t.app)) GTEST_SKIP() << "no offscreen renderer here";
     app.t.frames(2);
     const Entity frame_image = app.only(map::minimap_ui::MinimapImageNode{});
