@@ -156,7 +156,7 @@ class MinimapWindowApp {
 public:
     explicit MinimapWindowApp(engine::window::WindowMode mode = engine::window::WindowMode::Headless,
                               bool with_dock = true)
-        : t(mode, 640, 480) {
+        : t(mode, 700, 480) {
         t.app.add_plugin(map::MapPlugin{});
         t.app.insert_resource(test_support::item_catalogue({
             {.id = Grass, .flags = {core::items::ItemFlag::IsGround}, .ground_speed = 150, .minimap_color = kGrassColour},
