@@ -32,11 +32,13 @@ std::pair<Entity, Entity> spawn_bar(Entity parent, engine::Commands& commands, b
     overlay.color = Color::linear(1, 1, 1, overlay_alpha);
     overlay.mode = engine::ui::ImageScaleMode::Tiled;
     overlay.tile_y = false;
-    // The creature HUD sizes the fill from its ratio.
-    // TODO(creatures): the health fill also carries HealthState 4 once the
-    //   creature HUD declares it; its systems then colour that fill.
+    // The creature HUD sizes the fill from its ratio, and colours the health
+    // fill (transparent until then) from the state it derives from that ratio.
     auto fill_e = commands.spawn(fill, overlay, agent::hud::HudBar{1.0f});
-    if (!health) fill_e.insert(engine::ui::BackgroundColor{Color::srgb(0, 0, 0.7f)});
+    if (health)
+        fill_e.insert(agent::components::HealthState{4}, engine::ui::BackgroundColor{Color::linear(0, 0, 0, 0)});
+    else
+        fill_e.insert(engine::ui::BackgroundColor{Color::srgb(0, 0, 0.7f)});
 
     Node text;
     text.width = Val::percent(100);
@@ -58,12 +60,12 @@ std::pair<Entity, Entity> spawn_bar(Entity parent, engine::Commands& commands, b
 }
 
 void update_bar(engine::OptRes<BarEntities> bars,
-                engine::Query<Entity, const network::messages::Health&, const network::messages::Mana&,
+                engine::Query<Entity, const agent::components::Health&, const agent::components::Mana&,
                               engine::With<player::components::Player>>
                     players,
                 engine::Query<Entity, engine::With<player::components::Player>,
-                              engine::Or<engine::Changed<network::messages::Health>,
-                                         engine::Changed<network::messages::Mana>>>
+                              engine::Or<engine::Changed<agent::components::Health>,
+                                         engine::Changed<agent::components::Mana>>>
                     changed,
                 engine::Query<engine::Mut<agent::hud::HudBar>> fills,
                 engine::Query<engine::Mut<engine::text::Text>> texts) {

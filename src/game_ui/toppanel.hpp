@@ -3,9 +3,9 @@
 // sunken frame with the text "current/max" on top.
 #include "engine/ecs/ecs.hpp"
 #include "engine/text/components.hpp"
+#include "src/agent/components.hpp"
 #include "src/agent/hud.hpp"
 #include "src/game_ui/assets/assets.hpp"
-#include "src/network/messages/value_types.hpp"
 #include "src/player/components.hpp"
 
 #include <cstdint>
@@ -34,20 +34,23 @@ std::string bar_text(std::uint32_t current, std::uint32_t max);
 // Spawns one bar as the last child of `parent`: a frame half the parent's
 // width, 15 px high, holding the fill (the bar texture at `overlay_alpha`
 // over blue for mana; health takes its colour from its health state) and the
-// centred text. Returns (fill, text).
+// centred text. Returns (fill, text). The health fill starts at HealthState
+// 4 (full); the creature HUD's systems then take its state from its ratio
+// and its background colour from its state, as for a creature's plate.
 std::pair<Entity, Entity> spawn_bar(Entity parent, engine::Commands& commands, bool health,
                                     const assets::GameUiAssets& assets, float overlay_alpha);
 
-// In the frames in which the player's Health or Mana changed (and nothing
-// while there is not exactly one player): both fills' ratios and both texts
-// from the current values. A bar entity without the component is skipped.
+// In the frames in which the player's creature's Health or Mana changed (and
+// nothing while there is not exactly one player): both fills' ratios and
+// both texts from the current values. A bar entity without the component is
+// skipped.
 void update_bar(engine::OptRes<BarEntities> bars,
-                engine::Query<Entity, const network::messages::Health&, const network::messages::Mana&,
+                engine::Query<Entity, const agent::components::Health&, const agent::components::Mana&,
                               engine::With<player::components::Player>>
                     players,
                 engine::Query<Entity, engine::With<player::components::Player>,
-                              engine::Or<engine::Changed<network::messages::Health>,
-                                         engine::Changed<network::messages::Mana>>>
+                              engine::Or<engine::Changed<agent::components::Health>,
+                                         engine::Changed<agent::components::Mana>>>
                     changed,
                 engine::Query<engine::Mut<agent::hud::HudBar>> fills,
                 engine::Query<engine::Mut<engine::text::Text>> texts);

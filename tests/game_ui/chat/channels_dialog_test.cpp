@@ -148,6 +148,25 @@ TEST_F(ChannelsDialogTest, ASecondRequestWhileOpenChangesNothing) {
     EXPECT_EQ(c.t.count_with<game_ui::modal::ModalDialogRoot>(), 1u);
 }
 
+// The dialog holds the keyboard: Enter goes to it (its default button, or
+// its name field while that has the focus), never to the chat input behind
+// it; once it is gone, Enter opens the chat.
+TEST_F(ChannelsDialogTest, EnterWhileItIsOpenDoesNotStartChatting) {
+    open_dialog();
+    type_name("Alice");
+    c.key(KeyCode::Enter);
+    EXPECT_FALSE(c.state_typing()) << "typing a name";
+    if (dialogs() != 0) c.click(dialog_button("Cancel"));
+
+    open_dialog();
+    c.key(KeyCode::Enter);
+    EXPECT_FALSE(c.state_typing());
+    EXPECT_EQ(dialogs(), 0u) << "Enter pressed the dialog's default button";
+    c.key(KeyCode::Enter);
+    EXPECT_TRUE(c.state_typing());
+    EXPECT_EQ(c.focus(), c.field());
+}
+
 TEST_F(ChannelsDialogTest, TheNameFieldTakesAt255Characters) {
     open_dialog();
     type_name(std::string(300, 'n'));

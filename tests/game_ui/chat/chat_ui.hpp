@@ -1,9 +1,9 @@
 #pragma once
 // The game interface with its chat, driven like the player drives it: the
-// pointer and the keyboard through the window layer. Player control is not
-// part of the app, so a stand-in does its one chat duty: Enter, while the
-// player is not typing (no chat mode, no focused field, no dialog), raises
-// EnterChatMode.
+// pointer and the keyboard through the window layer. Enter opens the chat
+// input through player control's own key reading (its bindings, key repeat
+// and the checks that the player is not typing or in a dialog); the whole
+// client brings it with its plugins, the toolkit's app gets just that system.
 #include "tests/game_ui/toolkit_app.hpp"
 
 #include "src/game_ui/chat/events.hpp"
@@ -13,6 +13,7 @@
 #include "src/game_ui/chat/tabs.hpp"
 #include "src/game_ui/modal.hpp"
 #include "src/network/systems/systems.hpp"
+#include "src/player/keyboard.hpp"
 
 #include "engine/input/button_input.hpp"
 #include "engine/text/components.hpp"
@@ -33,27 +34,16 @@ using game_ui_test::Recorder;
 using game_ui_test::ToolkitApp;
 namespace ev = game_ui::chat::events;
 
-inline void chat_key(engine::Res<engine::input::ButtonInput<KeyCode>> keys, engine::Res<ChatMode> mode,
-                     engine::Res<engine::ui::InputFocus> focus,
-                     engine::Query<Entity, engine::With<game_ui::modal::ModalDialogRoot>> dialogs,
-                     engine::Commands commands) {
-    if (!keys->just_pressed(KeyCode::Enter) || mode->typing || focus->is_set() || !dialogs.is_empty()) return;
-    commands.trigger(ev::EnterChatMode{});
-}
-
 // The chat of the game interface that `ui` drives: its tabs, strip buttons,
 // drawn lines and field, and the player's gestures on them, each followed by
 // a frame.
 class ChatView {
 public:
-    explicit ChatView(game_ui_test::UiDriver& driver) : ui(driver) {
-        // Where player control reads its keys: before the chat's systems have
-        // seen this frame's Enter.
-        ui.app.add_systems(engine::PreUpdate, &chat_key);
-    }
+    explicit ChatView(game_ui_test::UiDriver& driver) : ui(driver) {}
 
     engine::World& world() { return ui.world(); }
     const ChatState& state() { return *world().resource<ChatState>(); }
+    bool state_typing() { return world().resource<ChatMode>()->typing; }
     template <class E>
     void trigger(const E& event) {
         world().trigger(event);
@@ -179,7 +169,14 @@ class ChatUi : private OwnedToolkitApp, public ChatView {
 public:
     explicit ChatUi(engine::window::WindowMode mode = engine::window::WindowMode::Headless, int width = 1280,
                     int height = 720, core::GameState initial = core::GameState::InGame)
-        : OwnedToolkitApp{ToolkitApp(mode, width, height, initial)}, ChatView(OwnedToolkitApp::app) {}
+        : OwnedToolkitApp{ToolkitApp(mode, width, height, initial)}, ChatView(OwnedToolkitApp::app) {
+        // Player control's key reading, as its plugin registers it: in the
+        // pre-update, before the chat's systems see this frame's Enter.
+        t.app.insert_resource(player::keyboard::default_keybinds());
+        t.app.add_systems(engine::Startup, &player::keyboard::init_repeat_state);
+        t.app.add_systems(engine::PreUpdate, &player::keyboard::read_player_input)
+            .run_if(engine::in_state(core::GameState::InGame));
+    }
 
     ToolkitApp& t = OwnedToolkitApp::app;
 };

@@ -4,6 +4,7 @@
 // and the reset at the end of a session.
 #include "tests/game_ui/toolkit_app.hpp"
 
+#include "src/agent/components.hpp"
 #include "src/agent/hud.hpp"
 #include "src/core/session/session.hpp"
 #include "src/core/status/status.hpp"
@@ -176,8 +177,8 @@ TEST_F(GameInterfaceTest, TheTwoBarsSitSideBySideWithTheirFillsAndTexts) {
 // The bars follow the one player's Health and Mana as they change; the
 // creature HUD sizes the fills from their ratios.
 TEST_F(GameInterfaceTest, TheBarsFollowThePlayersHealthAndMana) {
-    using network::messages::Health;
-    using network::messages::Mana;
+    using agent::components::Health;
+    using agent::components::Mana;
     t.app.add_systems(engine::Update, &agent::hud::resize_hud_fill);
     auto& w = t.world();
     const auto* bars = w.resource<game_ui::toppanel::BarEntities>();
@@ -209,6 +210,58 @@ TEST_F(GameInterfaceTest, TheBarsFollowThePlayersHealthAndMana) {
     w.get_mut<Health>(player)->edit() = {150, 150};
     t.frames(2);
     EXPECT_EQ(text_of(bars->health_text), "0/150");
+}
+
+// The health fill is coloured by the creature HUD from the state it takes
+// from the fill's ratio: green from 90 %, down to red below 30 % (and for a
+// maximum of 0); the mana fill keeps its blue.
+TEST_F(GameInterfaceTest, TheHealthFillTakesTheColourOfItsHealthState) {
+    using agent::components::Health;
+    using agent::components::HealthState;
+    using engine::render::Color;
+    t.app.add_systems(engine::Update, engine::chain(&agent::hud::update_hud_bar_health_state,
+                                                    &agent::hud::update_hud_bar_colors));
+    auto& w = t.world();
+    const auto* bars = w.resource<game_ui::toppanel::BarEntities>();
+    ASSERT_NE(bars, nullptr);
+    const auto colour_of = [&](Entity fill) {
+        const auto* background = w.get<engine::ui::BackgroundColor>(fill);
+        return background ? background->color : Color::linear(0, 0, 0, 0);
+    };
+    t.frames(1);
+    ASSERT_NE(w.get<HealthState>(bars->health_fill), nullptr);
+    EXPECT_EQ(w.get<HealthState>(bars->health_fill)->level, 4) << "full before the first values";
+    EXPECT_EQ(colour_of(bars->health_fill), Color::srgb_u8(0, 188, 0));
+
+    const Entity player = w.spawn(player::components::Player{network::messages::AgentId{7}}, Health{120, 120},
+                                  agent::components::Mana{10, 20});
+    struct Case {
+        Health health;
+        std::uint8_t level;
+        Color colour;
+    };
+    const Case cases[] = {
+        {{120, 120}, 4, Color::srgb_u8(0, 188, 0)},
+        {{108, 120}, 4, Color::srgb_u8(0, 188, 0)},    // 90 %
+        {{107, 120}, 3, Color::srgb_u8(154, 205, 50)},
+        {{72, 120}, 3, Color::srgb_u8(154, 205, 50)},  // 60 %
+        {{71, 120}, 2, Color::srgb_u8(250, 235, 0)},
+        {{60, 120}, 2, Color::srgb_u8(250, 235, 0)},   // 50 %
+        {{59, 120}, 1, Color::srgb(1.0f, 0.5f, 0.0f)},
+        {{36, 120}, 1, Color::srgb(1.0f, 0.5f, 0.0f)},  // 30 %
+        {{35, 120}, 0, Color::srgb(1.0f, 0.0f, 0.0f)},
+        {{0, 150}, 0, Color::srgb(1.0f, 0.0f, 0.0f)},
+        {{5, 0}, 0, Color::srgb(1.0f, 0.0f, 0.0f)},     // no maximum: an empty bar
+        {{250, 100}, 4, Color::srgb_u8(0, 188, 0)},    // more than the maximum: full
+    };
+    for (const Case& c : cases) {
+        w.get_mut<Health>(player)->edit() = c.health;
+        t.frames(2);
+        const std::string row = std::to_string(c.health.current) + "/" + std::to_string(c.health.max);
+        EXPECT_EQ(w.get<HealthState>(bars->health_fill)->level, c.level) << row;
+        EXPECT_EQ(colour_of(bars->health_fill), c.colour) << row;
+        EXPECT_EQ(colour_of(bars->mana_fill), Color::srgb(0, 0, 0.7f)) << row;
+    }
 }
 
 TEST_F(GameInterfaceTest, TheDividerDraggedWithThePointerResizesTheChat) {

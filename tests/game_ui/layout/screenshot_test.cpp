@@ -4,6 +4,7 @@
 // cooldown icons, and a chat with several tabs and lines.
 #include "tests/game_ui/toolkit_app.hpp"
 
+#include "src/agent/components.hpp"
 #include "src/agent/hud.hpp"
 #include "src/core/status/status.hpp"
 #include "src/game_ui/chat/events.hpp"
@@ -42,14 +43,18 @@ TEST(GameInterfaceScreenshot, WholeInterfaceWithAChatOfSeveralTabs) {
     t.app.add_observer(&core::status::on_player_status_updated);
     // A quarter second a frame: the readouts' timers run out in a few frames.
     t.app.insert_resource(engine::TimeUpdateStrategy{engine::Seconds{0.25}});
-    t.app.add_systems(engine::Update, &agent::hud::resize_hud_fill);
+    // The creature HUD's part in the bars: fill sizes, and the health fill's
+    // colour from its state.
+    t.app.add_systems(engine::Update, engine::chain(&agent::hud::update_hud_bar_health_state,
+                                                    &agent::hud::update_hud_bar_colors, &agent::hud::resize_hud_fill));
     t.load();
     if (!engine::test::has_renderer(t.app)) GTEST_SKIP() << "no offscreen renderer here";
     t.paint_game_view();
 
     auto& w = t.world();
     w.trigger(net::PlayerStatusUpdated{{0b1010'0101}});
-    w.spawn(player::components::Player{msg::AgentId{1}}, msg::Health{85, 120}, msg::Mana{40, 90});
+    w.spawn(player::components::Player{msg::AgentId{1}}, agent::components::Health{85, 120},
+            agent::components::Mana{40, 90});
     w.resource<core::systems::PingState>()->slot->store(38'412);
     net::ChannelListReceived list;
     list.channels = {{1, "Trade"}, {2, "Help"}};
