@@ -87,6 +87,9 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
     // Creature plates exist only in the game, the login screens only outside it.
     static constexpr const char* kLoginApart = "creature plates and the login screens never exist at once";
     static constexpr const char* kOutlineApart = "the hover outline is an entity of its own, neither creature nor plate";
+    // Only the player module moves the game camera, which has no DrawOrder
+    // and is no world text or outline.
+    static constexpr const char* kCameraApart = "the game camera is moved by the player module only";
     static const std::vector<AcceptedConflict> list = {
         {"Startup: core::effects::setup_resources / agent::instancing::init_instances_buffer: resource engine::asset::Assets<engine::asset::StorageBuffer>",
          kOwnInstances},
@@ -363,6 +366,9 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          "floating texts and creatures each show or hide only their own entities"},
         {"PostUpdate: core::floating_text::position_floating_texts / agent::hud::update_hud_visibility: engine::Visibility",
          "floating texts and creatures each show or hide only their own entities"},
+        {"PostUpdate: core::floating_text::position_floating_texts / player::movement::center_on_player: "
+         "engine::Transform",
+         kCameraApart},
         {"PostUpdate: core::floating_text::position_floating_texts / player::hover_feedback::sync_hover_outline: "
          "engine::Transform, engine::Visibility",
          kOwnWorldTexts},
@@ -389,6 +395,10 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          "engine::Visibility", kOutlineApart},
         {"PostUpdate: engine::ui::measure_ui_text / engine::ui::size_ui_images: engine::ui::ContentSize",
          "a node's content is its text or its image, never both"},
+        {"PostUpdate: player::movement::center_on_player / player::hover_feedback::sync_hover_outline: "
+         "engine::Transform", kCameraApart},
+        {"PostUpdate: player::movement::center_on_player / map::draw_order::apply_draw_order: engine::Transform",
+         kCameraApart},
         {"PostUpdate: core::text::place_text_messages / map::draw_order::apply_draw_order: engine::Transform",
          kOwnWorldTexts},
         {"PostUpdate: core::text::place_text_messages / overlay::scale_hud_roots: engine::Transform", kOwnWorldTexts},

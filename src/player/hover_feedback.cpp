@@ -10,6 +10,24 @@ constexpr float kTileSize = 32;
 constexpr float kOutlineBar = 1;
 }  // namespace
 
+void sync_hovered_marker(engine::Res<interaction::hover::MouseHoverState> hover, engine::Res<map::storage::Map> map,
+                         engine::Query<engine::Entity, engine::With<agent::components::Hovered>> marked,
+                         engine::Commands commands) {
+    std::optional<engine::Entity> hovered;
+    if (hover->agent) {
+        const auto known = map->agent_entities.find(*hover->agent);
+        if (known != map->agent_entities.end()) hovered = known->second;
+    }
+    bool already = false;
+    for (engine::Entity e : marked) {
+        if (hovered && e == *hovered)
+            already = true;
+        else
+            commands.entity(e).remove<agent::components::Hovered>();
+    }
+    if (hovered && !already) commands.entity(*hovered).insert(agent::components::Hovered{});
+}
+
 void sync_hover_outline(engine::Res<interaction::hover::MouseHoverState> hover,
                         engine::Query<engine::Mut<engine::Transform>, engine::Mut<map::draw_order::DrawOrder>,
                                       engine::Mut<engine::Visibility>, engine::With<HoverOutline>>

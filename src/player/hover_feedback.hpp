@@ -1,6 +1,9 @@
 #pragma once
-// The white outline around the tile under the pointer.
+// The white outline around the tile under the pointer, and the Hovered
+// marker on the creature under it.
+#include "src/agent/components.hpp"
 #include "src/map/draw_order.hpp"
+#include "src/map/storage.hpp"
 #include "src/player/interaction/hover.hpp"
 
 #include "engine/ecs/ecs.hpp"
@@ -11,6 +14,12 @@ namespace player::hover_feedback {
 
 // On the single outline entity.
 struct HoverOutline {};
+
+// Update, in game: Hovered on the hovered creature's entity only (taken off
+// the others first, added only where missing).
+void sync_hovered_marker(engine::Res<interaction::hover::MouseHoverState> hover, engine::Res<map::storage::Map> map,
+                         engine::Query<engine::Entity, engine::With<agent::components::Hovered>> marked,
+                         engine::Commands commands);
 
 // Post-update, in game, before the draw order: spawns the outline on its
 // first run; then follows the hovered tile, writing translation, DrawOrder

@@ -1,6 +1,7 @@
 #include "src/player/movement.hpp"
 
 #include "src/items/changed_tile_queue.hpp"
+#include "src/network/systems/systems.hpp"
 #include "src/map/minimap.hpp"
 #include "src/player/interaction/intent.hpp"
 #include "src/player/pathfinding.hpp"
@@ -16,6 +17,33 @@ namespace player::movement {
 namespace {
 
 engine::Seconds milliseconds(std::uint32_t ms) { return std::chrono::milliseconds(ms); }
+
+void deny(engine::Commands& commands, const char* text) {
+    network::events::ShowTextMessage shown;
+    shown.text = text;
+    shown.message_type = network::messages::TextMessageType::ActionDenied;
+    commands.trigger(std::move(shown));
+}
+
+void send(engine::Commands& commands, network::messages::ClientMessage message) {
+    commands.trigger(network::systems::SendMessage{std::move(message)});
+}
+
+PlayerState state_of(const agent::components::Agent& agent, const Position& position,
+                     const agent::movement::Moving* moving) {
+    return PlayerState{position, agent.speed, moving != nullptr};
+}
+
+// Slides the creature from `from` to `to` over `duration`; its Position
+// names `to` once the slide ends (or at once, with `with_position`).
+void slide(engine::Commands& commands, engine::Entity creature, Position from, Position to,
+           engine::Seconds duration, bool with_position) {
+    agent::movement::Moving step{engine::Timer(duration, engine::TimerMode::Once), from, to};
+    if (with_position)
+        commands.entity(creature).insert(std::move(step), to);
+    else
+        commands.entity(creature).insert(std::move(step));
+}
 
 }  // namespace
 
@@ -174,6 +202,130 @@ void player_changed_direction_ack(engine::Trigger<network::events::AgentChangedD
     const components::Player* player = players.single();
     if (!player || player->id != event->agent_id) return;
     queue.edit().awaiting_turn = false;
+}
+
+void process_move_queue(engine::Res<map::storage::Map> map, engine::Res<engine::Time> time,
+                        engine::ResMut<MovementQueue> queue, PlayerQuery player, engine::Commands commands) {
+    auto found = player.single();
+    if (!found) return;
+    const auto& [entity, position, agent, moving] = *found;
+    const QueueOutcome outcome = take_next_step(queue.edit(), state_of(agent, position, moving), *map, time->delta);
+    if (const auto* turn = std::get_if<SendTurn>(&outcome)) {
+        send(commands, network::messages::ChangeDirection{turn->facing});
+        network::events::AgentChangedDirection turned;
+        turned.agent_id = agent.id;
+        turned.facing = turn->facing;
+        commands.trigger(std::move(turned));
+    } else if (const auto* walk = std::get_if<SendWalk>(&outcome)) {
+        send(commands, network::messages::MovePlayer{walk->direction});
+        commands.trigger(agent::movement::StartAgentMove{std::nullopt, agent.id, walk->direction});
+    } else if (std::holds_alternative<WalkRefused>(outcome)) {
+        deny(commands, "You can't go there");
+    }
+}
+
+void on_ack_walk(engine::Trigger<network::events::PlayerWalk> event, engine::ResMut<MovementQueue> queue,
+                 engine::ResMut<map::storage::Map> map, engine::ResMut<items::instancing::ChangedTileQueue> changed,
+                 engine::ResMut<map::minimap::MinimapData> minimap,
+                 engine::ResMut<map::viewport::ViewportCenter> center, engine::Res<core::items::ItemConfigs> configs,
+                 PlayerQuery player, engine::Commands commands) {
+    auto found = player.single();
+    if (!found) return;
+    const auto& [entity, position, agent, moving] = *found;
+    const Position server = event->position;
+    const AckOutcome outcome = settle_walk(queue.edit(), state_of(agent, position, moving), server, *map);
+    WalkDirection direction;
+    if (const auto* confirmed = std::get_if<WalkConfirmed>(&outcome)) {
+        direction = confirmed->direction;
+    } else if (const auto* corrected = std::get_if<WalkCorrected>(&outcome)) {
+        direction = corrected->direction;
+        slide(commands, entity, corrected->from, server, corrected->duration, true);
+    } else {
+        send(commands, network::messages::GetPlayerPosition{});
+        return;
+    }
+    store_walk_strips(event->tiles, server, direction, map.edit(), *configs, minimap.edit(), changed.edit(), commands);
+    center.set_if_neq(map::viewport::ViewportCenter{server});
+}
+
+void on_walk_denied(engine::Trigger<network::events::PlayerWalkDenied>, engine::ResMut<MovementQueue> queue,
+                    engine::OptRes<pathfinding::AutoWalkTarget> walk_target,
+                    engine::OptRes<interaction::intent::PendingWalkAction> pending_action,
+                    engine::Res<map::minimap::MinimapData> minimap, PlayerQuery player, engine::Commands commands) {
+    auto found = player.single();
+    if (!found) return;
+    const auto& [entity, position, agent, moving] = *found;
+    const std::optional<Position> back = refuse_walk(queue.edit());
+    if (!back) return;
+    slide(commands, entity, position, *back, std::chrono::milliseconds(1), false);
+    const std::optional<Position> action = pending_action ? std::optional(pending_action->target) : std::nullopt;
+    const std::optional<Position> target = walk_target ? std::optional(walk_target->target) : std::nullopt;
+    switch (replan_from(queue.edit(), *back, action, target, *minimap)) {
+        case Replan::NoWayForAction:
+            commands.remove_resource<interaction::intent::PendingWalkAction>();
+            commands.remove_resource<pathfinding::AutoWalkTarget>();
+            deny(commands, "There is no way.");
+            break;
+        case Replan::NoWayForTarget:
+            commands.remove_resource<pathfinding::AutoWalkTarget>();
+            deny(commands, "There is no way.");
+            break;
+        case Replan::Nothing:
+        case Replan::Planned: break;
+    }
+}
+
+void on_player_position(engine::Trigger<network::events::PlayerPosition> event, engine::ResMut<MovementQueue> queue,
+                        PlayerQuery player, engine::Commands commands) {
+    auto found = player.single();
+    if (!found) return;
+    const auto& [entity, position, agent, moving] = *found;
+    MovementQueue& q = queue.edit();
+    q.pending_walk.reset();
+    q.pending_target.reset();
+    const engine::Seconds remaining =
+        moving ? moving->timer.duration() - moving->timer.elapsed() : engine::Seconds(std::chrono::milliseconds(1));
+    slide(commands, entity, position, event->position, std::max(remaining, engine::Seconds(0)), false);
+}
+
+void on_update_elevation_player(engine::Trigger<agent::movement::UpdateElevation> event,
+                                engine::Res<map::storage::Map> map, PlayerQuery player,
+                                engine::ResMut<PlayerElevation> elevation) {
+    auto found = player.single();
+    if (!found) return;
+    const Position& position = std::get<1>(*found);
+    if (!(position == event->position)) return;
+    elevation.edit().value = static_cast<float>(map->elevation(position));
+}
+
+void update_player_elevation(engine::Res<map::storage::Map> map, PlayerQuery player,
+                             engine::ResMut<PlayerElevation> elevation) {
+    auto found = player.single();
+    if (!found) return;
+    const auto& [entity, position, agent, moving] = *found;
+    Position tile = position;
+    if (moving) {
+        const double duration = moving->timer.duration().count();
+        const bool past_half =
+            duration <= 0.0 || static_cast<float>(moving->timer.elapsed().count() / duration) > 0.5f;
+        tile = past_half ? moving->to : moving->from;
+    }
+    elevation.edit().value = static_cast<float>(map->elevation(tile));
+}
+
+void center_on_player(
+    engine::Res<PlayerElevation> elevation,
+    engine::Query<const engine::Transform&, engine::With<components::Player>> player,
+    engine::Query<engine::Mut<engine::Transform>, engine::With<camera::GameCamera>, engine::Without<components::Player>>
+        camera) {
+    const engine::Transform* followed = player.single();
+    auto game_camera = camera.single();
+    if (!followed || !game_camera) return;
+    const float e = elevation->value;
+    // std::round rounds halves away from zero.
+    const engine::Vec3 wanted{std::round(followed->translation.x + 16.0f + e),
+                              std::round(followed->translation.y - 16.0f - e), 1000.0f};
+    if (!((*game_camera)->translation == wanted)) game_camera->edit().translation = wanted;
 }
 
 }  // namespace player::movement

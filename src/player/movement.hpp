@@ -8,15 +8,22 @@
 //
 // The decisions are plain functions over the queue and the map, so that the
 // systems and observers only turn their outcomes into messages and events.
+#include "src/agent/components.hpp"
+#include "src/agent/movement.hpp"
+#include "src/agent/update_elevation.hpp"
+#include "src/camera/cameras.hpp"
 #include "src/map/position.hpp"
 #include "src/map/storage.hpp"
+#include "src/map/viewport.hpp"
 #include "src/network/messages/value_types.hpp"
 
 #include "src/network/events/events.hpp"
 #include "src/player/components.hpp"
 
 #include "engine/ecs/ecs.hpp"
+#include "engine/time/time.hpp"
 #include "engine/time/timer.hpp"
+#include "engine/transform/transform.hpp"
 
 #include <cstdint>
 #include <deque>
@@ -32,6 +39,12 @@ struct ChangedTileQueue;
 }
 namespace core::items {
 class ItemConfigs;
+}
+namespace player::pathfinding {
+struct AutoWalkTarget;
+}
+namespace player::interaction::intent {
+struct PendingWalkAction;
 }
 
 namespace player::movement {
@@ -175,5 +188,62 @@ void on_player_change_direction(engine::Trigger<ChangePlayerDirection> event, en
 void player_changed_direction_ack(engine::Trigger<network::events::AgentChangedDirection> event,
                                   engine::Query<const components::Player&> players,
                                   engine::ResMut<MovementQueue> queue);
+
+// --- the systems and observers that carry the decisions out
+//
+// Each works on the single player creature (Player with Position and Agent)
+// and does nothing while there is not exactly one.
+
+// The player's creature as the walking code reads it.
+using PlayerQuery = engine::Query<engine::Entity, const map::position::Position&, const agent::components::Agent&,
+                                  const agent::movement::Moving*, engine::With<components::Player>>;
+
+// Update, in game, no session ending: once per frame, the next queued entry.
+// A walk is sent and predicted at once (StartAgentMove after the client
+// message); a turn is sent and shown at once; a walk onto a tile that is not
+// walkable shows "You can't go there" and sends nothing.
+void process_move_queue(engine::Res<map::storage::Map> map, engine::Res<engine::Time> time,
+                        engine::ResMut<MovementQueue> queue, PlayerQuery player, engine::Commands commands);
+
+// The server confirmed a step: a right prediction stays; a wrong one slides
+// the creature to the server's tile (or asks where the player is, when that
+// tile is not one step away). Then the tiles that came into view are stored
+// and the view centre follows.
+void on_ack_walk(engine::Trigger<network::events::PlayerWalk> event, engine::ResMut<MovementQueue> queue,
+                 engine::ResMut<map::storage::Map> map, engine::ResMut<items::instancing::ChangedTileQueue> changed,
+                 engine::ResMut<map::minimap::MinimapData> minimap,
+                 engine::ResMut<map::viewport::ViewportCenter> center, engine::Res<core::items::ItemConfigs> configs,
+                 PlayerQuery player, engine::Commands commands);
+
+// The server refused the pending step: the creature slides back within a
+// frame and a click-walk or interaction walk is planned anew from there
+// ("There is no way." when none exists).
+void on_walk_denied(engine::Trigger<network::events::PlayerWalkDenied> event, engine::ResMut<MovementQueue> queue,
+                    engine::OptRes<pathfinding::AutoWalkTarget> walk_target,
+                    engine::OptRes<interaction::intent::PendingWalkAction> pending_action,
+                    engine::Res<map::minimap::MinimapData> minimap, PlayerQuery player, engine::Commands commands);
+
+// The server states where the player is: the creature goes there when the
+// step in progress would have ended (in the next frame when standing still).
+void on_player_position(engine::Trigger<network::events::PlayerPosition> event, engine::ResMut<MovementQueue> queue,
+                        PlayerQuery player, engine::Commands commands);
+
+// The elevation of the player's standing tile changed.
+void on_update_elevation_player(engine::Trigger<agent::movement::UpdateElevation> event,
+                                engine::Res<map::storage::Map> map, PlayerQuery player,
+                                engine::ResMut<PlayerElevation> elevation);
+
+// Update, in game, after the creatures have moved: the elevation of the tile
+// the creature is drawn on (the step's end once past half of it).
+void update_player_elevation(engine::Res<map::storage::Map> map, PlayerQuery player,
+                             engine::ResMut<PlayerElevation> elevation);
+
+// Post-update, in game, before the interface layout: the game camera onto
+// the centre of the player's tile, the elevation taken off again.
+void center_on_player(
+    engine::Res<PlayerElevation> elevation,
+    engine::Query<const engine::Transform&, engine::With<components::Player>> player,
+    engine::Query<engine::Mut<engine::Transform>, engine::With<camera::GameCamera>, engine::Without<components::Player>>
+        camera);
 
 }  // namespace player::movement

@@ -1,10 +1,13 @@
 #include "src/player/plugin.hpp"
 
+#include "src/agent/movement.hpp"
 #include "src/core/game_state.hpp"
 #include "src/core/session/session.hpp"
 #include "src/game_ui/context_menu.hpp"
 #include "src/game_ui/modal.hpp"
 #include "src/game_ui/settings/state.hpp"
+#include "src/items/changed_tile_queue.hpp"
+#include "src/map/minimap.hpp"
 #include "src/map/draw_order.hpp"
 #include "src/player/attacker_mark.hpp"
 #include "src/player/events.hpp"
@@ -12,7 +15,9 @@
 #include "src/player/interaction/hover.hpp"
 #include "src/player/interaction/mode.hpp"
 #include "src/player/keyboard.hpp"
+#include "src/player/interaction/intent.hpp"
 #include "src/player/movement.hpp"
+#include "src/player/pathfinding.hpp"
 #include "src/player/session.hpp"
 #include "src/player/spells.hpp"
 #include "src/player/target.hpp"
@@ -47,9 +52,24 @@ void PlayerPlugin::build(engine::App& app) const {
         .in_set<keyboard::ReadPlayerInput>()
         .run_if(playing());
     app.add_systems(engine::PreUpdate, engine::named<&keyboard::cancel_targeting_on_escape>()).run_if(playing());
+    // After the creatures have moved, so that a step ending this frame lets
+    // the next one go at once. The set is named here too, for apps without
+    // the creature module.
+    app.configure_sets(engine::Update, engine::set<agent::movement::AgentMovementSet>());
+    app.add_systems(engine::Update, engine::named<&movement::process_move_queue>())
+        .after<agent::movement::AgentMovementSet>()
+        .run_if(playing());
+    app.add_systems(engine::Update, engine::named<&movement::update_player_elevation>())
+        .after<agent::movement::AgentMovementSet>()
+        .run_if(in_game());
+    // Before the interface layout, and so before the transforms propagate.
+    app.add_systems(engine::PostUpdate, engine::named<&movement::center_on_player>())
+        .before<engine::UiLayoutSet>()
+        .run_if(in_game());
     app.add_systems(engine::Update, engine::named<&events::check_game_ready>())
         .run_if(engine::in_state(GameState::Connecting));
     app.add_systems(engine::Update, engine::named<&attacker_mark::expire_attacker_squares>()).run_if(in_game());
+    app.add_systems(engine::Update, engine::named<&hover_feedback::sync_hovered_marker>()).run_if(in_game());
     // Before the interface layout as well, after which the HUD placement
     // writes transforms of its own.
     app.add_systems(engine::PostUpdate, engine::named<&hover_feedback::sync_hover_outline>())
@@ -58,8 +78,13 @@ void PlayerPlugin::build(engine::App& app) const {
         .before<engine::UiLayoutSet>();
 
     app.add_observer(engine::named<&movement::on_player_walk>());
+    app.add_observer(engine::named<&movement::on_ack_walk>());
+    app.add_observer(engine::named<&movement::on_player_position>());
+    app.add_observer(engine::named<&movement::on_walk_denied>());
     app.add_observer(engine::named<&movement::player_changed_direction_ack>());
     app.add_observer(engine::named<&movement::on_player_change_direction>());
+    app.add_observer(engine::named<&movement::on_update_elevation_player>());
+    app.add_observer(engine::named<&events::spawn_player>());
     app.add_observer(engine::named<&events::on_slot_update>());
     app.add_observer(engine::named<&events::on_capacity_update>());
     app.add_observer(engine::named<&target::on_target_lost>());

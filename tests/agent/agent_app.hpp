@@ -92,8 +92,11 @@ protected:
             changed_agents.clear();
             for (engine::Entity e : q) changed_agents.insert(e);
         });
+        extend(app);
         app.update();
     }
+    // More modules on top, added before the first frame.
+    virtual void extend(engine::App&) {}
 
     // Ground tiles (with `item`) over a block of floor 7 around (100, 100).
     void lay_ground(std::uint16_t item = Ground) {

@@ -3,10 +3,8 @@
 // local world on loopback and driven as a player drives it: pointer, keys
 // and text through the window layer, frames stepped.
 //
-// Until player control exists, this harness stands in for it where the
-// client cannot yet go on its own: the player's description enters the game
-// and gives PlayerInventory its capacity (later capacity updates follow), and
-// walking sends the client's MovePlayer messages directly.
+// walk() sends the client's MovePlayer message directly, one confirmed step
+// at a time, for tests that only need to be somewhere.
 #include "src/app/assembly.hpp"
 #include "src/core/game_state.hpp"
 #include "src/network/account_site.hpp"
@@ -49,14 +47,6 @@ public:
         app.insert_resource(network::AccountSite{site});
         app.insert_resource(network::systems::ConnectionSettings{world.game_address(), world.ca_file().string(),
                                                                  std::chrono::seconds(5)});
-        app.add_observer([](engine::Trigger<network::events::SpawnPlayer> t, engine::Commands c) {
-            c.insert_resource(player::components::PlayerInventory{{}, t->capacity});
-            c.set_state(core::GameState::InGame);
-        });
-        app.add_observer([](engine::Trigger<network::events::PlayerCapacityUpdated> t,
-                            engine::OptResMut<player::components::PlayerInventory> inventory) {
-            if (inventory) (*inventory).edit().capacity = t->capacity;
-        });
         app.add_observer([walked = walked_](engine::Trigger<network::events::PlayerWalk>) { ++*walked; });
     }
 
