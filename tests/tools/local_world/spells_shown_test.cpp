@@ -1,11 +1,14 @@
 // What the local world shows of a fight, as a player sees it: the world's
 // own messages for a fire bolt, a poison cloud, a heal, a goblin's blows
-// and a look, encoded by the server side and decoded and dispatched by the
-// client's network code, then drawn offscreen by the map, item, effect,
-// missile and text modules under the three cameras. Pictures are written
-// to $VELMORAN_SHOT_DIR (or a temporary folder) for a look.
+// and growls and a look, encoded by the server side and decoded and
+// dispatched by the client's network code, then drawn offscreen by the map,
+// item, creature, effect, missile and text modules under the three cameras.
+// Pictures are written to $VELMORAN_SHOT_DIR (or a temporary folder) for a
+// look.
 #include "tools/local_world/world.hpp"
 
+#include "src/agent/components.hpp"
+#include "src/agent/plugin.hpp"
 #include "src/camera/cameras.hpp"
 #include "src/core/animation/tick.hpp"
 #include "src/core/assets/catalogue_json.hpp"
@@ -19,6 +22,8 @@
 #include "src/game_ui/game_overlay/viewport.hpp"
 #include "src/items/plugin.hpp"
 #include "src/map/plugin.hpp"
+#include "src/map/storage.hpp"
+#include "src/map/tile_agents.hpp"
 #include "src/network/messages/codec.hpp"
 #include "src/network/systems/systems.hpp"
 #include "src/overlay/plugin.hpp"
@@ -74,6 +79,7 @@ protected:
         app.add_systems(engine::Startup, &camera::spawn_game_camera);
         app.add_plugin(map::MapPlugin{});
         app.add_plugin(items::ItemsPlugin{});
+        app.add_plugin(agent::AgentPlugin{});
         app.add_plugin(core::effects::EffectsPlugin{});
         app.add_plugin(core::missiles::MissilesPlugin{});
         app.add_plugin(core::floating_text::FloatingTextPlugin{});
@@ -96,9 +102,25 @@ protected:
                                                       core::sprite::parse_sprites(read("configs/sprite.json")), server));
         app.insert_resource(core::items::parse_items(read("configs/items.json")));
         game_ui::assets::GameUiAssets ui;
+        ui.font = server->load<engine::asset::FontAsset>("fonts/Verdana.ttf");
         ui.font_bold = server->load<engine::asset::FontAsset>("fonts/VerdanaBd.ttf");
         app.insert_resource(std::move(ui));
         app.insert_resource(engine::TimeUpdateStrategy{engine::Seconds{0.0}});
+        // Player control is not part of this scene: the player's description
+        // becomes the player's creature as any creature the server shows.
+        app.add_observer([this](engine::Trigger<network::events::SpawnPlayer> player, engine::Commands commands) {
+            me_id = player->agent_id;
+            network::events::SpawnAgent spawn;
+            spawn.agent_id = player->agent_id;
+            spawn.outfit = player->outfit;
+            spawn.position = player->position;
+            spawn.facing = player->facing;
+            spawn.name = player->name;
+            spawn.health = player->health.max ? 100 * player->health.current / player->health.max : 0;
+            spawn.speed = player->speed;
+            spawn.kind = m::AgentKind::Player;
+            commands.trigger(std::move(spawn));
+        });
         app.update();
         if (!engine::test::has_renderer(app)) GTEST_SKIP() << "no offscreen renderer here";
 
@@ -165,14 +187,43 @@ protected:
         ASSERT_EQ(*world.player_position(kAldric), target);
     }
 
-    // The player's creature and the game camera on `p`.
+    // The player's creature (once the world described it) marked as the
+    // player's own, and the game camera on `p`.
     void stand_at(Position p) {
-        w().spawn(player::components::Player{}, p);
+        for (int i = 0; i < 2 && !inbox.empty(); ++i) app.update();  // the description dispatched
+        const auto& agents = w().resource<map::storage::Map>()->agent_entities;
+        if (const auto it = agents.find(me_id); it != agents.end())
+            w().insert(it->second, player::components::Player{me_id});
+        else
+            w().spawn(player::components::Player{}, p);
         camera_at = {32.0f * p.x + 16 - (224 - 32 * p.z), (224 - 32 * p.z) - 32.0f * p.y - 16};
         engine::QueryState qs;
         const engine::Entity cam =
             *engine::Query<engine::Entity, engine::With<camera::GameCamera>>(w(), qs, 0, w().change_tick()).single();
         w().get_mut<engine::Transform>(cam)->edit().translation = {camera_at.x, camera_at.y, 0};
+    }
+
+    // Aldric enters, walks to the tile north-west of a goblin and enters
+    // anew there, so that the client's map is described around him; the
+    // client stands there, every load finished. The goblin's id and tile,
+    // and Aldric's tile.
+    struct Beside {
+        std::uint16_t goblin;
+        Position at, me;
+    };
+    Beside beside_a_goblin() {
+        const auto account = local_world::demo_account();
+        world.enter(kAldric, account.characters.at(0), out);
+        drop();
+        const auto [goblin, at] = *world.creatures().begin();
+        walk_to(Position{std::uint16_t(at.x - 1), std::uint16_t(at.y - 1), at.z});
+        world.leave(kAldric, out);
+        world.enter(kAldric, account.characters.at(0), out);
+        const Position me = *world.player_position(kAldric);
+        deliver();
+        stand_at(me);
+        settle();
+        return {goblin, at, me};
     }
 
     // Frames with the clock stopped until every load has finished.
@@ -229,23 +280,11 @@ protected:
     local_world::World world{content, {.seed = 11, .wander = false}};
     local_world::Outbox out;
     engine::Vec2 camera_at;
+    m::AgentId me_id{0};
 };
 
 TEST_F(SpellsShown, AFightDrawsEffectsAMissileInFlightNumbersSpeechAndALook) {
-    const auto account = local_world::demo_account();
-    world.enter(kAldric, account.characters.at(0), out);
-    drop();
-    // Beside a goblin, north-west of it.
-    const auto [goblin, at] = *world.creatures().begin();
-    walk_to(Position{std::uint16_t(at.x - 1), std::uint16_t(at.y - 1), at.z});
-    // Enter anew where Aldric stands, so that the client's map is described
-    // around him.
-    world.leave(kAldric, out);
-    world.enter(kAldric, account.characters.at(0), out);
-    const Position me = *world.player_position(kAldric);
-    deliver();
-    stand_at(me);
-    settle();
+    const auto [goblin, at, me] = beside_a_goblin();
     const auto before = shot("before_the_fight.png");
 
     // The fight, as the world answers it, within one tenth of a second of
@@ -312,6 +351,120 @@ TEST_F(SpellsShown, AFightDrawsEffectsAMissileInFlightNumbersSpeechAndALook) {
             if (c[1] > 120 && c[0] < 60 && c[2] < 60) ++green;
         }
     EXPECT_GT(green, 20);
+}
+
+// Speech of creatures in the local world: a goblin beside Aldric growls as
+// it strikes, and Aldric answers; each bubble stands over its speaker's
+// tile. The goblin then steps on and growls again: the new line opens a
+// bubble over its new tile, while the first keeps its place over the tile it
+// was said on until its line's three seconds are up.
+TEST_F(SpellsShown, SpeechStandsOverItsSpeakersTileUntilItsLinesExpire) {
+    using core::floating_text::SpeechBlock;
+    const auto [goblin, at, me] = beside_a_goblin();
+    // Where the client holds a creature.
+    const auto tile_of = [&](m::AgentId id) {
+        const auto& positions = w().resource<map::storage::Map>()->agent_positions;
+        const auto it = positions.find(id);
+        return it == positions.end() ? Position{} : it->second;
+    };
+
+    struct Bubble {
+        Position tile;
+        m::FloatingTextType kind;
+        std::optional<std::string> author;
+        std::string text;
+        engine::Vec3 root;
+    };
+    const auto bubbles = [&] {
+        std::vector<Bubble> found;
+        for (auto [f, block, parent] :
+             w().query<const core::floating_text::FloatingText&, const SpeechBlock&, const engine::Parent&>())
+            found.push_back({f.position, f.kind, f.author, core::floating_text::speech_text(block),
+                             w().get<engine::Transform>(parent.get())->translation});
+        std::sort(found.begin(), found.end(), [](const Bubble& a, const Bubble& b) { return a.text < b.text; });
+        return found;
+    };
+    // The centre of a tile, lifted 24 units, in world units: where a bubble
+    // of that tile stands.
+    const auto over = [](Position p) {
+        const float o = 224.0f - 32.0f * p.z;
+        return engine::Vec2{32.0f * p.x - o + 16, o - 32.0f * p.y - 16 + 24};
+    };
+    // Pixels of the speech colour in the band just above a bubble's anchor.
+    const auto coloured_above = [&](const engine::render::CapturedImage& image, engine::Vec2 anchor, auto is_colour) {
+        const auto [cx, cy] = screen(anchor.x, anchor.y);
+        int n = 0;
+        for (int y = cy - 16; y < cy; ++y)
+            for (int x = cx - 40; x < cx + 40; ++x) n += is_colour(engine::test::pixel_at(image, x, y));
+        return n;
+    };
+    const auto orange = [](Rgba c) { return c[0] > 200 && c[1] > 60 && c[1] < 150 && c[2] < 60; };
+    const auto yellow = [](Rgba c) { return c[0] > 200 && c[1] > 200 && c[2] < 60; };
+
+    // The world's welcome, a centred message over the view, fades first.
+    run(55, 0.1);
+    ASSERT_TRUE(all<core::text::TextMessage>().empty());
+
+    // The goblin strikes and growls (it growled last as Aldric came near,
+    // and growls at most every 12 s); a tenth of a second later Aldric
+    // speaks. The clock runs in tenths from the growl.
+    world.tick(12100ms, out);
+    deliver();
+    run(1, 0.1);
+    ev_say("Have at thee!", me);
+    run(4, 0.1);
+    auto now = bubbles();
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[0].text, "Aldric says:\nHave at thee!");
+    EXPECT_EQ(now[0].tile, tile_of(me_id));
+    EXPECT_EQ(now[1].text, "Grrr!") << "a creature's line has no header";
+    EXPECT_EQ(now[1].kind, m::FloatingTextType::CreatureSay);
+    EXPECT_FALSE(now[1].author);
+    EXPECT_EQ(now[1].tile, tile_of(m::AgentId{goblin}));
+    for (const Bubble& b : now) {
+        EXPECT_FLOAT_EQ(b.root.x, over(b.tile).x) << b.text;
+        EXPECT_FLOAT_EQ(b.root.y, over(b.tile).y) << b.text;
+    }
+    const auto speaking = shot("creatures_speak.png");
+    EXPECT_GT(coloured_above(speaking, over(at), orange), 15) << "the growl drawn over the goblin";
+    EXPECT_GT(coloured_above(speaking, over(me), yellow), 15) << "Aldric's words drawn over him";
+
+    // At 0.5 s the server moves the goblin a tile east; at 1.0 s it growls
+    // there.
+    const Position east{std::uint16_t(at.x + 1), at.y, at.z};
+    const auto& agents = w().resource<map::storage::Map>()->agent_entities;
+    ASSERT_TRUE(agents.contains(m::AgentId{goblin}));
+    const auto* stack = w().get<map::tile_agents::StackSlot>(agents.at(m::AgentId{goblin}));
+    ASSERT_NE(stack, nullptr);
+    inbox.push_back(m::MoveAgent{m::AgentId{goblin}, m::WalkDirection::East, at, std::uint8_t(stack->value)});
+    run(5, 0.1);
+    inbox.push_back(m::FloatingText{"Grrr!", east, m::FloatingTextType::CreatureSay, std::nullopt});
+    run(1, 0.1);
+    EXPECT_EQ(tile_of(m::AgentId{goblin}), east);
+    now = bubbles();
+    ASSERT_EQ(now.size(), 3u);
+    std::vector<Position> growled;
+    for (const Bubble& b : now)
+        if (b.kind == m::FloatingTextType::CreatureSay) {
+            growled.push_back(b.tile);
+            EXPECT_FLOAT_EQ(b.root.x, over(b.tile).x);
+        }
+    EXPECT_EQ(growled, (std::vector<Position>{at, east}));
+    const auto moved = shot("goblin_moved_and_growled_again.png");
+    EXPECT_GT(coloured_above(moved, over(east), orange), 15) << "the new growl over the goblin's new tile";
+    EXPECT_GT(coloured_above(moved, over(at), orange), 15) << "the first growl stays where it was said";
+
+    // A line lives 3 s (60 ms a character, at least 3 s): at 2.8 s all three
+    // bubbles are up; by 3.2 s the first growl and Aldric's words are gone;
+    // by 4.2 s the second growl too.
+    run(17, 0.1);
+    EXPECT_EQ(bubbles().size(), 3u);
+    run(4, 0.1);
+    now = bubbles();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(now[0].tile, east);
+    run(10, 0.1);
+    EXPECT_TRUE(bubbles().empty());
 }
 
 }  // namespace
