@@ -1,10 +1,11 @@
 // The chat played in the local world by the whole client: Aldric speaks on
-// the local channel, joins "Trade" from the channels dialog and talks there,
+// the local channel (the line also standing over his creature), joins "Trade" from the channels dialog and talks there,
 // asks the merchant for a private conversation by name and reads his answer,
 // and switches between the tabs, all with keys and clicks.
 #include "tests/game_ui/local_world/client_app.hpp"
 #include "tests/game_ui/chat/chat_ui.hpp"
 
+#include "src/core/floating_text/floating_text.hpp"
 #include "src/game_ui/chat/channels_dialog.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -35,6 +36,17 @@ protected:
             return std::find(lines.begin(), lines.end(), line) != lines.end();
         });
     }
+    // The speech bubble of `author` over the tile of the player's creature,
+    // or "" when there is none.
+    std::string speech_over_player(const std::string& author) {
+        const auto player = c.world().query<const map::position::Position&, engine::With<player::components::Player>>().single();
+        if (!player) return {};
+        for (auto [text, block] : c.world().query<const core::floating_text::FloatingText&,
+                                                  const core::floating_text::SpeechBlock&>())
+            if (text.author == author && text.position == *player)
+                return core::floating_text::speech_text(block);
+        return {};
+    }
     void say(const std::string& text) {
         c.key(KeyCode::Enter);
         c.type(text);
@@ -55,6 +67,8 @@ TEST_F(ChatPlayed, SpeakLocallyJoinTradeTalkPrivatelyAndSwitchTabs) {
 
     say("hello Velmoran");
     ASSERT_TRUE(shows("Aldric: hello Velmoran"));
+    EXPECT_TRUE(client.update_until([&] { return speech_over_player("Aldric") == "Aldric says:\nhello Velmoran"; }))
+        << "the line said stands over the speaker";
     EXPECT_FALSE(c.world().resource<game_ui::chat::state::ChatMode>()->typing);
 
     // The dialog lists the server's channels; a click joins one.
