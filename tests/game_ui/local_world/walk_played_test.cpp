@@ -9,9 +9,14 @@
 #include "src/map/position.hpp"
 #include "src/player/components.hpp"
 #include "src/player/movement.hpp"
+#include "src/player/pathfinding.hpp"
+#include "src/player/steps.hpp"
+#include "src/map/minimap.hpp"
 
 namespace game_ui_test {
 namespace {
+
+using agent::movement::Moving;
 
 using map::position::Position;
 const std::filesystem::path kAssets = std::filesystem::path(VELMORAN_SOURCE_DIR) / "assets";
@@ -25,6 +30,51 @@ protected:
         return std::nullopt;
     }
 
+    // Frames until the player stands still with nothing queued or awaiting
+    // an answer.
+    bool idle() {
+        return client.update_until([&] {
+            const auto& q = *client.world().resource<player::movement::MovementQueue>();
+            const bool moving = [&] {
+                for (auto [e, p] : client.world().query<Entity, const Position&>())
+                    if (client.world().get<player::components::Player>(e))
+                        return client.world().get<agent::movement::Moving>(e) != nullptr;
+                return false;
+            }();
+            return !moving && q.steps.empty() && !q.pending_walk;
+        });
+    }
+    // One key stroke, then frames until the step is over.
+    void stroke(KeyCode key) {
+        client.keys({key});
+        ASSERT_TRUE(idle());
+    }
+    // The walk messages the server received, in order.
+    std::vector<m::WalkDirection> walks_received() {
+        std::vector<m::WalkDirection> out;
+        for (const auto& record : world.connections())
+            for (const auto& message : record.received)
+                if (const auto* walk = std::get_if<m::MovePlayer>(&message)) out.push_back(walk->direction);
+        return out;
+    }
+    std::size_t received(const m::ClientMessage& wanted) {
+        std::size_t n = 0;
+        for (const auto& record : world.connections())
+            n += std::count(record.received.begin(), record.received.end(), wanted);
+        return n;
+    }
+    // What a click on a far tile does: the path over the explored minimap
+    // into the move queue, the target kept for re-planning after a refusal.
+    // True once the player stands still on the goal; a walk that stops
+    // early (a step onto a tile found blocked only on arrival) is not one.
+    bool click_walk(Position goal) {
+        const auto path = player::pathfinding::path_to_tile(
+            *player_position(), goal, *client.world().resource<map::minimap::MinimapData>());
+        if (!path) return false;
+        client.world().insert_resource(player::pathfinding::AutoWalkTarget{goal});
+        player::movement::queue_path(client.world().resource_mut<player::movement::MovementQueue>()->edit(), *path);
+        return idle() && player_position() == goal;
+    }
     engine::Vec2 camera_xy() {
         for (const engine::Transform& t : client.world().query<const engine::Transform&, engine::With<camera::GameCamera>>())
             return {t.translation.x, t.translation.y};
@@ -48,6 +98,74 @@ TEST_F(WalkPlayed, TheGameViewIsCentredOnThePlayerWhereTheServerPutsIt) {
     ASSERT_EQ(player_position(), start);
     EXPECT_EQ(camera_xy(), tile_centre(start));
     client.screenshot("player_local_world_start.png");
+}
+
+TEST_F(WalkPlayed, KeysWalkARefusedStepSnapsBackAndAClickWalkArrives) {
+    ASSERT_TRUE(client.enter_game());
+    const Position start = world.landmarks().start;
+    ASSERT_EQ(player_position(), start);
+
+    // Arrow keys and the diagonal keys: each step predicted, confirmed, and
+    // the camera on the new tile.
+    struct Stroke {
+        KeyCode key;
+        m::WalkDirection direction;
+    };
+    const std::vector<Stroke> strokes{{KeyCode::Right, m::WalkDirection::East},
+                                      {KeyCode::Down, m::WalkDirection::South},
+                                      {KeyCode::C, m::WalkDirection::SouthEast},
+                                      {KeyCode::Z, m::WalkDirection::SouthWest},
+                                      {KeyCode::E, m::WalkDirection::NorthEast}};
+    Position expected = start;
+    std::vector<m::WalkDirection> sent;
+    for (const Stroke& s : strokes) {
+        stroke(s.key);
+        expected = player::steps::moved(expected, s.direction);
+        sent.push_back(s.direction);
+        ASSERT_EQ(player_position(), expected) << static_cast<int>(s.direction);
+        EXPECT_EQ(camera_xy(), tile_centre(expected));
+        EXPECT_EQ(client.world().resource<map::viewport::ViewportCenter>()->center, expected);
+    }
+    EXPECT_EQ(walks_received(), sent);
+    client.screenshot("player_walked_by_keys.png");
+
+    // Next to the merchant, then a step into him: the client thinks the
+    // tile walkable, the server refuses, the player snaps back.
+    const Position merchant = world.landmarks().merchant;
+    const auto to_merchant = player::pathfinding::path_next_to(
+        *player_position(), merchant, *client.world().resource<map::minimap::MinimapData>());
+    ASSERT_TRUE(to_merchant);
+    player::movement::queue_path(client.world().resource_mut<player::movement::MovementQueue>()->edit(),
+                                 *to_merchant);
+    ASSERT_TRUE(idle());
+    const Position beside = *player_position();
+    ASSERT_EQ(std::max(std::abs(beside.x - merchant.x), std::abs(beside.y - merchant.y)), 1);
+    const auto into = player::steps::direction_of(merchant.x - beside.x, merchant.y - beside.y);
+    const std::map<m::WalkDirection, KeyCode> key_of{
+        {m::WalkDirection::North, KeyCode::Up},        {m::WalkDirection::South, KeyCode::Down},
+        {m::WalkDirection::East, KeyCode::Right},      {m::WalkDirection::West, KeyCode::Left},
+        {m::WalkDirection::NorthEast, KeyCode::E},     {m::WalkDirection::NorthWest, KeyCode::Q},
+        {m::WalkDirection::SouthEast, KeyCode::C},     {m::WalkDirection::SouthWest, KeyCode::Z}};
+    const std::size_t walks_before = walks_received().size();
+    stroke(key_of.at(*into));
+    EXPECT_EQ(walks_received().size(), walks_before + 1) << "the step was sent";
+    EXPECT_EQ(player_position(), beside) << "refused and rolled back";
+    EXPECT_EQ(camera_xy(), tile_centre(beside));
+    client.screenshot("player_refused_by_the_merchant.png");
+
+    // A click-walk towards the creatures' meadow. The path prefers tiles
+    // nobody has seen (they cost least), so it may run into the pond north
+    // of the meadow, where the walk stops ("You can't go there"); a second
+    // click from there, over what is explored by then, arrives.
+    const Position meadow = world.landmarks().creature_spawns.at(0);
+    const Position goal{static_cast<std::uint16_t>(meadow.x - 3), meadow.y, meadow.z};
+    int clicks = 1;
+    while (!click_walk(goal) && clicks < 3) ++clicks;
+    ASSERT_EQ(player_position(), goal) << clicks << " clicks";
+    EXPECT_EQ(camera_xy(), tile_centre(goal));
+    EXPECT_EQ(received(m::GetPlayerPosition{}), 0u) << "every step explained";
+    client.frames(5);
+    client.screenshot("player_walked_to_the_creatures.png");
 }
 
 }  // namespace
