@@ -23,6 +23,7 @@
 #include "src/game_ui/text_input/plugin.hpp"
 #include "src/game_ui/toppanel.hpp"
 #include "src/game_ui/window/plugin.hpp"
+#include "src/items/inventory.hpp"
 
 #include "engine/state/state.hpp"
 #include "engine/ui/ui_layout.hpp"
@@ -46,10 +47,11 @@ void GameUiPlugin::build(engine::App& app) const {
     // Entering the game applies its commands only after its last system,
     // except between the members of a chain: the button row needs the docks
     // of the interface.
-    // TODO(inventory): items::inventory::spawn_inventory_ui joins the chain
-    //   between the two, so the button row opens after the inventory window.
-    app.add_systems(entering_game,
-                    engine::chain(engine::named<&spawn_main_ui>(), engine::named<&button_row::spawn_button_row>()));
+    // The inventory window comes between the two, so the button row opens
+    // after it in the right dock.
+    app.add_systems(entering_game, engine::chain(engine::named<&spawn_main_ui>(),
+                                                 engine::named<&items::inventory::spawn_inventory_ui>(),
+                                                 engine::named<&button_row::spawn_button_row>()));
     app.add_systems(engine::Startup, engine::named<&assets::setup_game_ui_assets>());
     app.add_systems(engine::Startup, engine::named<&cooldown::setup_cooldown_assets>());
     app.add_systems(engine::Startup, engine::named<&status_bar::setup_status_assets>());

@@ -6,10 +6,13 @@
 #include "src/core/session/session.hpp"
 #include "src/core/sprite/appearances.hpp"
 #include "src/items/changed_tile_queue.hpp"
+#include "src/items/container.hpp"
+#include "src/items/inventory.hpp"
 #include "src/items/instancing.hpp"
 #include "src/items/material/item_instance.hpp"
 #include "src/items/material/item_material.hpp"
 #include "src/items/session.hpp"
+#include "src/items/split_dialog.hpp"
 #include "src/items/ui_item.hpp"
 #include "src/map/viewport.hpp"
 
@@ -24,14 +27,15 @@ void ItemsPlugin::build(engine::App& app) const {
     const auto in_game = [] { return engine::in_state(GameState::InGame); };
 
     app.add_plugin(core::instances::InstancedMaterialPlugin<material::ItemMaterial>{});
-    // TODO(split dialog): the interface toolkit's slider support.
+    // The split dialog's slider is the engine interface's, added with it.
 
     app.init_resource<instancing::ItemInstances>();
     app.init_resource<instancing::ChangedTileQueue>();
     app.init_resource<instancing::ItemState>();
 
     app.add_systems(engine::Startup, engine::named<&instancing::setup_resources>());
-    // TODO(inventory): items::inventory::spawn_inventory_ui on entering InGame.
+    // The inventory window is built on entering the game by the game
+    // interface's chain, once its docks exist.
     // The rebuild and the record updates both write the instance table:
     // chained, the rebuild first, after the eviction and the animation step.
     // Sprites come from the catalogues, so nothing is drawn (and the queue
@@ -41,10 +45,12 @@ void ItemsPlugin::build(engine::App& app) const {
         .after<map::viewport::ViewportEviction>()
         .after<core::animation::AnimationSet>()
         .run_if(in_game() && engine::resource_exists<core::sprite::Appearances>());
-    // TODO(item icons): items::ui_item::move_dragged_item.
-    // TODO(split dialog): items::split_dialog::sync_split_slider.
-    // TODO(containers): items::container::container_content_changed.
-    // TODO(inventory): update_inventory_ui, update_capacity.
+    app.add_systems(engine::Update, engine::group(engine::named<&ui_item::move_dragged_item>(),
+                                                  engine::named<&split_dialog::sync_split_slider>(),
+                                                  engine::named<&container::container_content_changed>(),
+                                                  engine::named<&inventory::update_inventory_ui>(),
+                                                  engine::named<&inventory::update_capacity>()))
+        .run_if(in_game());
     app.add_systems(engine::Update, engine::named<&ui_item::animate_ui_items>())
         .after<core::animation::AnimationSet>()
         .run_if(in_game());
@@ -57,10 +63,15 @@ void ItemsPlugin::build(engine::App& app) const {
 
     app.add_observer(engine::named<&instancing::on_remove_item>());
     app.add_observer(engine::named<&instancing::on_sheet_evicted>());
-    // TODO(split dialog): on_open_split_dialog, on_split_dialog_button.
-    // TODO(item icons): item_drag_started, item_drag_ended.
-    // TODO(containers): on_open_container, on_update_container, on_container_closed_by_server,
-    //   on_container_ui_closed, on_open_parent_container.
+    app.add_observer(engine::named<&split_dialog::on_open_split_dialog>());
+    app.add_observer(engine::named<&split_dialog::on_split_dialog_button>());
+    app.add_observer(engine::named<&ui_item::item_drag_started>());
+    app.add_observer(engine::named<&ui_item::item_drag_ended>());
+    app.add_observer(engine::named<&container::on_open_container>());
+    app.add_observer(engine::named<&container::on_update_container>());
+    app.add_observer(engine::named<&container::on_container_closed_by_server>());
+    app.add_observer(engine::named<&container::on_container_ui_closed>());
+    app.add_observer(engine::named<&container::on_open_parent_container>());
 }
 
 }  // namespace items

@@ -1,5 +1,7 @@
 #include "src/items/session.hpp"
 
+#include "src/items/container.hpp"
+
 #include <unordered_set>
 
 namespace items::session {
@@ -29,7 +31,7 @@ void cleanup_session(engine::Query<engine::Entity, engine::With<items::instancin
     commands.insert_resource(items::instancing::ItemInstances{});
     commands.insert_resource(items::instancing::ItemState{});
     commands.insert_resource(items::instancing::ChangedTileQueue{});
-    // TODO(containers): remove PreventContainerCloseEvent.
+    commands.remove_resource<items::container::PreventContainerCloseEvent>();
 }
 
 }  // namespace items::session

@@ -11,6 +11,7 @@ namespace items::session {
 // item sprite, so nothing of the session's map stays under the floors; then
 // a new, empty item instance table, ItemState and ChangedTileQueue. The
 // despawns free their slots into the old table, which is then replaced.
+// A PreventContainerCloseEvent left over goes too.
 // LoadedMaterials stays: the next session reuses its buffer and materials.
 void cleanup_session(engine::Query<engine::Entity, engine::With<items::instancing::SpawnedItem>> sprites,
                      engine::Query<const engine::Parent&> parents, engine::Res<items::instancing::ItemState> state,

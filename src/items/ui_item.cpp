@@ -5,6 +5,7 @@
 #include "text_outline/component.hpp"
 
 #include "engine/render/components.hpp"
+#include "engine/transform/visibility.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
 
@@ -46,6 +47,20 @@ Entity spawn_count_label(engine::Commands& commands, std::uint32_t count, const 
                text_outline::component::TextOutline{1.0f, engine::render::Color::linear(0, 0, 0, 1)},
                engine::render::RenderLayers::layer(camera::kUiLayer))
         .id();
+}
+
+// The map sprite a drag from a tile took hold of: the child of the tile's
+// root at the stack index; none when the tile or that child is gone.
+std::optional<Entity> dragged_map_sprite(const player::interaction::intent::ThingLocation& from,
+                                         const instancing::ItemState& state,
+                                         engine::Query<const engine::Children&>& children) {
+    const auto* tile = std::get_if<player::interaction::intent::OnTile>(&from);
+    if (!tile) return std::nullopt;
+    const auto root = state.roots.find(tile->position);
+    if (root == state.roots.end()) return std::nullopt;
+    const engine::Children* kids = children.get(root->second);
+    if (!kids || tile->stack_index >= kids->size()) return std::nullopt;
+    return (*kids)[tile->stack_index];
 }
 
 }  // namespace
@@ -99,6 +114,48 @@ void animate_ui_items(engine::Query<engine::Mut<engine::ui::ImageNode>, const co
         const auto& atlas = image.get().atlas;
         if (!atlas || atlas->index == animator.sprites[0]) continue;
         image.edit().atlas->index = animator.sprites[0];
+    }
+}
+
+}  // namespace items::ui_item
+
+namespace items::ui_item {
+
+void item_drag_started(engine::Trigger<events::ItemDragStarted> started,
+                       engine::Res<core::sprite::Appearances> appearances,
+                       engine::Res<game_ui::assets::GameUiAssets> assets,
+                       engine::Res<player::interaction::hover::MouseHoverState> hover,
+                       engine::Res<instancing::ItemState> state,
+                       engine::ResMut<engine::asset::Assets<engine::asset::TextureAtlasLayout>> layouts,
+                       engine::Query<Entity, engine::With<UiItemDragging>> ghosts,
+                       engine::Query<const engine::Children&> children, engine::Commands commands) {
+    for (const Entity ghost : ghosts) commands.despawn(ghost);
+    if (const auto sprite = dragged_map_sprite(started->from, *state, children))
+        commands.entity(*sprite).insert(engine::Visibility::Hidden);
+    if (!started->item) return;
+    const auto& at = hover->screen_position;
+    const Entity ghost = spawn_item_icon(commands, started->item, *appearances, layouts.edit(), assets->font_bold,
+                                         {at[0], at[1]});
+    commands.entity(ghost).insert(UiItemDragging{started->from}, engine::ui::ZIndex{kGhostZIndex},
+                                  engine::ui::Pickable::ignore());
+}
+
+void item_drag_ended(engine::Trigger<events::ItemDragEnded>, engine::Res<instancing::ItemState> state,
+                     engine::Query<Entity, const UiItemDragging&> ghosts,
+                     engine::Query<const engine::Children&> children, engine::Commands commands) {
+    const auto ghost = ghosts.single();
+    if (!ghost) return;
+    const auto [entity, dragging] = *ghost;
+    if (const auto sprite = dragged_map_sprite(dragging.from, *state, children))
+        commands.entity(*sprite).insert(engine::Visibility::Inherited);
+    commands.despawn(entity);
+}
+
+void move_dragged_item(engine::Res<player::interaction::hover::MouseHoverState> hover,
+                       engine::Query<engine::Mut<engine::ui::UiTransform>, engine::With<UiItemDragging>> ghosts) {
+    const engine::Vec2 at{hover->screen_position[0], hover->screen_position[1]};
+    for (auto transform : ghosts) {
+        if (transform->translation != at) transform.edit().translation = at;
     }
 }
 

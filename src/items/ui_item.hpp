@@ -13,6 +13,10 @@
 #include "src/core/animation/sprite_animator.hpp"
 #include "src/core/items/item_config.hpp"
 #include "src/core/sprite/appearances.hpp"
+#include "src/game_ui/assets/assets.hpp"
+#include "src/items/events.hpp"
+#include "src/items/instancing.hpp"
+#include "src/player/interaction/hover.hpp"
 
 #include <cstdint>
 
@@ -25,6 +29,14 @@ struct UiItem {
 
 // Marks an icon's count label.
 struct UiItemCount {};
+
+// On the drag ghost, the icon that follows the pointer during an item drag:
+// where the drag started.
+struct UiItemDragging {
+    player::interaction::intent::ThingLocation from;
+};
+
+inline constexpr int kGhostZIndex = 100;
 
 inline constexpr float kIconSize = 32;
 inline constexpr float kCountFontSize = 10;
@@ -58,5 +70,28 @@ engine::Entity spawn_item_icon(engine::Commands& commands, const core::items::Sh
 void animate_ui_items(engine::Query<engine::Mut<engine::ui::ImageNode>, const core::animation::SpriteAnimator&,
                                     engine::With<UiItem>, engine::Changed<core::animation::SpriteAnimator>>
                           icons);
+
+// The ghost of a drag: any older ghost goes, a drag from a tile hides the
+// dragged map sprite (the tile root's child at the stack index, when there
+// is one), and an icon of the item is spawned as an interface root at the
+// pointer, above the windows.
+void item_drag_started(engine::Trigger<events::ItemDragStarted> started,
+                       engine::Res<core::sprite::Appearances> appearances,
+                       engine::Res<game_ui::assets::GameUiAssets> assets,
+                       engine::Res<player::interaction::hover::MouseHoverState> hover,
+                       engine::Res<instancing::ItemState> state,
+                       engine::ResMut<engine::asset::Assets<engine::asset::TextureAtlasLayout>> layouts,
+                       engine::Query<engine::Entity, engine::With<UiItemDragging>> ghosts,
+                       engine::Query<const engine::Children&> children, engine::Commands commands);
+
+// With exactly one ghost: the map sprite a tile drag hid follows its tile
+// again, and the ghost goes. Nothing without a ghost.
+void item_drag_ended(engine::Trigger<events::ItemDragEnded> ended, engine::Res<instancing::ItemState> state,
+                     engine::Query<engine::Entity, const UiItemDragging&> ghosts,
+                     engine::Query<const engine::Children&> children, engine::Commands commands);
+
+// Update stage, in game: the ghost's top-left corner sits on the pointer.
+void move_dragged_item(engine::Res<player::interaction::hover::MouseHoverState> hover,
+                       engine::Query<engine::Mut<engine::ui::UiTransform>, engine::With<UiItemDragging>> ghosts);
 
 }  // namespace items::ui_item
