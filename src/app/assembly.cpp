@@ -86,6 +86,12 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
     static constexpr const char* kOwnWorldTexts = "each writes the Transform of its own entities only";
     // Creature plates exist only in the game, the login screens only outside it.
     static constexpr const char* kLoginApart = "creature plates and the login screens never exist at once";
+    // The drag ghost is an interface root of its own that only its own
+    // system moves; the windows and the spinner move theirs.
+    static constexpr const char* kGhostAlone = "the drag ghost is moved by no other system";
+    // Every item icon and status icon adds an atlas layout of its own and no
+    // system changes another's.
+    static constexpr const char* kOwnLayouts = "each only adds atlas layouts for its own icons";
     static constexpr const char* kOutlineApart = "the hover outline is an entity of its own, neither creature nor plate";
     // Only the player module moves the game camera, which has no DrawOrder
     // and is no world text or outline.
@@ -121,6 +127,10 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"Update: core::floating_text::tick_hit_points / game_ui::update_ping: engine::text::Text", kOwnTexts},
         {"Update: core::floating_text::tick_hit_points / game_ui::update_fps: engine::text::Text", kOwnTexts},
         {"Update: core::floating_text::tick_hit_points / game_ui::login::form::update_password_display: engine::text::Text", kOwnTexts},
+        {"Update: core::floating_text::tick_hit_points / items::split_dialog::sync_split_slider: engine::text::Text",
+         kOwnTexts},
+        {"Update: core::floating_text::tick_hit_points / items::inventory::update_capacity: engine::text::Text",
+         kOwnTexts},
         {"Update: core::floating_text::tick_speech_blocks / agent::hud::update_display_name_color: engine::text::Text",
          kOwnTexts},
         {"Update: core::floating_text::tick_speech_blocks / game_ui::skills::window::update_skills_window: engine::text::Text", kOwnTexts},
@@ -130,6 +140,10 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"Update: core::floating_text::tick_speech_blocks / game_ui::update_ping: engine::text::Text", kOwnTexts},
         {"Update: core::floating_text::tick_speech_blocks / game_ui::update_fps: engine::text::Text", kOwnTexts},
         {"Update: core::floating_text::tick_speech_blocks / game_ui::login::form::update_password_display: engine::text::Text", kOwnTexts},
+        {"Update: core::floating_text::tick_speech_blocks / items::split_dialog::sync_split_slider: engine::text::Text",
+         kOwnTexts},
+        {"Update: core::floating_text::tick_speech_blocks / items::inventory::update_capacity: engine::text::Text",
+         kOwnTexts},
         {"Update: agent::hud::apply_hud_settings / game_ui::login::form::update_password_display: engine::Visibility",
          kLoginApart},
         {"Update: agent::hud::update_hud_bar_ratios / game_ui::skills::window::update_skills_window: agent::hud::HudBar",
@@ -147,6 +161,10 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"Update: agent::hud::update_display_name_color / game_ui::update_fps: engine::text::Text", kOwnTexts},
         {"Update: agent::hud::update_display_name_color / game_ui::login::form::update_password_display: "
          "engine::text::Text", kLoginApart},
+        {"Update: agent::hud::update_display_name_color / items::split_dialog::sync_split_slider: engine::text::Text",
+         kOwnTexts},
+        {"Update: agent::hud::update_display_name_color / items::inventory::update_capacity: engine::text::Text",
+         kOwnTexts},
         {"Update: agent::hud::update_hud_bar_colors / game_ui::login::title::animate_spinner: "
          "engine::ui::BackgroundColor", kLoginApart},
         {"Update: agent::hud::update_hud_bar_colors / game_ui::login::charlist::update_row_highlight: "
@@ -170,6 +188,8 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          kOwnNodes},
         {"Update: agent::hud::resize_hud_fill / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: agent::hud::resize_hud_fill / items::split_dialog::sync_split_slider: engine::ui::Node",
+         kOwnNodes},
         {"Update: map::minimap_ui::update_minimap_image / items::ui_item::animate_ui_items: engine::ui::ImageNode",
          kOwnImages},
         {"Update: game_ui::window::update_preview_order / game_ui::window::resize_window: engine::ui::Node", kOwnNodes},
@@ -188,15 +208,23 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          kOwnNodes},
         {"Update: game_ui::window::update_preview_order / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::update_preview_order / items::split_dialog::sync_split_slider: engine::ui::Node",
+         kOwnNodes},
         {"Update: game_ui::window::check_window_position_changed / game_ui::login::title::animate_spinner: "
          "engine::ui::UiTransform",
          kSpinnerDots},
+        {"Update: game_ui::window::check_window_position_changed / items::ui_item::move_dragged_item: engine::ui::UiTransform",
+         kGhostAlone},
         {"Update: game_ui::window::snap_window_to_place / game_ui::login::title::animate_spinner: "
          "engine::ui::UiTransform",
          kSpinnerDots},
+        {"Update: game_ui::window::snap_window_to_place / items::ui_item::move_dragged_item: engine::ui::UiTransform",
+         kGhostAlone},
         {"Update: game_ui::window::window_follow_pointer / game_ui::login::title::animate_spinner: "
          "engine::ui::UiTransform",
          kSpinnerDots},
+        {"Update: game_ui::window::window_follow_pointer / items::ui_item::move_dragged_item: engine::ui::UiTransform",
+         kGhostAlone},
         {"Update: game_ui::window::resize_window / game_ui::window::animate_minimize_window: "
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::window::resize_window / game_ui::shop::window::sync_shop_slider: "
@@ -212,6 +240,8 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          kOwnNodes},
         {"Update: game_ui::window::resize_window / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::resize_window / items::split_dialog::sync_split_slider: engine::ui::Node",
+         kOwnNodes},
         {"Update: game_ui::window::on_window_scroll / game_ui::chat::messages::track_scroll_pinning: "
          "engine::ui::ScrollPosition",
          "the windows scroll their own views, the chat its message panel"},
@@ -228,6 +258,8 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          kOwnNodes},
         {"Update: game_ui::window::animate_minimize_window / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::window::animate_minimize_window / items::split_dialog::sync_split_slider: engine::ui::Node",
+         kOwnNodes},
         {"Update: game_ui::chat::input::on_chat_mode_changed / game_ui::login::form::tab_switch_field: "
          "resource engine::ui::InputFocus",
          kLoginOrPlay},
@@ -240,6 +272,8 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"Update: game_ui::login::title::animate_spinner / game_ui::button::panel_button_hover: "
          "engine::ui::BackgroundColor",
          kSpinnerDots},
+        {"Update: game_ui::login::title::animate_spinner / items::ui_item::move_dragged_item: engine::ui::UiTransform",
+         kGhostAlone},
         {"Update: game_ui::login::charlist::update_row_highlight / game_ui::shop::window::refresh_window: "
          "engine::ui::BackgroundColor",
          kLoginOrPlay},
@@ -268,6 +302,14 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"Update: game_ui::skills::window::update_skills_window / game_ui::login::form::update_password_display: "
          "engine::text::Text",
          kLoginOrPlay},
+        {"Update: game_ui::skills::window::update_skills_window / items::split_dialog::sync_split_slider: engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::skills::window::update_skills_window / items::inventory::update_capacity: engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::shop::window::open_or_close_window / items::container::container_content_changed: resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
+         kOwnLayouts},
+        {"Update: game_ui::shop::window::open_or_close_window / items::inventory::update_inventory_ui: resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
+         kOwnLayouts},
         {"Update: game_ui::shop::window::refresh_window / game_ui::settings::window::sync_options_slider: "
          "engine::text::Text", kOwnTexts},
         {"Update: game_ui::shop::window::refresh_window / game_ui::toppanel::update_bar: "
@@ -285,6 +327,14 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"Update: game_ui::shop::window::refresh_window / game_ui::login::form::update_password_display: "
          "engine::text::Text",
          kLoginOrPlay},
+        {"Update: game_ui::shop::window::refresh_window / items::split_dialog::sync_split_slider: engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::shop::window::refresh_window / items::container::container_content_changed: resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
+         kOwnLayouts},
+        {"Update: game_ui::shop::window::refresh_window / items::inventory::update_inventory_ui: resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
+         kOwnLayouts},
+        {"Update: game_ui::shop::window::refresh_window / items::inventory::update_capacity: engine::text::Text",
+         kOwnTexts},
         {"Update: game_ui::shop::window::sync_shop_slider / game_ui::settings::window::sync_toggle_ticks: "
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::shop::window::sync_shop_slider / game_ui::settings::window::sync_options_slider: "
@@ -296,6 +346,8 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          kOwnNodes},
         {"Update: game_ui::shop::window::sync_shop_slider / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::shop::window::sync_shop_slider / items::split_dialog::sync_split_slider: engine::ui::Node",
+         kOwnNodes},
         {"Update: game_ui::settings::window::sync_toggle_ticks / game_ui::game_overlay::update_viewport_size: "
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::settings::window::sync_toggle_ticks / game_ui::apply_overlay_text_settings: "
@@ -303,6 +355,8 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          kOwnNodes},
         {"Update: game_ui::settings::window::sync_toggle_ticks / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::settings::window::sync_toggle_ticks / items::split_dialog::sync_split_slider: engine::ui::Node",
+         kOwnNodes},
         {"Update: game_ui::settings::window::sync_options_slider / game_ui::toppanel::update_bar: "
          "engine::text::Text",
          kOwnTexts},
@@ -322,6 +376,10 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          kLoginOrPlay},
         {"Update: game_ui::settings::window::sync_options_slider / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::settings::window::sync_options_slider / items::split_dialog::sync_split_slider: engine::ui::Node, engine::text::Text",
+         kOwnNodes},
+        {"Update: game_ui::settings::window::sync_options_slider / items::inventory::update_capacity: engine::text::Text",
+         kOwnTexts},
         {"Update: game_ui::toppanel::update_bar / game_ui::update_ping: "
          "engine::text::Text",
          kOwnTexts},
@@ -331,23 +389,49 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"Update: game_ui::toppanel::update_bar / game_ui::login::form::update_password_display: "
          "engine::text::Text",
          kLoginOrPlay},
+        {"Update: game_ui::toppanel::update_bar / items::split_dialog::sync_split_slider: engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::toppanel::update_bar / items::inventory::update_capacity: engine::text::Text",
+         kOwnTexts},
         {"Update: game_ui::game_overlay::update_viewport_size / game_ui::apply_overlay_text_settings: "
          "engine::ui::Node",
          kOwnNodes},
         {"Update: game_ui::game_overlay::update_viewport_size / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node", kOwnNodes},
+        {"Update: game_ui::game_overlay::update_viewport_size / items::split_dialog::sync_split_slider: engine::ui::Node",
+         kOwnNodes},
         {"Update: game_ui::update_ping / game_ui::update_fps: "
          "engine::text::Text",
          kOwnTexts},
         {"Update: game_ui::update_ping / game_ui::login::form::update_password_display: "
          "engine::text::Text",
          kOwnTexts},
+        {"Update: game_ui::update_ping / items::split_dialog::sync_split_slider: engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::update_ping / items::inventory::update_capacity: engine::text::Text",
+         kOwnTexts},
         {"Update: game_ui::update_fps / game_ui::login::form::update_password_display: "
          "engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::update_fps / items::split_dialog::sync_split_slider: engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::update_fps / items::inventory::update_capacity: engine::text::Text",
          kOwnTexts},
         {"Update: game_ui::apply_overlay_text_settings / game_ui::context_menu::keep_context_menus_on_screen: "
          "engine::ui::Node",
          kOwnNodes},
+        {"Update: game_ui::apply_overlay_text_settings / items::split_dialog::sync_split_slider: engine::ui::Node",
+         kOwnNodes},
+        {"Update: game_ui::login::form::update_password_display / items::split_dialog::sync_split_slider: engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::login::form::update_password_display / items::inventory::update_capacity: engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::context_menu::keep_context_menus_on_screen / items::split_dialog::sync_split_slider: engine::ui::Node",
+         kOwnNodes},
+        {"Update: items::split_dialog::sync_split_slider / items::inventory::update_capacity: engine::text::Text",
+         kOwnTexts},
+        {"Update: items::container::container_content_changed / items::inventory::update_inventory_ui: resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
+         kOwnLayouts},
         {"Update: network::login::pool_login_task / network::login::pool_generate_game_token: "
          "resource game_ui::login::PendingLoginError",
          "the two tasks never run at once: the game token is asked for only after the character list came"},

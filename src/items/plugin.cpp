@@ -45,12 +45,6 @@ void ItemsPlugin::build(engine::App& app) const {
         .after<map::viewport::ViewportEviction>()
         .after<core::animation::AnimationSet>()
         .run_if(in_game() && engine::resource_exists<core::sprite::Appearances>());
-    app.add_systems(engine::Update, engine::group(engine::named<&ui_item::move_dragged_item>(),
-                                                  engine::named<&split_dialog::sync_split_slider>(),
-                                                  engine::named<&container::container_content_changed>(),
-                                                  engine::named<&inventory::update_inventory_ui>(),
-                                                  engine::named<&inventory::update_capacity>()))
-        .run_if(in_game());
     app.add_systems(engine::Update, engine::named<&ui_item::animate_ui_items>())
         .after<core::animation::AnimationSet>()
         .run_if(in_game());
@@ -63,6 +57,16 @@ void ItemsPlugin::build(engine::App& app) const {
 
     app.add_observer(engine::named<&instancing::on_remove_item>());
     app.add_observer(engine::named<&instancing::on_sheet_evicted>());
+    add_item_windows(app);
+}
+
+void add_item_windows(engine::App& app) {
+    app.add_systems(engine::Update, engine::group(engine::named<&ui_item::move_dragged_item>(),
+                                                  engine::named<&split_dialog::sync_split_slider>(),
+                                                  engine::named<&container::container_content_changed>(),
+                                                  engine::named<&inventory::update_inventory_ui>(),
+                                                  engine::named<&inventory::update_capacity>()))
+        .run_if(engine::in_state(core::GameState::InGame));
     app.add_observer(engine::named<&split_dialog::on_open_split_dialog>());
     app.add_observer(engine::named<&split_dialog::on_split_dialog_button>());
     app.add_observer(engine::named<&ui_item::item_drag_started>());

@@ -8,4 +8,10 @@ struct ItemsPlugin {
     void build(engine::App& app) const;
 };
 
+// The item windows' share of the plugin: the systems and observers of the
+// inventory and container windows, the drag ghost and the split dialog (the
+// inventory window itself is built by the game interface on entering the
+// game).
+void add_item_windows(engine::App& app);
+
 }  // namespace items
