@@ -66,7 +66,10 @@ void add_item_windows(engine::App& app) {
                                                   engine::named<&container::container_content_changed>(),
                                                   engine::named<&inventory::update_inventory_ui>(),
                                                   engine::named<&inventory::update_capacity>()))
-        .run_if(engine::in_state(core::GameState::InGame));
+        // With the game interface and player control, as the client has them.
+        .run_if(engine::in_state(core::GameState::InGame) &&
+                engine::resource_exists<game_ui::assets::GameUiAssets>() &&
+                engine::resource_exists<player::interaction::hover::MouseHoverState>());
     app.add_observer(engine::named<&split_dialog::on_open_split_dialog>());
     app.add_observer(engine::named<&split_dialog::on_split_dialog_button>());
     app.add_observer(engine::named<&ui_item::item_drag_started>());
