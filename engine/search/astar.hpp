@@ -11,6 +11,7 @@
 //       std::optional<std::size_t> index_of(Tile n) { ... }   // below node_count
 //       std::size_t node_count = window_area;
 //       std::size_t max_expansions = 4 * window_area;
+//       Tile node_at(std::size_t i) const { ... }   // optional: index_of's inverse
 //   };
 //   auto found = engine::search::astar(start, problem);
 //
@@ -34,12 +35,12 @@
 //   costs bounded time as well as bounded memory.
 // - The start's own `index_of` must answer; otherwise nothing is found.
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
-#include <queue>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,82 @@ struct SearchResult {
     std::uint32_t cost = 0;
 };
 
+namespace detail {
+
+// The open list: a binary min-heap of 64-bit keys with a payload. It does
+// what std::priority_queue over std::vector with std::greater does, step for
+// step (the same sift-up on push; on pop the same walk of the hole down to a
+// leaf, then up again), so entries equal in key come out in the same order;
+// only the choice of the smaller child is written without a branch, which
+// the processor cannot predict in a search.
+class OpenList {
+public:
+    struct Entry {
+        std::uint64_t key;
+        std::size_t index;
+    };
+
+    void reserve(std::size_t n) { heap_.reserve(n); }
+    bool empty() const { return heap_.empty(); }
+    const Entry& top() const { return heap_.front(); }
+
+    void push(Entry value) {
+        heap_.push_back(value);
+        sift_up(heap_.size() - 1, value);
+    }
+
+    void pop() {
+        const std::size_t size = heap_.size();
+        if (size > 1) {
+            const Entry value = heap_[size - 1];
+            heap_[size - 1] = heap_[0];
+            sift(size - 1, value);
+        }
+        heap_.pop_back();
+    }
+
+private:
+    // Fills the hole at the root of the first `len` entries with `value`.
+    void sift(std::size_t len, Entry value) {
+        Entry* const first = heap_.data();
+        std::size_t hole = 0;
+        std::size_t child = 0;
+        if (len >= 3) {
+            const std::size_t inner = (len - 1) / 2;
+            while (child < inner) {
+                child = 2 * (child + 1);
+                // The left child when the right one's key is larger.
+                child -= static_cast<std::size_t>(first[child].key > first[child - 1].key);
+                first[hole] = first[child];
+                hole = child;
+            }
+        }
+        if ((len & 1) == 0 && child == (len - 2) / 2) {
+            child = 2 * (child + 1);
+            first[hole] = first[child - 1];
+            hole = child - 1;
+        }
+        sift_up(hole, value);
+    }
+
+    // Moves the hole at `hole` up past every parent with a larger key and
+    // puts `value` there.
+    void sift_up(std::size_t hole, Entry value) {
+        Entry* const first = heap_.data();
+        while (hole > 0) {
+            const std::size_t parent = (hole - 1) / 2;
+            if (!(first[parent].key > value.key)) break;
+            first[hole] = first[parent];
+            hole = parent;
+        }
+        first[hole] = value;
+    }
+
+    std::vector<Entry> heap_;
+};
+
+}  // namespace detail
+
 template <class Node, class Problem>
 std::optional<SearchResult<Node>> astar(const Node& start, Problem& problem) {
     constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
@@ -60,25 +137,31 @@ std::optional<SearchResult<Node>> astar(const Node& start, Problem& problem) {
     // One open-list entry: the estimate in the high half of `key` and the
     // cost so far, inverted, in the low half, so that the smallest key is
     // the lowest estimate and, among equal estimates, the highest cost.
-    struct Entry {
-        std::uint64_t key;
-        std::size_t index;
-        bool operator>(const Entry& other) const { return key > other.key; }
-    };
+    using Entry = detail::OpenList::Entry;
     const auto entry = [](std::uint64_t estimate, std::uint32_t cost, std::size_t index) {
         const std::uint64_t capped = std::min<std::uint64_t>(estimate, std::numeric_limits<std::uint32_t>::max());
         return Entry{(capped << 32) | (std::numeric_limits<std::uint32_t>::max() - cost), index};
     };
-    std::vector<Entry> heap;
-    heap.reserve(problem.node_count);
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open(std::greater<Entry>{}, std::move(heap));
+    detail::OpenList open;
+    open.reserve(problem.node_count);
 
     std::vector<std::uint32_t> best(problem.node_count, kUnreached);
     std::vector<std::size_t> came_from(problem.node_count, problem.node_count);
-    std::vector<std::optional<Node>> nodes(problem.node_count);
+    // A problem that can name the node of an index (`node_at`) spares the
+    // search a table of the nodes it has reached.
+    constexpr bool kNamesNodes = requires(const Problem& p, std::size_t i) {
+        { p.node_at(i) } -> std::convertible_to<Node>;
+    };
+    std::vector<std::optional<Node>> nodes(kNamesNodes ? 0 : problem.node_count);
+    const auto node_of = [&](std::size_t index) -> Node {
+        if constexpr (kNamesNodes)
+            return problem.node_at(index);
+        else
+            return *nodes[index];
+    };
 
     best[*start_index] = 0;
-    nodes[*start_index] = start;
+    if constexpr (!kNamesNodes) nodes[*start_index] = start;
     open.push(entry(problem.heuristic(start), 0, *start_index));
 
     std::size_t expansions = 0;
@@ -90,7 +173,8 @@ std::optional<SearchResult<Node>> astar(const Node& start, Problem& problem) {
         if (cost >= kUnreached || cost >= best[*index]) return;
         best[*index] = static_cast<std::uint32_t>(cost);
         came_from[*index] = current;
-        if (!nodes[*index]) nodes[*index] = next;
+        if constexpr (!kNamesNodes)
+            if (!nodes[*index]) nodes[*index] = next;
         open.push(entry(cost + problem.heuristic(next), static_cast<std::uint32_t>(cost), *index));
     };
 
@@ -100,11 +184,11 @@ std::optional<SearchResult<Node>> astar(const Node& start, Problem& problem) {
         const std::uint32_t top_cost = std::numeric_limits<std::uint32_t>::max() - static_cast<std::uint32_t>(top.key);
         if (top_cost != best[top.index]) continue;  // reached more cheaply since
         if (expansions++ >= problem.max_expansions) return std::nullopt;
-        const Node& node = *nodes[top.index];
+        const Node node = node_of(top.index);
         if (problem.is_goal(node)) {
             SearchResult<Node> result;
             result.cost = top_cost;
-            for (std::size_t i = top.index; i != problem.node_count; i = came_from[i]) result.path.push_back(*nodes[i]);
+            for (std::size_t i = top.index; i != problem.node_count; i = came_from[i]) result.path.push_back(node_of(i));
             std::reverse(result.path.begin(), result.path.end());
             return result;
         }

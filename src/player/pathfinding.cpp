@@ -74,12 +74,38 @@ struct WindowSearch {
     std::size_t node_count = kWindowArea;
     std::size_t max_expansions = kMaxExpansions;
 
+    // Entry costs of the window's tiles, read from the minimap the first
+    // time a search steps towards each one (a tile is looked at from up to
+    // eight neighbours): 0 not read yet, kBlocked never entered, else the
+    // straight cost.
+    std::vector<std::uint16_t> costs = std::vector<std::uint16_t>(kWindowArea, 0);
+
     template <class Emit>
     void successors(Position n, Emit&& emit) {
-        for_each_successor(n, cells, emit);
+        for (WalkDirection d : steps::kAllDirections) {
+            const Position next = steps::moved(n, d);
+            // Tiles outside the window are never entered (the search drops
+            // them too), so their cells need not be read.
+            const std::optional<std::size_t> index = index_of(next);
+            if (!index) continue;
+            std::uint16_t& cost = costs[*index];
+            if (cost == 0) cost = cached_cost(next);
+            if (cost == kBlocked) continue;
+            emit(next, steps::is_diagonal(d) ? std::uint32_t{cost} * 3 : std::uint32_t{cost});
+        }
+    }
+    static constexpr std::uint16_t kBlocked = 0xFFFF;
+    std::uint16_t cached_cost(Position p) {
+        const std::optional<std::uint32_t> cost = entry_cost(cells.at(p));
+        return cost ? static_cast<std::uint16_t>(*cost) : kBlocked;
     }
     std::uint32_t heuristic(Position n) const { return estimate(n); }
     bool is_goal(Position n) const { return goal(n); }
+    Position node_at(std::size_t index) const {
+        const int dx = static_cast<int>(index % kWindowSide) - kSearchRadius;
+        const int dy = static_cast<int>(index / kWindowSide) - kSearchRadius;
+        return {static_cast<std::uint16_t>(start.x + dx), static_cast<std::uint16_t>(start.y + dy), start.z};
+    }
     std::optional<std::size_t> index_of(Position n) const {
         const int dx = int{n.x} - int{start.x};
         const int dy = int{n.y} - int{start.y};

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <queue>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -112,4 +114,88 @@ TEST(AStar, NodesOutsideTheAreaAreNeverEnteredAndExpansionsAreBounded) {
     EXPECT_TRUE(astar(0, p10).has_value());
 }
 
+namespace tie_order {
+
+// The open list takes entries out exactly as a std::priority_queue with
+// std::greater would, entries of equal key included, so that a search's
+// answer among equally good paths does not depend on which one is used.
+TEST(AStarOpenList, TakesEntriesInTheOrderOfAPriorityQueue) {
+    using engine::search::detail::OpenList;
+    struct Greater {
+        bool operator()(const OpenList::Entry& a, const OpenList::Entry& b) const { return a.key > b.key; }
+    };
+    std::priority_queue<OpenList::Entry, std::vector<OpenList::Entry>, Greater> reference;
+    OpenList open;
+    std::uint32_t state = 12345;
+    const auto next = [&] { return state = state * 1103515245u + 12345u; };
+    std::size_t payload = 0;
+    for (int round = 0; round < 20000; ++round) {
+        // Few distinct keys, so that most comparisons are ties; pushes
+        // outnumber pops so that the heap grows and shrinks.
+        if (next() % 5 < 3 || open.empty()) {
+            const OpenList::Entry e{next() % 7, payload++};
+            reference.push(e);
+            open.push(e);
+        } else {
+            ASSERT_EQ(open.top().index, reference.top().index) << "round " << round;
+            open.pop();
+            reference.pop();
+        }
+    }
+    while (!open.empty()) {
+        ASSERT_EQ(open.top().index, reference.top().index);
+        open.pop();
+        reference.pop();
+    }
+    EXPECT_TRUE(reference.empty());
+}
+
+// A 20 × 20 grid of entry costs (0 blocks), four neighbours each.
+struct Grid {
+    int side = 20;
+    std::vector<std::uint32_t> cost;
+    int goal = 0;
+    std::size_t node_count = 400;
+    std::size_t max_expansions = 4000;
+    template <class Emit>
+    void successors(int n, Emit&& emit) {
+        const int x = n % side, y = n / side;
+        for (auto [dx, dy] : {std::pair{0, -1}, {0, 1}, {1, 0}, {-1, 0}}) {
+            const int m = (y + dy) * side + (x + dx);
+            if (x + dx < 0 || x + dx >= side || y + dy < 0 || y + dy >= side || cost[m] == 0) continue;
+            emit(m, cost[m]);
+        }
+    }
+    std::uint32_t heuristic(int n) const {
+        return static_cast<std::uint32_t>(std::abs(n % side - goal % side) + std::abs(n / side - goal / side));
+    }
+    bool is_goal(int n) const { return n == goal; }
+    std::optional<std::size_t> index_of(int n) const { return static_cast<std::size_t>(n); }
+};
+struct NamedGrid : Grid {
+    int node_at(std::size_t i) const { return static_cast<int>(i); }
+};
+
+// A problem that names its nodes by index gets the same answer as one whose
+// nodes the search keeps itself.
+TEST(AStar, NodesNamedByTheProblemGiveTheSamePath) {
+    std::uint32_t state = 7;
+    for (int trial = 0; trial < 50; ++trial) {
+        Grid plain;
+        for (int i = 0; i < 400; ++i) plain.cost.push_back((state = state * 1103515245u + 12345u) % 4);  // 0 blocks
+        plain.cost[0] = 1;
+        plain.goal = 399 - trial;
+        NamedGrid named;
+        static_cast<Grid&>(named) = plain;
+        const auto a = astar(0, plain);
+        const auto b = astar(0, named);
+        ASSERT_EQ(a.has_value(), b.has_value()) << trial;
+        if (a) {
+            EXPECT_EQ(a->path, b->path) << trial;
+            EXPECT_EQ(a->cost, b->cost) << trial;
+        }
+    }
+}
+
+}  // namespace tie_order
 }  // namespace
