@@ -16,7 +16,8 @@ set(VELMORAN_READER_FILES
   ${CMAKE_CURRENT_LIST_DIR}/game_ui/settings/persistence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/network/http/json_body.cpp
   ${CMAKE_CURRENT_LIST_DIR}/network/login/records.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/network/version/response.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/network/version/response.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/player/hotkey.cpp)
 set(_reader_sources ${VELMORAN_READER_FILES})
 velmoran_library(velmoran_readers SOURCES ${_reader_sources}
   DEPS velmoran_protocol nlohmann_json::nlohmann_json yaml-cpp spdlog::spdlog fmt::fmt)

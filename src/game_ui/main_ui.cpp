@@ -361,6 +361,10 @@ void spawn_main_ui(engine::Commands commands, engine::Res<camera::GameRenderText
     Node dock = column(fill_parent());
     Node centre = column({});
     centre.flex_grow = 1;
+    // The space between the panels, whatever the action bar's cells need:
+    // the bar fits its cells to this width, not the other way round.
+    centre.flex_basis = Val::px(0);
+    centre.min_width = Val::px(0);
     Node action_bar;
     action_bar.width = Val::percent(100);
     action_bar.height = Val::px(42);

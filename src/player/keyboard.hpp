@@ -3,14 +3,11 @@
 // slots, looked up with the held Ctrl, Shift and Alt in the binding table;
 // a held key repeats its action at the interval of the settings. Escape
 // leaves targeting or drops the combat target.
-//
-// Only 69 keys have a name (F1–F12, 0–9, A–Z, Num0–Num9, Ins, Del, Home,
-// End, PgUp, PgDn, the arrows and Enter); only they can be bound. A
-// hotkey's label ("Ctrl+Shift+Alt+F1", in that order) is also its form in
-// the action-bar file.
+// Hotkeys and key names are in hotkey.hpp.
 #include "src/game_ui/settings/state.hpp"
 #include "src/map/storage.hpp"
 #include "src/network/messages/value_types.hpp"
+#include "src/player/hotkey.hpp"
 #include "src/player/interaction/mode.hpp"
 #include "src/player/target.hpp"
 
@@ -45,14 +42,6 @@ namespace player::keyboard {
 
 using engine::input::KeyCode;
 using Keys = engine::input::ButtonInput<KeyCode>;
-
-struct Hotkey {
-    KeyCode key = KeyCode::Unknown;
-    bool ctrl = false;
-    bool shift = false;
-    bool alt = false;
-    friend auto operator<=>(const Hotkey&, const Hotkey&) = default;
-};
 
 struct Walk {
     network::messages::WalkDirection direction;
@@ -94,11 +83,9 @@ private:
 // walk straight, Q/E/Z/C walk diagonally, Enter opens the chat input.
 Keybinds default_keybinds();
 
-std::optional<std::string_view> key_name(KeyCode key);
 // The hotkey of `key` with the modifiers held in `keys`; none for a key
 // without a name.
 std::optional<Hotkey> hotkey_from_input(KeyCode key, const Keys& keys);
-std::string format_hotkey(const Hotkey& hotkey);
 
 // Triggers the action's event: MovePlayer, ChangePlayerDirection,
 // EnterChatMode or ActionSlotActivated.

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(!parsed.ignored && parsed.reason.empty());
     for (const auto& [number, slot] : *parsed.slots)
-        if (slot.hotkey) check(file::key_label_name(slot.hotkey->key).has_value());
+        if (slot.hotkey) check(player::keyboard::key_name(slot.hotkey->key).has_value());
     const std::string text = file::action_bar_to_json(*parsed.slots);
     const file::ParsedActionBar written = file::parse_action_bar(text);
     check(written.slots && *written.slots == *parsed.slots);

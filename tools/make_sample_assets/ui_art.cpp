@@ -122,6 +122,46 @@ Canvas cooldown_sheet() {
     return c;
 }
 
+// The spell-icon atlas: 12 columns by 11 rows of 30 × 30 icons, numbered
+// row by row from 1. The first four picture the sample world's spells (a
+// green cross, a flame, a purple cloud, a blue arrow); the rest are framed
+// discs of a colour that follows their number.
+Canvas spell_icon_sheet() {
+    Canvas c(360, 330);
+    for (int i = 0; i < 132; ++i) {
+        const int x = i % 12 * 30, y = i / 12 * 30;
+        const auto hue = static_cast<std::uint8_t>(i * 37 % 200 + 40);
+        c.fill_rect(x, y, 30, 30, rgb(30, 28, 40));
+        c.rect_outline(x, y, 30, 30, rgb(150, 130, 90));
+        c.rect_outline(x + 1, y + 1, 28, 28, rgb(70, 60, 50));
+        switch (i) {
+            case 0:
+                c.fill_rect(x + 12, y + 5, 6, 20, rgb(80, 210, 100));
+                c.fill_rect(x + 5, y + 12, 20, 6, rgb(80, 210, 100));
+                break;
+            case 1:
+                c.fill_ellipse(x + 15, y + 19, 8, 7, rgb(230, 90, 30));
+                c.fill_ellipse(x + 15, y + 14, 5, 8, rgb(250, 170, 40));
+                c.fill_ellipse(x + 15, y + 17, 2.5f, 4, rgb(255, 240, 150));
+                break;
+            case 2:
+                c.fill_ellipse(x + 10, y + 17, 6, 5, rgb(150, 70, 190));
+                c.fill_ellipse(x + 19, y + 15, 7, 6, rgb(170, 90, 210));
+                c.fill_ellipse(x + 15, y + 11, 5, 4, rgb(130, 200, 90));
+                break;
+            case 3:
+                for (int d = 0; d < 3; ++d) c.line(x + 6, y + 14 + d, x + 22, y + 14 + d, rgb(90, 150, 240));
+                c.line(x + 16, y + 8, x + 23, y + 15, rgb(90, 150, 240));
+                c.line(x + 16, y + 22, x + 23, y + 15, rgb(90, 150, 240));
+                break;
+            default:
+                c.fill_ellipse(x + 15, y + 15, 9, 9, rgb(hue, static_cast<std::uint8_t>(255 - hue), 120));
+                c.fill_ellipse(x + 12, y + 12, 3, 3, rgb(240, 240, 240));
+        }
+    }
+    return c;
+}
+
 // Eight 9 × 9 status icons in a row, one glyph each on a dark cell: a green
 // drop, a flame, a bolt, a purple swirl, a white arrow, a grey chain link,
 // crossed red swords and a blue shield.
@@ -265,6 +305,7 @@ void write_ui_images(const std::filesystem::path& ui) {
 
     write_png(title_background(), ui / "title_background.png");
     write_png(cooldown_sheet(), ui / "cooldowns.png");
+    write_png(spell_icon_sheet(), ui / "spells.png");
     write_png(status_sheet(), ui / "statuses.png");
 }
 

@@ -15,22 +15,6 @@ namespace game_ui::action_bar::file {
 
 namespace {
 
-using engine::input::KeyCode;
-
-// Keys whose codes follow each other, named in the same order.
-struct KeyRun {
-    KeyCode first;
-    std::array<std::string_view, 12> names;
-    std::size_t count;
-};
-constexpr std::array<KeyRun, 4> kRuns{{
-    {KeyCode::A, {}, 26},
-    {KeyCode::Digit0, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 10},
-    {KeyCode::F1, {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"}, 12},
-    {KeyCode::Numpad0, {"Num0", "Num1", "Num2", "Num3", "Num4", "Num5", "Num6", "Num7", "Num8", "Num9"}, 10},
-}};
-constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-
 // Nesting deeper than this is refused before anything is built from it.
 constexpr std::size_t kMaxDepth = 128;
 
@@ -227,10 +211,10 @@ std::optional<SlotAction> read_action(const Node* node) {
     throw Malformed{fmt::format("unknown variant {}, expected `spell` or `item`", json_quoted(name))};
 }
 
-std::optional<FileHotkey> read_hotkey(const Node* node) {
+std::optional<Hotkey> read_hotkey(const Node* node) {
     if (!node || node->kind == Node::Kind::Null) return std::nullopt;
     if (node->kind != Node::Kind::String) invalid_type(*node, "a hotkey label");
-    if (auto hotkey = parse_hotkey_label(node->text)) return hotkey;
+    if (auto hotkey = player::keyboard::parse_hotkey(node->text)) return hotkey;
     throw Malformed{fmt::format("not a hotkey: {}", json_quoted(node->text))};
 }
 
@@ -298,68 +282,6 @@ void write_action(PrettyJsonObject& slot, const SlotAction& action) {
 
 }  // namespace
 
-std::optional<std::string_view> key_label_name(KeyCode key) {
-    const auto code = static_cast<std::size_t>(key);
-    for (const KeyRun& run : kRuns) {
-        const auto first = static_cast<std::size_t>(run.first);
-        if (code < first || code >= first + run.count) continue;
-        if (run.first == KeyCode::A) return kLetters.substr(code - first, 1);
-        return run.names[code - first];
-    }
-    switch (key) {
-        case KeyCode::Insert: return "Ins";
-        case KeyCode::Delete: return "Del";
-        case KeyCode::Home: return "Home";
-        case KeyCode::End: return "End";
-        case KeyCode::PageUp: return "PgUp";
-        case KeyCode::PageDown: return "PgDn";
-        case KeyCode::Up: return "Up";
-        case KeyCode::Down: return "Down";
-        case KeyCode::Left: return "Left";
-        case KeyCode::Right: return "Right";
-        case KeyCode::Enter: return "Enter";
-        default: return std::nullopt;
-    }
-}
-
-std::string hotkey_label(const FileHotkey& hotkey) {
-    std::string label;
-    if (hotkey.ctrl) label += "Ctrl+";
-    if (hotkey.shift) label += "Shift+";
-    if (hotkey.alt) label += "Alt+";
-    label += key_label_name(hotkey.key).value_or("?");
-    return label;
-}
-
-std::optional<FileHotkey> parse_hotkey_label(std::string_view label) {
-    FileHotkey hotkey;
-    const std::size_t last_plus = label.rfind('+');
-    const std::string_view key = last_plus == std::string_view::npos ? label : label.substr(last_plus + 1);
-    std::string_view modifiers = last_plus == std::string_view::npos ? std::string_view{} : label.substr(0, last_plus + 1);
-    while (!modifiers.empty()) {
-        const std::size_t plus = modifiers.find('+');
-        const std::string_view piece = modifiers.substr(0, plus);
-        if (piece == "Ctrl")
-            hotkey.ctrl = true;
-        else if (piece == "Shift")
-            hotkey.shift = true;
-        else if (piece == "Alt")
-            hotkey.alt = true;
-        else
-            return std::nullopt;
-        modifiers.remove_prefix(plus + 1);
-    }
-    constexpr auto kLast = static_cast<std::size_t>(KeyCode::NumpadEnter);
-    for (std::size_t code = 0; code <= kLast; ++code) {
-        const auto candidate = static_cast<KeyCode>(code);
-        if (key_label_name(candidate) == key) {
-            hotkey.key = candidate;
-            return hotkey;
-        }
-    }
-    return std::nullopt;
-}
-
 std::string action_bar_to_json(const FileSlots& slots) {
     std::string text;
     PrettyJsonObject file(text);
@@ -368,7 +290,7 @@ std::string action_bar_to_json(const FileSlots& slots) {
     for (const auto& [number, slot] : slots) {
         PrettyJsonObject record = members.object_field(std::to_string(number));
         if (slot.action) write_action(record, *slot.action);
-        if (slot.hotkey) record.text_field("hotkey", hotkey_label(*slot.hotkey));
+        if (slot.hotkey) record.text_field("hotkey", player::keyboard::format_hotkey(*slot.hotkey));
         record.finish();
     }
     members.finish();

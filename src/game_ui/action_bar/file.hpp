@@ -10,7 +10,7 @@
 // action, "aim" always (null for none), "hotkey" only for a slot with a key.
 #include "src/game_ui/action_bar/state.hpp"
 
-#include "engine/input/key_code.hpp"
+#include "src/player/hotkey.hpp"
 
 #include <compare>
 #include <cstdint>
@@ -24,34 +24,19 @@ namespace game_ui::action_bar::file {
 // The only version this client reads, and the one it writes.
 inline constexpr std::uint32_t kFileVersion = 1;
 
-// A key with its modifiers, as a slot's hotkey is stored. Labels put the
-// modifiers in the order Ctrl, Shift, Alt, then the key's name.
-struct FileHotkey {
-    engine::input::KeyCode key = engine::input::KeyCode::Unknown;
-    bool ctrl = false;
-    bool shift = false;
-    bool alt = false;
-    friend auto operator<=>(const FileHotkey&, const FileHotkey&) = default;
-};
+// A slot's hotkey: the key bindings' own type, so a label written by the
+// one is read back by the other.
+using player::keyboard::Hotkey;
 
 // One slot of the file: an action, a hotkey, both, or (only when read from a
 // hand-edited file) neither.
 struct ActionSlot {
     std::optional<SlotAction> action;
-    std::optional<FileHotkey> hotkey;
+    std::optional<Hotkey> hotkey;
     friend bool operator==(const ActionSlot&, const ActionSlot&) = default;
 };
 
 using FileSlots = std::map<std::uint16_t, ActionSlot>;
-
-// The name of a key that can be bound (F1-F12, 0-9, A-Z, Num0-Num9, Ins,
-// Del, Home, End, PgUp, PgDn, the arrows, Enter), or none.
-std::optional<std::string_view> key_label_name(engine::input::KeyCode key);
-// "Ctrl+Shift+Alt+" as held, then the key's name, or "?" for a key without one.
-std::string hotkey_label(const FileHotkey& hotkey);
-// The hotkey a label names: the last "+"-separated piece a key name, every
-// other piece exactly "Ctrl", "Shift" or "Alt" in any order and number.
-std::optional<FileHotkey> parse_hotkey_label(std::string_view label);
 
 // The file text for `slots`. Never fails.
 std::string action_bar_to_json(const FileSlots& slots);

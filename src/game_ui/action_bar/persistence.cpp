@@ -109,4 +109,66 @@ file::FileSlots file_slots_of(const BarSlots& slots, std::span<const SlotHotkey>
     return records;
 }
 
+std::vector<SlotHotkey> slot_hotkeys(const player::keyboard::Keybinds& binds) {
+    std::vector<SlotHotkey> out;
+    for (const auto& [hotkey, action] : binds.entries())
+        if (const auto* slot = std::get_if<player::keyboard::ActionSlot>(&action)) out.emplace_back(slot->slot, hotkey);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void write_action_bar(const ActionBar& bar, const player::keyboard::Keybinds& binds, WrittenActionBar& written,
+                      const core::session::ActiveCharacter* character) {
+    if (!character) return;
+    const std::vector<SlotHotkey> hotkeys = slot_hotkeys(binds);
+    const std::string text = file::action_bar_to_json(file_slots_of(bar.slots, hotkeys));
+    write_action_bar_text(action_bar_path(character->id), text, written.text, written.set_aside);
+}
+
+void load_action_bar(engine::OptRes<core::session::ActiveCharacter> character,
+                     engine::OptRes<core::items::ItemConfigs> items, engine::ResMut<player::keyboard::Keybinds> binds,
+                     engine::Commands commands) {
+    LoadedFile loaded;
+    if (character) loaded = read_action_bar_file(action_bar_path(character->id));
+    commands.insert_resource(
+        WrittenActionBar{file::action_bar_to_json(loaded.slots), std::move(loaded.set_aside)});
+
+    player::keyboard::Keybinds& keys = binds.edit();
+    keys.remove_action_slots();
+    for (const auto& [number, record] : loaded.slots) {
+        if (!record.hotkey || keys.bind_action_slot(number, *record.hotkey)) continue;
+        logger()->info("action bar: dropped {} from slot {}, a built-in key holds it",
+                       player::keyboard::format_hotkey(*record.hotkey), number);
+    }
+    const core::items::ItemConfigs none;
+    BarFromFile bar = bar_from_file(loaded.slots, items ? *items : none);
+    for (std::uint16_t number : bar.cleared_items) {
+        keys.remove_action_slots(number);
+        logger()->info("action bar: cleared slot {}, its item is not in the catalogue", number);
+    }
+    commands.insert_resource(ActionBar{std::move(bar.slots), false});
+}
+
+void save_action_bar(engine::Res<ActionBar> bar, engine::Res<player::keyboard::Keybinds> binds,
+                     engine::OptRes<core::session::ActiveCharacter> character,
+                     engine::ResMut<WrittenActionBar> written) {
+    // Only the copy changes here, which no system watches: leave it unmarked.
+    write_action_bar(*bar, *binds, written.bypass_change_detection(), character.get());
+}
+
+void prune_unknown_spells(engine::ResMut<ActionBar> bar, engine::ResMut<player::keyboard::Keybinds> binds,
+                          engine::OptRes<core::spells::SpellBook> book) {
+    if (bar->spells_pruned || !book || !book->spells) return;
+    // The flag alone is not a change of the bar's content.
+    bar.bypass_change_detection().spells_pruned = true;
+    BarSlots slots = bar->slots;
+    const std::vector<std::uint16_t> cleared = clear_unknown_spells(slots, *book->spells);
+    if (cleared.empty()) return;
+    bar.edit().slots = std::move(slots);
+    for (std::uint16_t number : cleared) {
+        binds.edit().remove_action_slots(number);
+        logger()->info("action bar: cleared slot {}, its spell is not in the spell list", number);
+    }
+}
+
 }  // namespace game_ui::action_bar::persistence

@@ -4,9 +4,14 @@
 // A file that is ignored at entry is moved aside before the first save would
 // overwrite it, so a damaged or newer file is never lost.
 #include "src/core/items/item_config.hpp"
+#include "src/core/session/session.hpp"
+#include "src/core/spells/spell_book.hpp"
 #include "src/game_ui/action_bar/file.hpp"
 #include "src/game_ui/action_bar/state.hpp"
 #include "src/network/messages/value_types.hpp"
+#include "src/player/keyboard.hpp"
+
+#include "engine/ecs/ecs.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -23,16 +28,18 @@ inline constexpr const char* kLogTarget = "velmoran_client::game_ui::action_bar:
 // A bar file is a few kilobytes; anything over this is not one.
 inline constexpr std::uintmax_t kMaxFileBytes = 1024 * 1024;
 
-// The text of the active character's file as last written, or as it would be
-// written for the slots read at entry; none outside the game.
-struct WrittenActionBar {
-    std::optional<std::string> text;
-};
-
 // An ignored file and the name it is kept under once a save would replace it.
 struct SetAside {
     std::filesystem::path from;
     std::filesystem::path to;
+};
+
+// The text of the active character's file as last written, or as it would be
+// written for the slots read at entry; none outside the game.
+struct WrittenActionBar {
+    std::optional<std::string> text;
+    // The ignored file of this session, moved aside by the first save.
+    std::optional<SetAside> set_aside;
 };
 
 // The file of the character with the numeric id `character`:
@@ -73,10 +80,35 @@ BarFromFile bar_from_file(const file::FileSlots& records, const core::items::Ite
 std::vector<std::uint16_t> clear_unknown_spells(BarSlots& slots, std::span<const network::messages::SpellInfo> spells);
 
 // A slot's hotkey as the key bindings hold it.
-using SlotHotkey = std::pair<std::uint16_t, file::FileHotkey>;
+using SlotHotkey = std::pair<std::uint16_t, file::Hotkey>;
 
 // The file's records for a bar and its slots' hotkeys: one record per slot
 // with an action, a hotkey or both.
 file::FileSlots file_slots_of(const BarSlots& slots, std::span<const SlotHotkey> hotkeys);
+
+// The hotkeys of the action slots in `binds`, one per slot, ascending.
+std::vector<SlotHotkey> slot_hotkeys(const player::keyboard::Keybinds& binds);
+
+// The save step: with a character active, the file's text for the bar and
+// its slot keys, written when it differs from the written copy.
+void write_action_bar(const ActionBar& bar, const player::keyboard::Keybinds& binds, WrittenActionBar& written,
+                      const core::session::ActiveCharacter* character);
+
+// On entering the game: reads the active character's file, binds its slot
+// keys (dropping those a built-in binding holds), clears item slots the
+// catalogue lacks, and inserts ActionBar and WrittenActionBar.
+void load_action_bar(engine::OptRes<core::session::ActiveCharacter> character,
+                     engine::OptRes<core::items::ItemConfigs> items, engine::ResMut<player::keyboard::Keybinds> binds,
+                     engine::Commands commands);
+
+// Last of the bar's chain, when ActionBar or Keybinds changed.
+void save_action_bar(engine::Res<ActionBar> bar, engine::Res<player::keyboard::Keybinds> binds,
+                     engine::OptRes<core::session::ActiveCharacter> character,
+                     engine::ResMut<WrittenActionBar> written);
+
+// First of the bar's chain: once per entry into the game, with the first
+// spell list, clears the spell slots (and their keys) the list lacks.
+void prune_unknown_spells(engine::ResMut<ActionBar> bar, engine::ResMut<player::keyboard::Keybinds> binds,
+                          engine::OptRes<core::spells::SpellBook> book);
 
 }  // namespace game_ui::action_bar::persistence

@@ -18,9 +18,9 @@ using namespace game_ui::action_bar::file;
 // only Ctrl+7 on slot 7.
 FileSlots mixed_bar() {
     return {
-        {0, {SpellAction{12, Aim::Target}, FileHotkey{KeyCode::F1}}},
+        {0, {SpellAction{12, Aim::Target}, Hotkey{KeyCode::F1}}},
         {3, {ItemAction{120, std::nullopt}, std::nullopt}},
-        {7, {std::nullopt, FileHotkey{KeyCode::Digit7, true}}},
+        {7, {std::nullopt, Hotkey{KeyCode::Digit7, true}}},
     };
 }
 
@@ -62,7 +62,7 @@ TEST(ActionBarFileText, WriterProducesTheExactText) {
         {"spell, item and key-only slots", mixed_bar(), kMixedText},
         {"numeric slot order and every aim",
          {{10, {SpellAction{65535, Aim::Crosshair}, std::nullopt}},
-          {2, {ItemAction{0, Aim::Yourself}, FileHotkey{KeyCode::Numpad3, true, true, true}}},
+          {2, {ItemAction{0, Aim::Yourself}, Hotkey{KeyCode::Numpad3, true, true, true}}},
           {65535, {}}},
          "{\n  \"version\": 1,\n  \"slots\": {\n"
          "    \"2\": {\n      \"action\": {\n        \"item\": {\n          \"item_id\": 0,\n"
@@ -95,15 +95,15 @@ TEST(ActionBarFileText, ReaderAcceptsTheFormsOfTheFormat) {
          R"({"version":1,"x":[{}],"slots":{"2":{"note":1,"action":{"spell":{"id":5,"aim":null,"y":{"z":[]}}}}}})",
          spell_on_2},
         {"arrays for file, slot and action", R"([1,{"2":[{"spell":[5,null]}]}])", spell_on_2},
-        {"slot array with key only", R"([1,{"2":[null,"F5"]}])", {{2, {std::nullopt, FileHotkey{KeyCode::F5}}}}},
+        {"slot array with key only", R"([1,{"2":[null,"F5"]}])", {{2, {std::nullopt, Hotkey{KeyCode::F5}}}}},
         {"empty slot array", R"([1,{"2":[]}])", {{2, {}}}},
         {"null members mean none", R"({"version":1,"slots":{"2":{"action":null,"hotkey":null}}})", {{2, {}}}},
         {"a repeated slot: the later one wins",
          R"({"version":1,"slots":{"2":{"hotkey":"F1"},"2":{"action":{"spell":{"id":5}}}}})", spell_on_2},
         {"slot names in reverse order", R"({"version":1,"slots":{"10":{"hotkey":"F2"},"2":{"hotkey":"F1"}}})",
-         {{2, {std::nullopt, FileHotkey{KeyCode::F1}}}, {10, {std::nullopt, FileHotkey{KeyCode::F2}}}}},
+         {{2, {std::nullopt, Hotkey{KeyCode::F1}}}, {10, {std::nullopt, Hotkey{KeyCode::F2}}}}},
         {"modifiers in any order and number", R"({"version":1,"slots":{"0":{"hotkey":"Alt+Ctrl+Ctrl+F1"}}})",
-         {{0, {std::nullopt, FileHotkey{KeyCode::F1, true, false, true}}}}},
+         {{0, {std::nullopt, Hotkey{KeyCode::F1, true, false, true}}}}},
         {"trailing whitespace", "{\"version\":1,\"slots\":{}} \t\r\n", {}},
     };
     for (const Case& c : cases) {
@@ -192,19 +192,19 @@ TEST(ActionBarFileText, NestingUpToTheLimitIsRead) {
     EXPECT_TRUE(parsed.slots) << parsed.reason;
 }
 
-TEST(ActionBarFileText, EveryNamedKeyRoundTripsThroughItsLabel) {
+TEST(ActionBarFileText, EveryNamedKeyRoundTripsThroughItsFileLabel) {
     int named = 0;
     for (auto code = 0; code <= static_cast<int>(KeyCode::NumpadEnter); ++code) {
         const auto key = static_cast<KeyCode>(code);
-        const auto name = key_label_name(key);
+        const auto name = player::keyboard::key_name(key);
         if (!name) continue;
         ++named;
-        const FileHotkey hotkey{key, code % 2 == 0, code % 3 == 0, code % 5 == 0};
-        EXPECT_EQ(parse_hotkey_label(hotkey_label(hotkey)), hotkey) << *name;
+        const Hotkey hotkey{key, code % 2 == 0, code % 3 == 0, code % 5 == 0};
+        EXPECT_EQ(player::keyboard::parse_hotkey(player::keyboard::format_hotkey(hotkey)), hotkey) << *name;
     }
     EXPECT_EQ(named, 69);
-    EXPECT_EQ(hotkey_label({KeyCode::Space, true}), "Ctrl+?");
-    EXPECT_EQ(hotkey_label({KeyCode::PageDown, true, true, false}), "Ctrl+Shift+PgDn");
+    EXPECT_EQ(player::keyboard::format_hotkey({KeyCode::Space, true}), "Ctrl+?");
+    EXPECT_EQ(player::keyboard::format_hotkey({KeyCode::PageDown, true, true, false}), "Ctrl+Shift+PgDn");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ using game_ui::action_bar::Aim;
 using game_ui::action_bar::ItemAction;
 using game_ui::action_bar::SpellAction;
 using game_ui::action_bar::file::action_bar_to_json;
-using game_ui::action_bar::file::FileHotkey;
+using game_ui::action_bar::file::Hotkey;
 using game_ui::action_bar::file::FileSlots;
 using namespace game_ui::action_bar::persistence;
 using test_support::read_file;
@@ -46,8 +46,8 @@ TEST_F(ActionBarFiles, EachCharacterHasItsOwnFileNamedByItsId) {
     EXPECT_EQ(action_bar_path(0), folder / "0.json");
     EXPECT_EQ(action_bar_path(4294967295u), folder / "4294967295.json");
 
-    const FileSlots aldric = {{0, {SpellAction{12, Aim::Target}, FileHotkey{KeyCode::F1}}}};
-    const FileSlots mira = {{3, {ItemAction{120, std::nullopt}, std::nullopt}}, {9, {std::nullopt, FileHotkey{KeyCode::Z, false, true}}}};
+    const FileSlots aldric = {{0, {SpellAction{12, Aim::Target}, Hotkey{KeyCode::F1}}}};
+    const FileSlots mira = {{3, {ItemAction{120, std::nullopt}, std::nullopt}}, {9, {std::nullopt, Hotkey{KeyCode::Z, false, true}}}};
     for (const auto& [id, slots] : {std::pair{7u, aldric}, std::pair{8u, mira}}) {
         std::optional<std::string> written;
         std::optional<SetAside> none;
@@ -60,7 +60,7 @@ TEST_F(ActionBarFiles, EachCharacterHasItsOwnFileNamedByItsId) {
 
 TEST_F(ActionBarFiles, TextEqualToTheWrittenCopyDoesNotTouchTheDisk) {
     const auto path = action_bar_path(5);
-    const std::string text = action_bar_to_json({{1, {std::nullopt, FileHotkey{KeyCode::F2}}}});
+    const std::string text = action_bar_to_json({{1, {std::nullopt, Hotkey{KeyCode::F2}}}});
     std::optional<std::string> written = text;
     std::optional<SetAside> none;
     write_action_bar_text(path, text, written, none);
@@ -101,7 +101,7 @@ TEST_F(ActionBarFiles, AnIgnoredFileIsKeptAsideBeforeTheFirstSaveReplacesIt) {
         write_action_bar_text(path, action_bar_to_json({}), written, loaded.set_aside);
         EXPECT_EQ(read_file(path), c.content);
 
-        const std::string changed = action_bar_to_json({{0, {std::nullopt, FileHotkey{KeyCode::F3}}}});
+        const std::string changed = action_bar_to_json({{0, {std::nullopt, Hotkey{KeyCode::F3}}}});
         write_action_bar_text(path, changed, written, loaded.set_aside);
         EXPECT_EQ(read_file(path), changed);
         auto kept = path;
@@ -157,7 +157,7 @@ TEST_F(ActionBarFiles, NothingIsSavedOverAFileThatCouldNotBeKeptAside) {
     write_file(loaded.set_aside->to / "occupied", "x");  // a non-empty folder holds the name
 
     std::optional<std::string> written = action_bar_to_json({});
-    const std::string changed = action_bar_to_json({{0, {std::nullopt, FileHotkey{KeyCode::F4}}}});
+    const std::string changed = action_bar_to_json({{0, {std::nullopt, Hotkey{KeyCode::F4}}}});
     write_action_bar_text(path, changed, written, loaded.set_aside);
     EXPECT_EQ(read_file(path), broken);
     EXPECT_TRUE(loaded.set_aside);
@@ -189,9 +189,9 @@ core::items::ItemConfigs catalogue_of(std::initializer_list<std::uint16_t> ids) 
 TEST(ActionBarRepairs, LoadingKeepsActionsWhoseItemTheCatalogueHas) {
     const FileSlots records = {
         {0, {SpellAction{12, Aim::Target}, std::nullopt}},
-        {1, {ItemAction{120, std::nullopt}, FileHotkey{KeyCode::F1}}},
-        {2, {ItemAction{999, Aim::Crosshair}, FileHotkey{KeyCode::F2}}},
-        {3, {std::nullopt, FileHotkey{KeyCode::F3}}},
+        {1, {ItemAction{120, std::nullopt}, Hotkey{KeyCode::F1}}},
+        {2, {ItemAction{999, Aim::Crosshair}, Hotkey{KeyCode::F2}}},
+        {3, {std::nullopt, Hotkey{KeyCode::F3}}},
         {4, {}},
         {9, {ItemAction{121, Aim::Yourself}, std::nullopt}},
     };
@@ -249,11 +249,11 @@ TEST(ActionBarRepairs, SpellsMissingFromTheListAreCleared) {
 
 TEST(ActionBarRepairs, FileRecordsJoinActionsAndHotkeysPerSlot) {
     const BarSlots bar = {{0, SpellAction{12, Aim::Target}}, {3, ItemAction{120, std::nullopt}}};
-    const std::vector<SlotHotkey> keys = {{0, FileHotkey{KeyCode::F1}}, {7, FileHotkey{KeyCode::Digit7, true}}};
+    const std::vector<SlotHotkey> keys = {{0, Hotkey{KeyCode::F1}}, {7, Hotkey{KeyCode::Digit7, true}}};
     const FileSlots expected = {
-        {0, {SpellAction{12, Aim::Target}, FileHotkey{KeyCode::F1}}},
+        {0, {SpellAction{12, Aim::Target}, Hotkey{KeyCode::F1}}},
         {3, {ItemAction{120, std::nullopt}, std::nullopt}},
-        {7, {std::nullopt, FileHotkey{KeyCode::Digit7, true}}},
+        {7, {std::nullopt, Hotkey{KeyCode::Digit7, true}}},
     };
     const FileSlots records = file_slots_of(bar, keys);
     EXPECT_EQ(records, expected);
