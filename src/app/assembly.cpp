@@ -105,6 +105,15 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"Startup: agent::instancing::init_instances_buffer / items::instancing::setup_resources: "
          "resource engine::asset::Assets<engine::asset::StorageBuffer>",
          "each only adds its own instance buffer"},
+        {"Startup: game_ui::action_bar::setup_action_bar_assets / game_ui::assets::setup_game_ui_assets: "
+         "resource engine::asset::AssetServer",
+         "each asks for its own files and adds its own atlas layout"},
+        {"Startup: game_ui::action_bar::setup_action_bar_assets / game_ui::cooldown::setup_cooldown_assets: "
+         "resource engine::asset::AssetServer, resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
+         "each asks for its own files and adds its own atlas layout"},
+        {"Startup: game_ui::action_bar::setup_action_bar_assets / game_ui::status_bar::setup_status_assets: "
+         "resource engine::asset::AssetServer, resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
+         "each asks for its own files and adds its own atlas layout"},
         {"Startup: game_ui::assets::setup_game_ui_assets / game_ui::cooldown::setup_cooldown_assets: "
          "resource engine::asset::AssetServer",
          "both only ask for files to load; each keeps its own handles"},
@@ -122,6 +131,9 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          kOwnTexts},
         {"Update: core::floating_text::tick_hit_points / game_ui::skills::window::update_skills_window: engine::text::Text", kOwnTexts},
         {"Update: core::floating_text::tick_hit_points / game_ui::shop::window::refresh_window: engine::text::Text", kOwnTexts},
+        {"Update: core::floating_text::tick_hit_points / game_ui::action_bar::hotkey_dialog::refresh_hotkey_dialog: "
+         "engine::text::Text",
+         kOwnTexts},
         {"Update: core::floating_text::tick_hit_points / game_ui::settings::window::sync_options_slider: engine::text::Text", kOwnTexts},
         {"Update: core::floating_text::tick_hit_points / game_ui::toppanel::update_bar: engine::text::Text", kOwnTexts},
         {"Update: core::floating_text::tick_hit_points / game_ui::update_ping: engine::text::Text", kOwnTexts},
@@ -135,6 +147,9 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          kOwnTexts},
         {"Update: core::floating_text::tick_speech_blocks / game_ui::skills::window::update_skills_window: engine::text::Text", kOwnTexts},
         {"Update: core::floating_text::tick_speech_blocks / game_ui::shop::window::refresh_window: engine::text::Text", kOwnTexts},
+        {"Update: core::floating_text::tick_speech_blocks / game_ui::action_bar::hotkey_dialog::refresh_hotkey_dialog: "
+         "engine::text::Text",
+         kOwnTexts},
         {"Update: core::floating_text::tick_speech_blocks / game_ui::settings::window::sync_options_slider: engine::text::Text", kOwnTexts},
         {"Update: core::floating_text::tick_speech_blocks / game_ui::toppanel::update_bar: engine::text::Text", kOwnTexts},
         {"Update: core::floating_text::tick_speech_blocks / game_ui::update_ping: engine::text::Text", kOwnTexts},
@@ -154,6 +169,9 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          "engine::text::Text", kOwnTexts},
         {"Update: agent::hud::update_display_name_color / game_ui::shop::window::refresh_window: engine::text::Text",
          kOwnTexts},
+        {"Update: agent::hud::update_display_name_color / game_ui::action_bar::hotkey_dialog::refresh_hotkey_dialog: "
+         "engine::text::Text",
+         kOwnTexts},
         {"Update: agent::hud::update_display_name_color / game_ui::settings::window::sync_options_slider: "
          "engine::text::Text", kOwnTexts},
         {"Update: agent::hud::update_display_name_color / game_ui::toppanel::update_bar: engine::text::Text", kOwnTexts},
@@ -171,6 +189,12 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          "engine::ui::BackgroundColor", kLoginApart},
         {"Update: agent::hud::update_hud_bar_colors / game_ui::shop::window::refresh_window: engine::ui::BackgroundColor",
          "bar fills and the shop's rows are different entities"},
+        {"Update: agent::hud::update_hud_bar_colors / game_ui::action_bar::target_dialog::update_aim_options: "
+         "engine::ui::BackgroundColor",
+         "each colours only its own entities"},
+        {"Update: agent::hud::update_hud_bar_colors / game_ui::action_bar::spell_dialog::update_spell_row_highlight: "
+         "engine::ui::BackgroundColor",
+         "each colours only its own entities"},
         {"Update: agent::hud::update_hud_bar_colors / game_ui::button::panel_button_hover: engine::ui::BackgroundColor",
          "bar fills and panel buttons are different entities"},
         {"Update: agent::hud::resize_hud_fill / game_ui::window::update_preview_order: engine::ui::Node", kOwnNodes},
@@ -269,12 +293,24 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"Update: game_ui::login::title::animate_spinner / game_ui::shop::window::refresh_window: "
          "engine::ui::BackgroundColor",
          kLoginOrPlay},
+        {"Update: game_ui::login::title::animate_spinner / game_ui::action_bar::target_dialog::update_aim_options: "
+         "engine::ui::BackgroundColor",
+         kLoginOrPlay},
+        {"Update: game_ui::login::title::animate_spinner / game_ui::action_bar::spell_dialog::update_spell_row_highlight: "
+         "engine::ui::BackgroundColor",
+         kLoginOrPlay},
         {"Update: game_ui::login::title::animate_spinner / game_ui::button::panel_button_hover: "
          "engine::ui::BackgroundColor",
          kSpinnerDots},
         {"Update: game_ui::login::title::animate_spinner / items::ui_item::move_dragged_item: engine::ui::UiTransform",
          kGhostAlone},
         {"Update: game_ui::login::charlist::update_row_highlight / game_ui::shop::window::refresh_window: "
+         "engine::ui::BackgroundColor",
+         kLoginOrPlay},
+        {"Update: game_ui::login::charlist::update_row_highlight / game_ui::action_bar::target_dialog::update_aim_options: "
+         "engine::ui::BackgroundColor",
+         kLoginOrPlay},
+        {"Update: game_ui::login::charlist::update_row_highlight / game_ui::action_bar::spell_dialog::update_spell_row_highlight: "
          "engine::ui::BackgroundColor",
          kLoginOrPlay},
         {"Update: game_ui::login::charlist::update_row_highlight / game_ui::button::panel_button_hover: "
@@ -288,6 +324,9 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          kOneLoginStep},
         {"Update: game_ui::skills::window::update_skills_window / game_ui::shop::window::refresh_window: "
          "engine::text::Text", kOwnTexts},
+        {"Update: game_ui::skills::window::update_skills_window / game_ui::action_bar::hotkey_dialog::refresh_hotkey_dialog: "
+         "engine::text::Text",
+         kOwnTexts},
         {"Update: game_ui::skills::window::update_skills_window / game_ui::settings::window::sync_options_slider: "
          "engine::text::Text", kOwnTexts},
         {"Update: game_ui::skills::window::update_skills_window / game_ui::toppanel::update_bar: "
@@ -310,6 +349,21 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          kOwnLayouts},
         {"Update: game_ui::shop::window::open_or_close_window / items::inventory::update_inventory_ui: resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
          kOwnLayouts},
+        {"Update: game_ui::shop::window::open_or_close_window / game_ui::action_bar::redraw_slots: "
+         "resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
+         "each only adds atlas layouts of its own"},
+        {"Update: game_ui::shop::window::refresh_window / game_ui::action_bar::redraw_slots: "
+         "resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
+         "each only adds atlas layouts of its own"},
+        {"Update: game_ui::shop::window::refresh_window / game_ui::action_bar::target_dialog::update_aim_options: "
+         "engine::ui::BackgroundColor",
+         "each colours only its own entities"},
+        {"Update: game_ui::shop::window::refresh_window / game_ui::action_bar::spell_dialog::update_spell_row_highlight: "
+         "engine::ui::BackgroundColor",
+         "each colours only its own entities"},
+        {"Update: game_ui::shop::window::refresh_window / game_ui::action_bar::hotkey_dialog::refresh_hotkey_dialog: "
+         "engine::text::Text",
+         kOwnTexts},
         {"Update: game_ui::shop::window::refresh_window / game_ui::settings::window::sync_options_slider: "
          "engine::text::Text", kOwnTexts},
         {"Update: game_ui::shop::window::refresh_window / game_ui::toppanel::update_bar: "
@@ -348,6 +402,30 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::shop::window::sync_shop_slider / items::split_dialog::sync_split_slider: engine::ui::Node",
          kOwnNodes},
+        {"Update: game_ui::action_bar::target_dialog::update_aim_options / game_ui::action_bar::spell_dialog::update_spell_row_highlight: "
+         "engine::ui::BackgroundColor",
+         "each colours only its own entities"},
+        {"Update: game_ui::action_bar::target_dialog::update_aim_options / game_ui::button::panel_button_hover: "
+         "engine::ui::BackgroundColor",
+         "each colours only its own entities"},
+        {"Update: game_ui::action_bar::spell_dialog::update_spell_row_highlight / game_ui::button::panel_button_hover: "
+         "engine::ui::BackgroundColor",
+         "each colours only its own entities"},
+        {"Update: game_ui::action_bar::hotkey_dialog::refresh_hotkey_dialog / game_ui::settings::window::sync_options_slider: "
+         "engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::action_bar::hotkey_dialog::refresh_hotkey_dialog / game_ui::toppanel::update_bar: "
+         "engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::action_bar::hotkey_dialog::refresh_hotkey_dialog / game_ui::update_ping: "
+         "engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::action_bar::hotkey_dialog::refresh_hotkey_dialog / game_ui::update_fps: "
+         "engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::action_bar::hotkey_dialog::refresh_hotkey_dialog / game_ui::login::form::update_password_display: "
+         "engine::text::Text",
+         kLoginOrPlay},
         {"Update: game_ui::settings::window::sync_toggle_ticks / game_ui::game_overlay::update_viewport_size: "
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::settings::window::sync_toggle_ticks / game_ui::apply_overlay_text_settings: "

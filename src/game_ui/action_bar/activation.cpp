@@ -41,7 +41,7 @@ void use_item_on(engine::Commands& commands, std::uint16_t item_id, const Creatu
 
 void on_action_slot_activated(
     engine::Trigger<ActionSlotActivated> event, engine::Res<ActionBar> bar, engine::OptRes<map::storage::Map> map,
-    engine::ResMut<player::interaction::mode::InteractionMode> mode, engine::OptRes<player::target::CombatTarget> combat,
+    engine::OptResMut<player::interaction::mode::InteractionMode> mode, engine::OptRes<player::target::CombatTarget> combat,
     engine::Query<const player::components::Player&, const map::position::Position&> own,
     engine::Query<const map::position::Position&> positions, engine::Commands commands) {
     std::optional<Creature> self;
@@ -53,7 +53,7 @@ void on_action_slot_activated(
             if (const auto* at = positions.get(entity->second)) target = Creature{*combat->target, *at};
     }
 
-    if (mode->targeting()) mode.edit().state = mode_ns::Idle{};
+    if (mode && (*mode)->targeting()) mode->edit().state = mode_ns::Idle{};
     const auto found = bar->slots.find(event->slot);
     if (found == bar->slots.end()) return;
 
@@ -70,7 +70,9 @@ void on_action_slot_activated(
             case Aim::Target:
                 if (target) return cast(msg::SpellTarget::at_agent(target->id));
                 return deny_no_target(commands);
-            case Aim::Crosshair: mode.edit().state = mode_ns::Targeting{mode_ns::CastAtTile{id}}; return;
+            case Aim::Crosshair:
+                if (mode) mode->edit().state = mode_ns::Targeting{mode_ns::CastAtTile{id}};
+                return;
         }
         return;
     }
@@ -87,7 +89,7 @@ void on_action_slot_activated(
             if (target) return use_item_on(commands, item.item_id, *target, map.get());
             return deny_no_target(commands);
         case Aim::Crosshair:
-            mode.edit().state = mode_ns::Targeting{mode_ns::UseWithPurpose{msg::ItemId{item.item_id}, intent::ById{}}};
+            if (mode) mode->edit().state = mode_ns::Targeting{mode_ns::UseWithPurpose{msg::ItemId{item.item_id}, intent::ById{}}};
             return;
     }
 }

@@ -18,7 +18,7 @@ namespace game_ui::action_bar::activation {
 
 void on_action_slot_activated(
     engine::Trigger<ActionSlotActivated> event, engine::Res<ActionBar> bar, engine::OptRes<map::storage::Map> map,
-    engine::ResMut<player::interaction::mode::InteractionMode> mode, engine::OptRes<player::target::CombatTarget> combat,
+    engine::OptResMut<player::interaction::mode::InteractionMode> mode, engine::OptRes<player::target::CombatTarget> combat,
     engine::Query<const player::components::Player&, const map::position::Position&> own,
     engine::Query<const map::position::Position&> positions, engine::Commands commands);
 

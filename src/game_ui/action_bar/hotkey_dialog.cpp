@@ -133,16 +133,16 @@ void refresh_hotkey_dialog(
 }
 
 void on_hotkey_dialog_button(engine::Trigger<modal::DialogButtonPressed> event, engine::Commands commands,
-                             engine::ResMut<player::keyboard::Keybinds> binds,
+                             engine::OptResMut<player::keyboard::Keybinds> binds,
                              engine::Query<const HotkeyDialog&> dialogs) {
     const HotkeyDialog* dialog = dialogs.get(event->dialog);
-    if (!dialog) return;
+    if (!dialog || !binds) return;
     const bool ok = event->button == modal::DialogButtonId::ok();
     if (ok && dialog->hotkey) {
         // A key a built-in control holds is refused; the dialog stays with its warning.
-        if (!binds.edit().bind_action_slot(dialog->slot, *dialog->hotkey)) return;
+        if (!binds->edit().bind_action_slot(dialog->slot, *dialog->hotkey)) return;
     } else if (ok || event->button == modal::DialogButtonId::custom_id(kClearButton)) {
-        binds.edit().remove_action_slots(dialog->slot);
+        binds->edit().remove_action_slots(dialog->slot);
     }
     commands.despawn(event->dialog);
 }

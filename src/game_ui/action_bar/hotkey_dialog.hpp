@@ -58,7 +58,7 @@ void refresh_hotkey_dialog(
         warnings);
 
 void on_hotkey_dialog_button(engine::Trigger<modal::DialogButtonPressed> event, engine::Commands commands,
-                             engine::ResMut<player::keyboard::Keybinds> binds,
+                             engine::OptResMut<player::keyboard::Keybinds> binds,
                              engine::Query<const HotkeyDialog&> dialogs);
 
 }  // namespace game_ui::action_bar::hotkey_dialog

@@ -16,22 +16,24 @@ void on_open_slot_menu(engine::Trigger<OpenSlotMenu> event, engine::Res<assets::
     commands.entity(root).insert(SlotMenu{event->slot});
 }
 
-void on_slot_menu_picked(engine::Trigger<context_menu::ContextMenuPicked> event, engine::ResMut<ActionBar> bar,
-                         engine::ResMut<player::keyboard::Keybinds> binds,
-                         engine::ResMut<player::interaction::mode::InteractionMode> mode,
+void on_slot_menu_picked(engine::Trigger<context_menu::ContextMenuPicked> event, engine::OptResMut<ActionBar> bar,
+                         engine::OptResMut<player::keyboard::Keybinds> binds,
+                         engine::OptResMut<player::interaction::mode::InteractionMode> mode,
                          engine::Query<const SlotMenu&> menus, engine::Commands commands) {
     const SlotMenu* menu = menus.get(event->menu);
     if (!menu) return;
     const std::uint16_t slot = menu->slot;
+    // Every context menu's pick comes here; only the slot menu's needs these.
+    if (!bar || !binds || !mode) return;
     switch (static_cast<SlotMenuRow>(event->index)) {
         case SlotMenuRow::AssignSpell: commands.trigger(OpenAssignSpellDialog{slot}); break;
         case SlotMenuRow::AssignItem:
-            mode.edit().state = player::interaction::mode::Targeting{player::interaction::mode::PickObject{slot}};
+            mode->edit().state = player::interaction::mode::Targeting{player::interaction::mode::PickObject{slot}};
             break;
         case SlotMenuRow::AssignHotkey: commands.trigger(OpenHotkeyDialog{slot}); break;
         case SlotMenuRow::Clear:
-            bar.edit().slots.erase(slot);
-            binds.edit().remove_action_slots(slot);
+            bar->edit().slots.erase(slot);
+            binds->edit().remove_action_slots(slot);
             break;
         default: break;  // not a row of this menu
     }

@@ -26,9 +26,9 @@ void on_open_slot_menu(engine::Trigger<OpenSlotMenu> event, engine::Res<assets::
                        engine::Res<ActionBar> bar, engine::Res<player::keyboard::Keybinds> binds,
                        engine::Commands commands);
 
-void on_slot_menu_picked(engine::Trigger<context_menu::ContextMenuPicked> event, engine::ResMut<ActionBar> bar,
-                         engine::ResMut<player::keyboard::Keybinds> binds,
-                         engine::ResMut<player::interaction::mode::InteractionMode> mode,
+void on_slot_menu_picked(engine::Trigger<context_menu::ContextMenuPicked> event, engine::OptResMut<ActionBar> bar,
+                         engine::OptResMut<player::keyboard::Keybinds> binds,
+                         engine::OptResMut<player::interaction::mode::InteractionMode> mode,
                          engine::Query<const SlotMenu&> menus, engine::Commands commands);
 
 }  // namespace game_ui::action_bar::menu

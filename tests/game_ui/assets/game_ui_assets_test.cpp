@@ -106,6 +106,9 @@ std::vector<std::string> all_paths() {
 // (StatusAssets).
 std::vector<std::string> startup_paths() {
     std::vector<std::string> out = all_paths();
+    // The action bar's spell icons: its plugin is added before the
+    // interface's own start-up systems.
+    out.insert(out.begin(), "ui/spells.png");
     out.push_back("ui/cooldowns.png");
     out.push_back("ui/statuses.png");
     return out;
