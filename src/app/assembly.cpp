@@ -345,13 +345,13 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          kOwnTexts},
         {"Update: game_ui::skills::window::update_skills_window / items::inventory::update_capacity: engine::text::Text",
          kOwnTexts},
+        {"Update: game_ui::shop::window::open_or_close_window / game_ui::action_bar::redraw_slots: "
+         "resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
+         "each only adds atlas layouts of its own"},
         {"Update: game_ui::shop::window::open_or_close_window / items::container::container_content_changed: resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
          kOwnLayouts},
         {"Update: game_ui::shop::window::open_or_close_window / items::inventory::update_inventory_ui: resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
          kOwnLayouts},
-        {"Update: game_ui::shop::window::open_or_close_window / game_ui::action_bar::redraw_slots: "
-         "resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
-         "each only adds atlas layouts of its own"},
         {"Update: game_ui::shop::window::refresh_window / game_ui::action_bar::redraw_slots: "
          "resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
          "each only adds atlas layouts of its own"},
@@ -402,6 +402,12 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::shop::window::sync_shop_slider / items::split_dialog::sync_split_slider: engine::ui::Node",
          kOwnNodes},
+        {"Update: game_ui::action_bar::redraw_slots / items::container::container_content_changed: "
+         "resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
+         kOwnLayouts},
+        {"Update: game_ui::action_bar::redraw_slots / items::inventory::update_inventory_ui: "
+         "resource engine::asset::Assets<engine::asset::TextureAtlasLayout>",
+         kOwnLayouts},
         {"Update: game_ui::action_bar::target_dialog::update_aim_options / game_ui::action_bar::spell_dialog::update_spell_row_highlight: "
          "engine::ui::BackgroundColor",
          "each colours only its own entities"},
@@ -426,6 +432,12 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
         {"Update: game_ui::action_bar::hotkey_dialog::refresh_hotkey_dialog / game_ui::login::form::update_password_display: "
          "engine::text::Text",
          kLoginOrPlay},
+        {"Update: game_ui::action_bar::hotkey_dialog::refresh_hotkey_dialog / items::split_dialog::sync_split_slider: "
+         "engine::text::Text",
+         kOwnTexts},
+        {"Update: game_ui::action_bar::hotkey_dialog::refresh_hotkey_dialog / items::inventory::update_capacity: "
+         "engine::text::Text",
+         kOwnTexts},
         {"Update: game_ui::settings::window::sync_toggle_ticks / game_ui::game_overlay::update_viewport_size: "
          "engine::ui::Node", kOwnNodes},
         {"Update: game_ui::settings::window::sync_toggle_ticks / game_ui::apply_overlay_text_settings: "
