@@ -28,6 +28,7 @@
 #include "src/network/systems/systems.hpp"
 #include "src/overlay/plugin.hpp"
 #include "src/player/components.hpp"
+#include "src/player/events.hpp"
 #include "tests/engine/support/offscreen.hpp"
 #include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -106,21 +107,9 @@ protected:
         ui.font_bold = server->load<engine::asset::FontAsset>("fonts/VerdanaBd.ttf");
         app.insert_resource(std::move(ui));
         app.insert_resource(engine::TimeUpdateStrategy{engine::Seconds{0.0}});
-        // Player control is not part of this scene: the player's description
-        // becomes the player's creature as any creature the server shows.
-        app.add_observer([this](engine::Trigger<network::events::SpawnPlayer> player, engine::Commands commands) {
-            me_id = player->agent_id;
-            network::events::SpawnAgent spawn;
-            spawn.agent_id = player->agent_id;
-            spawn.outfit = player->outfit;
-            spawn.position = player->position;
-            spawn.facing = player->facing;
-            spawn.name = player->name;
-            spawn.health = player->health.max ? 100 * player->health.current / player->health.max : 0;
-            spawn.speed = player->speed;
-            spawn.kind = m::AgentKind::Player;
-            commands.trigger(std::move(spawn));
-        });
+        // The player's description becomes the player's own creature, as
+        // player control makes it.
+        app.add_observer(&player::events::spawn_player);
         app.update();
         if (!engine::test::has_renderer(app)) GTEST_SKIP() << "no offscreen renderer here";
 
@@ -187,15 +176,13 @@ protected:
         ASSERT_EQ(*world.player_position(kAldric), target);
     }
 
-    // The player's creature (once the world described it) marked as the
-    // player's own, and the game camera on `p`.
+    // The player's creature (once the world's description of the player is
+    // dispatched) and the game camera on `p`.
     void stand_at(Position p) {
-        for (int i = 0; i < 2 && !inbox.empty(); ++i) app.update();  // the description dispatched
-        const auto& agents = w().resource<map::storage::Map>()->agent_entities;
-        if (const auto it = agents.find(me_id); it != agents.end())
-            w().insert(it->second, player::components::Player{me_id});
-        else
-            w().spawn(player::components::Player{}, p);
+        for (int i = 0; i < 2 && !inbox.empty(); ++i) app.update();
+        const auto* me = w().query<const player::components::Player&>().single();
+        ASSERT_NE(me, nullptr) << "the player's creature";
+        me_id = me->id;
         camera_at = {32.0f * p.x + 16 - (224 - 32 * p.z), (224 - 32 * p.z) - 32.0f * p.y - 16};
         engine::QueryState qs;
         const engine::Entity cam =
