@@ -12,11 +12,16 @@ JOBS="$(nproc)"
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}"
 export CTEST_OUTPUT_ON_FAILURE=1
 
+# -pipe: the compiler hands its assembly straight to the assembler; a large
+# test file's assembly runs to hundreds of megabytes of temporary files, and
+# a CI machine's /tmp ran out.
+PIPE=(-DCMAKE_C_FLAGS=-pipe -DCMAKE_CXX_FLAGS=-pipe)
+
 # A clean clone has nothing cached: precompiled headers save most of the
 # time spent parsing the same headers in every file (cmake/Pch.cmake).
 echo "== release build and tests"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORAN_BUILD_TESTS=ON -DVELMORAN_BUILD_BENCH=ON \
-  -DVELMORAN_PCH=ON
+  -DVELMORAN_PCH=ON "${PIPE[@]}"
 cmake --build build/release -j "$JOBS"
 ctest --test-dir build/release -j "$JOBS" --timeout 300
 
@@ -29,8 +34,16 @@ echo "== sanitizer build and tests"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Kept small on disk: an unoptimised build with full debug info ran to several
+# gigabytes, more than a CI machine had free. -O1 with line tables only and
+# compressed debug sections; executables not position-independent, because
+# every test executable carries the sanitizers' check data for the whole game
+# and as PIE each entry also needs a load-time relocation (a third of the
+# file). Sanitizer reports still name file and line.
+ASAN_DEBUG_FLAGS="-O1 -g1 -gz"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORAN_SANITIZE=ON -DVELMORAN_BUILD_BENCH=OFF \
-  -DVELMORAN_PCH=ON
+  -DVELMORAN_PCH=ON "${PIPE[@]}" -DCMAKE_C_FLAGS_DEBUG="$ASAN_DEBUG_FLAGS" -DCMAKE_CXX_FLAGS_DEBUG="$ASAN_DEBUG_FLAGS" \
+  -DCMAKE_EXE_LINKER_FLAGS="-no-pie -Wl,--compress-debug-sections=zlib"
 cmake --build build/asan -j "$JOBS"
 ctest --test-dir build/asan -j "$JOBS" --timeout 600
 
