@@ -12,10 +12,12 @@
 #include "src/player/attacker_mark.hpp"
 #include "src/player/events.hpp"
 #include "src/player/hover_feedback.hpp"
+#include "src/player/interaction/gestures.hpp"
 #include "src/player/interaction/hover.hpp"
-#include "src/player/interaction/mode.hpp"
-#include "src/player/keyboard.hpp"
 #include "src/player/interaction/intent.hpp"
+#include "src/player/interaction/mode.hpp"
+#include "src/player/interaction/thing_menu.hpp"
+#include "src/player/keyboard.hpp"
 #include "src/player/movement.hpp"
 #include "src/player/pathfinding.hpp"
 #include "src/player/session.hpp"
@@ -53,10 +55,11 @@ void PlayerPlugin::build(engine::App& app) const {
         .run_if(playing());
     app.add_systems(engine::PreUpdate, engine::named<&keyboard::cancel_targeting_on_escape>()).run_if(playing());
     // After the creatures have moved, so that a step ending this frame lets
-    // the next one go at once. The set is named here too, for apps without
-    // the creature module.
+    // the next one go at once; the pending action fires once the queue is
+    // done. The set is named here too, for apps without the creature module.
     app.configure_sets(engine::Update, engine::set<agent::movement::AgentMovementSet>());
-    app.add_systems(engine::Update, engine::named<&movement::process_move_queue>())
+    app.add_systems(engine::Update, engine::chain(engine::named<&movement::process_move_queue>(),
+                                                  engine::named<&movement::fire_pending_action>()))
         .after<agent::movement::AgentMovementSet>()
         .run_if(playing());
     app.add_systems(engine::Update, engine::named<&movement::update_player_elevation>())
@@ -66,6 +69,10 @@ void PlayerPlugin::build(engine::App& app) const {
     app.add_systems(engine::PostUpdate, engine::named<&movement::center_on_player>())
         .before<engine::UiLayoutSet>()
         .run_if(in_game());
+    app.add_systems(engine::PostUpdate, engine::named<&interaction::mode::sync_targeting_cursor>()).run_if(in_game());
+    // In every state: it does nothing without the game camera and the
+    // player's creature.
+    app.add_systems(engine::PreUpdate, engine::named<&interaction::hover::update_hover_state>());
     app.add_systems(engine::Update, engine::named<&events::check_game_ready>())
         .run_if(engine::in_state(GameState::Connecting));
     app.add_systems(engine::Update, engine::named<&attacker_mark::expire_attacker_squares>()).run_if(in_game());
@@ -91,6 +98,16 @@ void PlayerPlugin::build(engine::App& app) const {
     app.add_observer(engine::named<&attacker_mark::on_player_damaged_by>());
     app.add_observer(engine::named<&spells::on_cast_spell_requested>());
     app.add_observer(engine::named<&spells::on_spell_cast>());
+    app.add_observer(engine::named<&interaction::intent::on_interaction_intent>());
+    app.add_observer(engine::named<&interaction::mode::on_targeting_tile_changed>());
+    app.add_observer(engine::named<&interaction::mode::on_targeting_container_updated>());
+    app.add_observer(engine::named<&interaction::mode::on_targeting_container_closed>());
+    app.add_observer(engine::named<&interaction::mode::on_targeting_inventory_updated>());
+    app.add_observer(engine::named<&interaction::thing_menu::on_open_thing_menu>());
+    app.add_observer(engine::named<&interaction::thing_menu::on_thing_menu_picked>());
+    app.add_observer(engine::named<&interaction::thing_menu::on_copy_to_clipboard>());
+    app.add_observer(engine::named<&interaction::thing_menu::close_thing_menu_when_its_agent_leaves>());
+    app.add_observer(engine::named<&interaction::gestures::attach_observers>());
 }
 
 }  // namespace player
