@@ -162,6 +162,8 @@ Json ground_entry(std::uint16_t id, const char* name, int minimap_color, int spe
     e["minimap_color"] = minimap_color;
     e["is_ground"] = true;
     e["ground_speed"] = speed;
+    // Ground fills its tile: things can be put down on it.
+    e["fullbank"] = true;
     return e;
 }
 
