@@ -92,11 +92,16 @@ void on_open_container(engine::Trigger<network::events::OpenContainer> event,
                        engine::OptRes<core::items::ItemConfigs> configs,
                        engine::Res<game_ui::assets::GameUiAssets> assets,
                        engine::OptRes<player::interaction::mode::ContainerNavTarget> target, ContentRoots roots,
-                       engine::Commands commands) {
+                       engine::Query<const window::UIWindow&> windows, engine::Commands commands) {
     const msg::ContainerId id = event->container_id;
     const auto shown = find_container(roots, id);
-    const OpenPlan plan = plan_open(shown ? std::optional(shown->second) : std::nullopt,
-                                    target ? std::optional(target->window) : std::nullopt);
+    // A target window closed while the server was answering takes nothing:
+    // the container opens in a window of its own rather than in none.
+    std::optional<WindowId> into;
+    if (target)
+        for (const window::UIWindow& w : windows)
+            if (w.id == target->window) into = w.id;
+    const OpenPlan plan = plan_open(shown ? std::optional(shown->second) : std::nullopt, into);
     if (plan.prevent_close) commands.insert_resource(PreventContainerCloseEvent{id});
     if (plan.close) commands.trigger(window::CloseUIWindow{*plan.close});
 

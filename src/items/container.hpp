@@ -97,7 +97,7 @@ void on_open_container(engine::Trigger<network::events::OpenContainer> event,
                        engine::OptRes<core::items::ItemConfigs> configs,
                        engine::Res<game_ui::assets::GameUiAssets> assets,
                        engine::OptRes<player::interaction::mode::ContainerNavTarget> target, ContentRoots roots,
-                       engine::Commands commands);
+                       engine::Query<const game_ui::window::UIWindow&> windows, engine::Commands commands);
 
 // The items are replaced (the slots are rebuilt); an id the catalogue lacks
 // makes the client outdated even when no window shows the container.

@@ -194,6 +194,21 @@ TEST(ContainerWindow, MovingAContainerBetweenWindowsSendsNoClose) {
     EXPECT_FALSE(app.world().has_resource<items::container::PreventContainerCloseEvent>());
 }
 
+// The window a use asked for was closed before the server answered: the
+// container opens in a window of its own instead of in none.
+TEST(ContainerWindow, ATargetWindowClosedMeanwhileGivesANewWindow) {
+    WindowsApp app;
+    app.world().insert_resource(player::interaction::mode::ContainerNavTarget{WindowId{999999}});
+    app.server(WindowsApp::open(7, 4, "Bag", {entry(kSword)}));
+    const Entity root = app.container_root(7);
+    ASSERT_NE(root, Entity::null());
+    const Entity window = app.window_of(root);
+    ASSERT_NE(window, Entity::null());
+    EXPECT_EQ(app.title_of(root), "Bag");
+    EXPECT_FALSE(app.world().has_resource<player::interaction::mode::ContainerNavTarget>());
+    EXPECT_TRUE(app.sent().empty());
+}
+
 TEST(ContainerWindow, HoveringASlotRecordsItAndLeavesADarkOutline) {
     WindowsApp app;
     app.server(WindowsApp::open(7, 4, "Bag", {entry(kSword)}));
