@@ -159,11 +159,12 @@ FieldMarks field_marks(World& world, Entity e, const ComputedNode& c, const UiGl
     return m;
 }
 
-void paint_node(World& world, Entity e, Painter& painter, std::unordered_map<Entity, float>* content_depths) {
+void paint_node(World& world, Entity e, Painter& painter, ClipCache& clips,
+                std::unordered_map<Entity, float>* content_depths) {
     const ComputedNode* c = world.get<ComputedNode>(e);
     const UiGlobalTransform* g = world.get<UiGlobalTransform>(e);
     if (!c || !g || !c->visible) return;
-    const ScreenRect clip = clip_of(world, e);
+    const ScreenRect clip = clips.of(e);
     const ScreenRect box = border_box(*c, *g);
     const bool as_shape = painter.shapes && ShapePainter::wants(world, e);
     if (as_shape) {
@@ -223,6 +224,7 @@ void extract_ui_nodes(World& world) {
     ShapePainter* shapes = ShapePainter::begin(world);
     UiContentDepths& depths = world.init_resource<UiContentDepths>();
     depths.by_camera.clear();
+    ClipCache clips(world);
     for (Entity cam : cameras) {
         render::CameraDraw* view = frame->view_of(cam);
         if (!view) continue;
@@ -237,7 +239,7 @@ void extract_ui_nodes(World& world) {
         const float items = static_cast<float>(order.size() * 13 + 1);
         Painter painter{view, target, hi - 0.05f * (hi - lo) - band, band / items, hi, shapes};
         auto& content = depths.by_camera[cam];
-        for (Entity e : order) paint_node(world, e, painter, &content);
+        for (Entity e : order) paint_node(world, e, painter, clips, &content);
     }
     if (shapes) shapes->finish(world);
 }

@@ -4,6 +4,8 @@
 #include "engine/ecs/world.hpp"
 #include "engine/ui/node.hpp"
 
+#include <unordered_map>
+
 namespace engine::ui {
 
 struct ScreenRect {
@@ -21,5 +23,21 @@ ScreenRect content_box(const ComputedNode& c, const UiGlobalTransform& g);
 // axes whose overflow is not visible, at its padding box. Unbounded when
 // nothing clips.
 ScreenRect clip_of(World& world, Entity e);
+
+// clip_of for many nodes while nothing moves (one extraction pass): what
+// each ancestor leaves visible to its children is worked out once, so a
+// pass over n nodes costs O(n) lookups instead of O(n × depth). Same
+// results as clip_of.
+class ClipCache {
+public:
+    explicit ClipCache(World& world) : world_(world) {}
+    ScreenRect of(Entity e);
+
+private:
+    // What `parent` and its clipping ancestors leave visible to its children.
+    ScreenRect inside(Entity parent);
+    World& world_;
+    std::unordered_map<Entity, ScreenRect> inside_;
+};
 
 }  // namespace engine::ui

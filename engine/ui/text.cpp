@@ -154,6 +154,7 @@ void extract_ui_text(World& world) {
     pages.reserve(glyphs->pages.size());
     for (const auto& h : glyphs->pages) pages.push_back(assets->image(h.id()));
 
+    ClipCache clips(world);
     QueryState qs;
     for (auto [e, t, info, c, g] :
          Query<Entity, const text::Text&, const text::TextLayoutInfo&, const ComputedNode&, const UiGlobalTransform&,
@@ -164,7 +165,7 @@ void extract_ui_text(World& world) {
         // A text field shows its line shifted by its scroll, cut to its
         // content box so that nothing spills over its neighbours.
         const TextInputCaret* scroll = world.has<TextInputField>(e) ? world.get<TextInputCaret>(e) : nullptr;
-        const ScreenRect clip = scroll ? clip_of(world, e).intersect(inner) : clip_of(world, e);
+        const ScreenRect clip = scroll ? clips.of(e).intersect(inner) : clips.of(e);
         // Glyphs are physical pixels of the layout's scale factor; a node
         // scaled by its UiTransform scales its glyph quads with it.
         const float kx = g.scale.x / (c.inverse_scale_factor * info.layout.scale_factor);

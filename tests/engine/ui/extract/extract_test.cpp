@@ -3,6 +3,7 @@
 #include "engine/render/plugin.hpp"
 #include "engine/transform/plugin.hpp"
 #include "engine/ui/extract.hpp"
+#include "engine/ui/geometry.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/plugin.hpp"
 #include "engine/ui/ui_layout.hpp"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <tuple>
 #include <vector>
 
 namespace engine::ui {
@@ -87,6 +89,40 @@ TEST_F(ExtractApp, ClippedByTheAncestorsPaddingBox) {
     app.update();
     // x from 60 (inside the border) to 90; y not clipped: from -10 to 30.
     EXPECT_EQ(seen(), (std::vector<Seen>{{75 - 200, 150 - 10, 30, 40}}));
+}
+
+// Clips met one pass at a time (ClipCache) are the clips found one node at
+// a time: an outer box clipping x, an inner one clipping y and offset, a
+// plain node between them, siblings sharing ancestors, and a node whose
+// parent is not a laid-out node (nothing above it counts).
+TEST_F(ExtractApp, ClipsFoundOncePerPassAreTheClipsFoundPerNode) {
+    Node outer_node = absolute_box(10, 10, 200, 200);
+    outer_node.overflow = Overflow{OverflowAxis::Hidden, OverflowAxis::Visible};
+    outer_node.border = Sides::all(Val::px(5));
+    Node inner_node = absolute_box(40, -30, 300, 100);
+    inner_node.overflow = Overflow{OverflowAxis::Visible, OverflowAxis::Clip};
+    const Entity outer = w().spawn(outer_node);
+    const Entity plain = w().spawn(absolute_box(5, 5, 50, 50));
+    const Entity inner = w().spawn(inner_node);
+    const Entity a = w().spawn(absolute_box(-20, -20, 400, 400));
+    const Entity b = w().spawn(absolute_box(100, 50, 10, 10));
+    const Entity c = w().spawn(absolute_box(0, 0, 10, 10));
+    add_child(w(), outer, plain);
+    add_child(w(), plain, inner);
+    add_child(w(), inner, a);
+    add_child(w(), inner, b);
+    add_child(w(), outer, c);
+    const Entity loose = w().spawn(Transform{});
+    const Entity under_loose = w().spawn(absolute_box(0, 0, 10, 10));
+    add_child(w(), loose, under_loose);
+    app.update();
+    ClipCache clips(w());
+    for (const Entity e : {a, b, c, inner, plain, outer, under_loose}) {
+        const ScreenRect once = clips.of(e), alone = clip_of(w(), e);
+        EXPECT_EQ(std::tie(once.x0, once.y0, once.x1, once.y1), std::tie(alone.x0, alone.y0, alone.x1, alone.y1));
+    }
+    EXPECT_EQ(clip_of(w(), a).x0, 2 * 15.0f) << "cut by the outer box inside its border, physical pixels";
+    EXPECT_EQ(clip_of(w(), a).y0, 2 * (10.0f + 5 + 5 - 30)) << "cut by the inner box";
 }
 
 TEST_F(ExtractApp, OutlineAroundTheBoxAndHiddenNodesSkipped) {
