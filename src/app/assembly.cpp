@@ -32,9 +32,11 @@ engine::DefaultPlugins client_default_plugins(LogLayerFactory log_layer) {
     return defaults;
 }
 
-void assemble(engine::App& app, LogLayerFactory log_layer) {
+void assemble(engine::App& app, LogLayerFactory log_layer, engine::window::WindowMode window_mode) {
     app.add_plugin(engine::diag::FrameTimeDiagnosticsPlugin{});
-    app.add_plugin(client_default_plugins(std::move(log_layer)));
+    engine::DefaultPlugins defaults = client_default_plugins(std::move(log_layer));
+    defaults.window.mode = window_mode;
+    app.add_plugin(std::move(defaults));
 
     // Neither depends on the other.
     app.add_systems(engine::Startup, engine::group(engine::named<&camera::spawn_ui_camera>(),

@@ -23,8 +23,10 @@ engine::DefaultPlugins client_default_plugins(LogLayerFactory log_layer);
 // Adds everything to `app` in order: frame-time diagnostics, the default
 // modules, the cameras, the modules' plugins and GameState with state-scoped
 // entities. `log_layer` makes the extra log
-// output (the log file in the program).
-void assemble(engine::App& app, LogLayerFactory log_layer);
+// output (the log file in the program). `window_mode` other than Windowed is
+// for measurements: Headless runs every frame's work but the GL drawing.
+void assemble(engine::App& app, LogLayerFactory log_layer,
+              engine::window::WindowMode window_mode = engine::window::WindowMode::Windowed);
 
 // Pairs of systems in one stage that write the same data with no order
 // between them, as App::schedule_conflicts() reports them, whose order does
