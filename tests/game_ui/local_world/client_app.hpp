@@ -7,6 +7,7 @@
 // at a time, for tests that only need to be somewhere.
 #include "src/app/assembly.hpp"
 #include "src/core/game_state.hpp"
+#include "src/game_ui/button.hpp"
 #include "src/network/account_site.hpp"
 #include "src/network/events/events.hpp"
 #include "src/network/login/login.hpp"
@@ -100,5 +101,23 @@ private:
     std::shared_ptr<int> walked_ = std::make_shared<int>(0);
     engine::App own_app_;
 };
+
+// What the server received on every connection so far, of kind T.
+template <class T>
+std::vector<T> received(const local_world::LocalWorld& world) {
+    std::vector<T> out;
+    for (const auto& record : world.connections())
+        for (const auto& message : record.received)
+            if (const auto* t = std::get_if<T>(&message)) out.push_back(*t);
+    return out;
+}
+
+// The button of the game interface's button row that shows `icon`.
+inline Entity row_button(engine::World& world, const engine::asset::Handle<engine::render::Image>& icon) {
+    for (auto [e, image, parent] : world.query<Entity, const engine::ui::ImageNode&, const engine::Parent&>())
+        if (image.image == icon && world.get<game_ui::button::PanelButton>(parent.entity)) return parent.entity;
+    ADD_FAILURE() << "no button with that icon";
+    return Entity::null();
+}
 
 }  // namespace game_ui_test

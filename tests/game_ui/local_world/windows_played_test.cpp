@@ -28,14 +28,9 @@ const std::filesystem::path kAssets = std::filesystem::path(VELMORAN_SOURCE_DIR)
 
 class WindowsPlayed : public testing::Test {
 protected:
-    // What the server received on the (one) connection, of kind T.
     template <class T>
     std::vector<T> received() {
-        std::vector<T> out;
-        for (const auto& record : world.connections())
-            for (const auto& message : record.received)
-                if (const auto* t = std::get_if<T>(&message)) out.push_back(*t);
-        return out;
+        return game_ui_test::received<T>(world);
     }
     // Enter opens the chat input, Enter sends the line.
     void say(const std::string& text) {
@@ -43,13 +38,8 @@ protected:
         chat.type(text);
         chat.key(KeyCode::Enter);
     }
-    // The button of the button row that shows `icon`.
     Entity row_button(const engine::asset::Handle<engine::render::Image>& icon) {
-        for (auto [e, image, parent] : client.world().query<Entity, const engine::ui::ImageNode&, const engine::Parent&>())
-            if (image.image == icon && client.world().get<game_ui::button::PanelButton>(parent.entity))
-                return parent.entity;
-        ADD_FAILURE() << "no button with that icon";
-        return Entity::null();
+        return game_ui_test::row_button(client.world(), icon);
     }
     std::uint64_t gold() { return std::stoull([&] {
             std::string g = shop.readout(ReadoutKind::Gold);
