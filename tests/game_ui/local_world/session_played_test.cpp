@@ -1,7 +1,8 @@
 // One whole session of the game in the local world, played by the assembled
 // client through its window (offscreen GL) and the window layer's input:
 // the login form is typed and the character picked, the player talks in
-// Local and in a channel, trades at the merchant, opens the skills and the
+// Local and in a channel, walks by the arrow keys into the house (its roof
+// hides) and out to the merchant, trades there, opens the skills and the
 // options (a setting flipped), logs out with the button row, signs in again
 // (the setting and the explored minimap are as they were), and loses the
 // connection (the notice, then the character list). A picture of every step
@@ -11,6 +12,7 @@
 #include "tests/game_ui/login/login_app.hpp"
 #include "tests/game_ui/shop/shop_app.hpp"
 
+#include "src/agent/movement.hpp"
 #include "src/game_ui/button.hpp"
 #include "src/game_ui/chat/channels_dialog.hpp"
 #include "src/game_ui/login/charlist/charlist.hpp"
@@ -20,6 +22,8 @@
 #include "src/game_ui/settings/window.hpp"
 #include "src/game_ui/skills/window.hpp"
 #include "src/map/minimap.hpp"
+#include "src/player/components.hpp"
+#include "src/player/movement.hpp"
 
 #include <algorithm>
 
@@ -81,6 +85,27 @@ protected:
             }
         return cells;
     }
+    std::optional<m::Position> player_position() {
+        for (auto [e, p] : client.world().query<Entity, const m::Position&, engine::With<player::components::Player>>())
+            return p;
+        return std::nullopt;
+    }
+    // One key stroke, then frames until the player stands still with
+    // nothing queued or awaiting the server's answer.
+    void stroke(KeyCode key) {
+        client.keys({key});
+        ASSERT_TRUE(client.update_until([&] {
+            const auto& queue = *client.world().resource<player::movement::MovementQueue>();
+            const bool moving = client.world()
+                                    .query<Entity, engine::With<agent::movement::Moving>,
+                                           engine::With<player::components::Player>>()
+                                    .count() > 0;
+            return !moving && queue.steps.empty() && !queue.pending_walk;
+        }));
+    }
+    void strokes(KeyCode key, int n) {
+        for (int i = 0; i < n; ++i) ASSERT_NO_FATAL_FAILURE(stroke(key));
+    }
     // From the character list, the first character (Aldric) into the game.
     void play_first_character() {
         ASSERT_TRUE(reaches(GameState::LoginScreen, LoginPhase::CharacterList));
@@ -133,8 +158,20 @@ TEST_F(SessionPlayed, SignInPlayLogOutSignInAgainAndLoseTheConnection) {
     client.screenshot("e2e_04_chat_trade.png");
     chat.click(chat.tab("Local").node);
 
-    // Over to the merchant's stall; buy apples and sell them back.
-    for (int x = marks.start.x; x + 3 < marks.merchant.x; ++x) ASSERT_TRUE(client.walk(m::WalkDirection::East));
+    // By the arrow keys north through the doorway into the house, where the
+    // roof is not drawn, then out and east to the merchant's stall.
+    ASSERT_EQ(player_position(), marks.start);
+    strokes(KeyCode::Up, marks.start.y - marks.inside.y);
+    ASSERT_EQ(player_position(), marks.inside);
+    client.screenshot("e2e_05_inside_the_house.png");
+    strokes(KeyCode::Down, marks.start.y - marks.inside.y);
+    strokes(KeyCode::Right, marks.merchant.x - 3 - marks.start.x);
+    ASSERT_EQ(player_position(), (m::Position{static_cast<std::uint16_t>(marks.merchant.x - 3), marks.start.y, 7}));
+    EXPECT_EQ(received<m::MovePlayer>().size(),
+              std::size_t(2 * (marks.start.y - marks.inside.y) + marks.merchant.x - 3 - marks.start.x));
+    client.screenshot("e2e_06_by_the_merchant.png");
+
+    // Buy an apple and sell the apples back.
     say("hi");
     say("trade");
     ASSERT_TRUE(client.update_until([&] { return shop.window() != nullptr; }));
@@ -142,20 +179,20 @@ TEST_F(SessionPlayed, SignInPlayLogOutSignInAgainAndLoseTheConnection) {
     client.click(shop.rows()[0]);
     client.click(shop.ok_button());
     ASSERT_TRUE(client.update_until([&] { return gold() == money - 3; })) << "one apple bought for 3 gold";
-    client.screenshot("e2e_05_shop_bought.png");
+    client.screenshot("e2e_07_shop_bought.png");
     client.click(shop.tab(ShopTab::Sell));
     client.click(shop.rows()[0]);
     client.click(shop.ok_button());
     ASSERT_TRUE(client.update_until([&] { return gold() > money - 3; })) << "the apples sold";
     ASSERT_EQ(received<m::ShopSell>().size(), 1u);
-    client.screenshot("e2e_06_shop_sold.png");
+    client.screenshot("e2e_08_shop_sold.png");
     client.click(shop.close_button());
     EXPECT_TRUE(shop.all<ShopWindow>().empty());
 
     // Skills, then the options with the ping readout switched off.
     client.click(row_button(icons().skills));
     ASSERT_EQ(shop.all<game_ui::skills::window::SkillsWindow>().size(), 1u);
-    client.screenshot("e2e_07_skills.png");
+    client.screenshot("e2e_09_skills.png");
     client.click(row_button(icons().skills));
     client.click(row_button(icons().options));
     ASSERT_EQ(shop.all<game_ui::settings::window::OptionsWindow>().size(), 1u);
@@ -166,7 +203,7 @@ TEST_F(SessionPlayed, SignInPlayLogOutSignInAgainAndLoseTheConnection) {
     }();
     client.click(ping_switch);
     ASSERT_FALSE(client.world().resource<game_ui::settings::Settings>()->show_ping);
-    client.screenshot("e2e_08_options.png");
+    client.screenshot("e2e_10_options.png");
     client.keys({KeyCode::Escape});
     const auto explored = minimap_around(marks.start);
     ASSERT_NE(std::count(explored.begin(), explored.end(), std::pair{-1, -1}), std::ptrdiff_t(explored.size()))
@@ -177,13 +214,13 @@ TEST_F(SessionPlayed, SignInPlayLogOutSignInAgainAndLoseTheConnection) {
     ASSERT_TRUE(reaches(GameState::LoginScreen, LoginPhase::CharacterList)) << "logged out to the character list";
     EXPECT_EQ(received<m::Logout>().size(), 1u);
     EXPECT_EQ(client.count_with<game_ui::disconnect::DisconnectedModal>(), 0u) << "a logout is no disconnection";
-    client.screenshot("e2e_09_logged_out.png");
+    client.screenshot("e2e_11_logged_out.png");
 
     // In again: the setting and the explored map are as they were.
     play_first_character();
     EXPECT_FALSE(client.world().resource<game_ui::settings::Settings>()->show_ping);
     EXPECT_EQ(minimap_around(marks.start), explored);
-    client.screenshot("e2e_10_in_again.png");
+    client.screenshot("e2e_12_in_again.png");
 
     // The network fails: the notice, then the character list.
     ASSERT_TRUE(world.wait_for([](const auto& records) { return records.size() == 2 && records.back().open; }));
@@ -191,11 +228,11 @@ TEST_F(SessionPlayed, SignInPlayLogOutSignInAgainAndLoseTheConnection) {
     ASSERT_TRUE(client.update_until(
         [&] { return client.count_with<game_ui::disconnect::DisconnectedModal>() == 1; }));
     EXPECT_EQ(client.state(), GameState::InGame) << "the notice is shown over the game";
-    client.screenshot("e2e_11_connection_lost.png");
+    client.screenshot("e2e_13_connection_lost.png");
     client.keys({KeyCode::Enter});
     ASSERT_TRUE(reaches(GameState::LoginScreen, LoginPhase::CharacterList));
     EXPECT_EQ(client.count_with<game_ui::disconnect::DisconnectedModal>(), 0u);
-    client.screenshot("e2e_12_back_to_the_list.png");
+    client.screenshot("e2e_14_back_to_the_list.png");
 }
 
 }  // namespace
