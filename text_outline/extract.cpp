@@ -100,6 +100,7 @@ void extract_ui_text_outlines(engine::World& world) {
     const engine::Vec2 target{vp.size.x * vp.scale_factor, vp.size.y * vp.scale_factor};
     const std::vector<ImageId> pages = page_images(*glyphs, *assets);
     OutlineCopies copies;
+    ui::ClipCache clips(world);
 
     engine::QueryState qs;
     for (auto [e, t, info, c, g, outline] :
@@ -118,7 +119,7 @@ void extract_ui_text_outlines(engine::World& world) {
             world.has<ui::TextInputField>(e) ? world.get<ui::TextInputCaret>(e) : nullptr;
         const UiPlacement place(c, g, layout.scale_factor, scroll ? scroll->scroll_x : 0.0f);
         const ui::ScreenRect clip =
-            scroll ? ui::clip_of(world, e).intersect(ui::content_box(c, g)) : ui::clip_of(world, e);
+            scroll ? clips.of(e).intersect(ui::content_box(c, g)) : clips.of(e);
         for (const auto& [camera, content] : depths->by_camera) {
             const auto depth = content.find(e);
             render::CameraDraw* view = frame->view_of(camera);
