@@ -42,10 +42,6 @@ set(ENGINE_USES_default_plugins ui diag)
 # "<file under engine/>:<area it includes>". The check fails on any other, and
 # on an entry here that no longer occurs, so this list only shrinks.
 set(ENGINE_LAYER_EXCEPTIONS
-  # The command queue and despawn know the parent/child relation.
-  ecs/commands.hpp:hierarchy
-  ecs/ecs.hpp:hierarchy
-  ecs/world.cpp:hierarchy
   # States run their on-enter/on-exit stages as schedules and offer run
   # conditions: schedules and conditions are to move below both.
   state/state.hpp:app

@@ -3,6 +3,7 @@
 // two-level plate below it. The argument is how many entities move per
 // frame; with none moving the frame should cost next to nothing.
 #include "engine/transform/plugin.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/transform/visibility.hpp"
 

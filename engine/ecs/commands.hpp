@@ -13,7 +13,6 @@
 //   });
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
-#include "engine/hierarchy/hierarchy.hpp"
 
 #include <string_view>
 #include <tuple>
@@ -40,7 +39,7 @@ public:
     EntityCommands spawn(Ts&&... components);
     EntityCommands entity(Entity e);
 
-    // Despawns the entity and its descendants.
+    // Despawns the entity and what is linked below it (its descendants).
     void despawn(Entity e) {
         push("despawn", [e](World& w) {
             if (!w.despawn(e)) detail::warn_missing_entity("despawn", e);
@@ -114,28 +113,17 @@ public:
         return *this;
     }
     void despawn() { commands_.despawn(entity_); }
-    EntityCommands& add_child(Entity child) {
-        commands_.push("add_child", [e = entity_, child](World& w) { engine::add_child(w, e, child); });
-        return *this;
-    }
-    EntityCommands& insert_child(std::size_t index, Entity child) {
-        commands_.push("insert_child", [e = entity_, index, child](World& w) { engine::insert_child(w, e, index, child); });
-        return *this;
-    }
-    EntityCommands& set_parent(Entity parent) {
-        commands_.push("set_parent", [e = entity_, parent](World& w) { engine::add_child(w, parent, e); });
-        return *this;
-    }
+    // Parent/child commands. The relation is the hierarchy's: these are
+    // defined in engine/hierarchy/commands.cpp, so a program that uses them
+    // links velmoran_engine_hierarchy (include engine/hierarchy/hierarchy.hpp
+    // for the relation's components and direct operations).
+    EntityCommands& add_child(Entity child);
+    EntityCommands& insert_child(std::size_t index, Entity child);
+    EntityCommands& set_parent(Entity parent);
     // Detaches `child` from this entity (it stays alive).
-    EntityCommands& remove_child(Entity child) {
-        commands_.push("remove_child", [e = entity_, child](World& w) { engine::remove_child(w, e, child); });
-        return *this;
-    }
+    EntityCommands& remove_child(Entity child);
     // Detaches this entity from its parent.
-    EntityCommands& remove_parent() {
-        commands_.push("remove_parent", [e = entity_](World& w) { engine::remove_parent(w, e); });
-        return *this;
-    }
+    EntityCommands& remove_parent();
     // Attaches an observer to this entity (see observer.hpp); it goes when the
     // entity is despawned.
     template <class F>

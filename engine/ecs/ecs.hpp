@@ -1,5 +1,6 @@
 #pragma once
-// Everything a game module needs to write systems and observers.
+// Everything a game module needs to write systems and observers (the
+// parent/child relation is engine/hierarchy/hierarchy.hpp).
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/message.hpp"
 #include "engine/ecs/observer.hpp"
@@ -7,4 +8,3 @@
 #include "engine/ecs/resource.hpp"
 #include "engine/ecs/system.hpp"
 #include "engine/ecs/world.hpp"
-#include "engine/hierarchy/hierarchy.hpp"

@@ -5,6 +5,7 @@
 // moves it to the table of its new set.
 #include "engine/ecs/entity.hpp"
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,11 @@ struct ComponentInfo {
         std::function<void(void*)> construct;
     };
     std::vector<Required> required;
+    // The roles the type plays in a relation between entities (see
+    // engine/ecs/relation.hpp); null when it plays none.
+    Entity (*relation_up)(const void* self) = nullptr;
+    void (*relation_down)(const void* self, std::vector<Entity>& out) = nullptr;
+    void (*relation_forget)(void* self, Entity e) = nullptr;
 };
 
 template <class T>
@@ -51,6 +57,14 @@ ComponentInfo make_component_info(ComponentId id, std::string name, std::uint32_
     info.on_add = on_add;
     info.on_insert = on_insert;
     info.on_remove = on_remove;
+    if constexpr (requires(const T& t) { { t.relation_up() } -> std::same_as<Entity>; })
+        info.relation_up = [](const void* self) { return static_cast<const T*>(self)->relation_up(); };
+    if constexpr (requires(const T& t, std::vector<Entity>& out) { t.relation_down(out); })
+        info.relation_down = [](const void* self, std::vector<Entity>& out) {
+            static_cast<const T*>(self)->relation_down(out);
+        };
+    if constexpr (requires(T& t, Entity e) { t.relation_forget(e); })
+        info.relation_forget = [](void* self, Entity e) { static_cast<T*>(self)->relation_forget(e); };
     return info;
 }
 

@@ -1,7 +1,6 @@
 #include "engine/ecs/world.hpp"
 
 #include "engine/ecs/system.hpp"
-#include "engine/hierarchy/components.hpp"
 #include "engine/log/log.hpp"
 
 #include <algorithm>
@@ -179,9 +178,15 @@ bool World::remove_ids(Entity e, const ComponentId* ids, std::size_t n) {
 bool World::despawn(Entity e) {
     if (!contains(e)) return false;
     Scope scope(*this);
-    // Detach from the parent first so its child list never names a dead entity.
-    if (auto* parent = get<Parent>(e)) {
-        if (auto siblings = get_mut<Children>(parent->entity)) siblings->edit().remove(e);
+    // The entity above forgets it first, so its list never names a dead one.
+    Entity up = relation_up_of(e);
+    if (auto loc = location(up)) {
+        Table& t = *tables_[loc->table];
+        for (auto& c : t.columns())
+            if (c.info().relation_forget) {
+                c.info().relation_forget(c.at(loc->row), e);
+                c.changed[loc->row] = tick_;
+            }
     }
     despawn_one(e);
     return true;
@@ -189,9 +194,11 @@ bool World::despawn(Entity e) {
 
 void World::despawn_one(Entity e) {
     if (!contains(e)) return;
-    if (auto* children = get<Children>(e)) {
-        std::vector<Entity> copy(children->begin(), children->end());
-        for (Entity child : copy) despawn_one(child);
+    if (auto loc = location(e)) {
+        std::vector<Entity> below;
+        for (auto& c : tables_[loc->table]->columns())
+            if (c.info().relation_down) c.info().relation_down(c.at(loc->row), below);
+        for (Entity linked : below) despawn_one(linked);
     }
     if (metas_[e.index].state == EntityMeta::Live) {
         std::vector<ComponentId> ids = tables_[metas_[e.index].table]->ids();
@@ -228,6 +235,18 @@ void World::add_component_info(ComponentInfo info) {
     auto id = info.id;
     if (infos_.size() <= id) infos_.resize(id + 1);
     infos_[id] = std::make_unique<ComponentInfo>(std::move(info));
+    if (infos_[id]->relation_up && !has_up_) {
+        up_id_ = id;
+        has_up_ = true;
+    }
+}
+
+Entity World::relation_up_of(Entity e) const {
+    if (!has_up_) return Entity::null();
+    auto loc = location(e);
+    if (!loc) return Entity::null();
+    const Column* c = tables_[loc->table]->column(up_id_);
+    return c ? infos_[up_id_]->relation_up(c->at(loc->row)) : Entity::null();
 }
 
 void World::add_required(ComponentId a, ComponentId b, std::function<void(void*)> construct) {
@@ -367,9 +386,8 @@ void World::trigger_dynamic(std::uint32_t key, const void* event, Entity target,
                 run_observer_list(it->second, key, data);
         }
         if (!propagates || !data.propagate) break;
-        const Parent* parent = get<Parent>(current);
-        if (!parent) break;
-        current = parent->entity;
+        current = relation_up_of(current);
+        if (current.is_null()) break;
     }
 }
 

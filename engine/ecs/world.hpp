@@ -13,6 +13,7 @@
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/events.hpp"
 #include "engine/ecs/mut.hpp"
+#include "engine/ecs/relation.hpp"
 #include "engine/ecs/table.hpp"
 #include "engine/ecs/type_info.hpp"
 
@@ -87,7 +88,8 @@ public:
         const ComponentId ids[] = {register_component<Ts>()...};
         return remove_ids(e, ids, sizeof...(Ts));
     }
-    // Despawns the entity and, through `Children`, all its descendants.
+    // Despawns the entity and, through its relations (engine/ecs/relation.hpp),
+    // all the entities linked below it; the entity it hangs from forgets it.
     bool despawn(Entity e);
 
     template <class T>
@@ -309,6 +311,8 @@ private:
     std::size_t move_to(Entity e, std::uint32_t to);
     void fire(std::uint32_t key, Entity e);
     void despawn_one(Entity e);
+    // The entity `e` hangs from by its relation, or null.
+    Entity relation_up_of(Entity e) const;
     void flush_pending();
     void run_observer_list(const std::vector<std::shared_ptr<ObserverEntry>>& list, std::uint32_t key,
                            TriggerData& data);
@@ -330,6 +334,8 @@ private:
     std::vector<std::uint32_t> free_;
     std::size_t live_count_ = 0;
     std::vector<std::unique_ptr<ComponentInfo>> infos_;
+    ComponentId up_id_ = 0;  // the component bubbling follows; valid when has_up_
+    bool has_up_ = false;
     std::vector<std::unique_ptr<Table>> tables_;
     std::map<std::vector<ComponentId>, std::uint32_t> table_by_ids_;
     std::unordered_map<std::uint64_t, std::shared_ptr<const InsertPlan>> insert_plans_;

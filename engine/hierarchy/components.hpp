@@ -2,6 +2,7 @@
 // The parent/child relation: a child has `Parent`, a parent has `Children`
 // in order. Change them only through the hierarchy operations
 // (engine/hierarchy/hierarchy.hpp or the command queue) so both sides agree.
+// Despawning follows the relation: see World::despawn.
 #include "engine/ecs/entity.hpp"
 
 #include <algorithm>
@@ -13,6 +14,8 @@ namespace engine {
 struct Parent {
     Entity entity;
     Entity get() const { return entity; }
+    // The relation as the world follows it (engine/ecs/relation.hpp).
+    Entity relation_up() const { return entity; }
 };
 
 class Children {
@@ -29,6 +32,12 @@ public:
         list_.insert(list_.begin() + static_cast<std::ptrdiff_t>(std::min(index, list_.size())), e);
     }
     void remove(Entity e) { list_.erase(std::remove(list_.begin(), list_.end(), e), list_.end()); }
+
+    // The relation as the world follows it (engine/ecs/relation.hpp):
+    // children are despawned with their parent, and a despawned child leaves
+    // the list.
+    void relation_down(std::vector<Entity>& out) const { out.insert(out.end(), list_.begin(), list_.end()); }
+    void relation_forget(Entity e) { remove(e); }
 
 private:
     std::vector<Entity> list_;

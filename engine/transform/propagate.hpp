@@ -10,6 +10,7 @@
 // nothing. Propagation runs through children that carry the components and
 // stops at a child that does not.
 #include "engine/ecs/ecs.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/transform/visibility.hpp"
 

@@ -17,6 +17,7 @@
 // there stays until layout next has a reason to run.
 #include "engine/app/app.hpp"
 #include "engine/ecs/query.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/math/vec2.hpp"
 #include "engine/ui/layout/layout_tree.hpp"
 

@@ -8,6 +8,7 @@
 // with two children, drawn in this order: its content (a label on the light
 // background, or an icon), then the highlight that carries the hover tint.
 #include "engine/ecs/ecs.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/pointer.hpp"
 #include "src/game_ui/assets/assets.hpp"

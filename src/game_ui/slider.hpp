@@ -3,6 +3,7 @@
 // thumb 10 px wide. The toolkit's slider reports the values the pointer asks
 // for; the program puts the thumb where the value lies.
 #include "engine/ecs/ecs.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/slider.hpp"
 

@@ -3,6 +3,7 @@
 #include "src/items/instancing.hpp"
 
 #include "engine/ecs/ecs.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 
 namespace items::session {
 

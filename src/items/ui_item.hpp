@@ -7,6 +7,7 @@
 #include "engine/asset/assets.hpp"
 #include "engine/asset/types.hpp"
 #include "engine/ecs/ecs.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/math/vec2.hpp"
 #include "engine/text/components.hpp"
 #include "engine/ui/extract.hpp"

@@ -4,6 +4,7 @@
 #include "src/overlay/hud.hpp"
 
 #include "engine/asset/plugin.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/transform/plugin.hpp"
 #include "engine/ui/extract.hpp"

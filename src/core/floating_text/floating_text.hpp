@@ -17,6 +17,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/render/color.hpp"
 #include "engine/text/components.hpp"
 #include "engine/time/time.hpp"

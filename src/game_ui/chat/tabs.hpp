@@ -9,6 +9,7 @@
 // The strip follows the chat model's events: every opened or closed channel
 // rebuilds all tabs, every activation restyles them and rebuilds the buttons.
 #include "engine/ecs/ecs.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/render/color.hpp"
 #include "engine/text/components.hpp"
 #include "engine/ui/extract.hpp"

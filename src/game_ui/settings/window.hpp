@@ -5,6 +5,7 @@
 // click or slider step writes Settings at once; saving the file and every
 // other consequence follow from Settings changing. There is no cancel.
 #include "engine/ecs/ecs.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/text/components.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/slider.hpp"

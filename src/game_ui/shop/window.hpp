@@ -16,6 +16,7 @@
 #include "engine/asset/assets.hpp"
 #include "engine/asset/types.hpp"
 #include "engine/ecs/ecs.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/text/components.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/slider.hpp"

@@ -6,6 +6,7 @@
 // there); the systems run in update. Node geometry read anywhere in a frame
 // is that of the previous frame's layout.
 #include "engine/ecs/ecs.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/input/key_code.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/pointer.hpp"

@@ -1,6 +1,7 @@
 #pragma once
 // Folding a window to its title bar and unfolding it again.
 #include "engine/ecs/ecs.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/time/time.hpp"
 #include "engine/ui/node.hpp"
 #include "src/game_ui/window/components.hpp"

@@ -3,6 +3,7 @@
 // ReplaceUIWindowContent and CloseUIWindow, and the routine that fills a
 // title bar.
 #include "engine/ecs/ecs.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/ui/node.hpp"
 #include "src/game_ui/assets/assets.hpp"
 #include "src/game_ui/window/components.hpp"

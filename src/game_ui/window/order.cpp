@@ -1,5 +1,6 @@
 #include "src/game_ui/window/order.hpp"
 
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/log/log.hpp"
 
 #include <algorithm>

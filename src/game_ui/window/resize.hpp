@@ -3,6 +3,7 @@
 // window takes room first from the free space of its dock, then from the
 // windows below it, nearest first, none of which goes below 32 pixels.
 #include "engine/ecs/ecs.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/pointer.hpp"
 #include "engine/window/window.hpp"

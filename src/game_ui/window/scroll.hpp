@@ -1,6 +1,7 @@
 #pragma once
 // Scrolling a window's content with the mouse wheel over its scroll view.
 #include "engine/ecs/ecs.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/pointer.hpp"
 #include "engine/window/window.hpp"

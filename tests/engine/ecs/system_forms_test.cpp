@@ -2,6 +2,7 @@
 // named once, observers limited to targets with a component, one-off queries
 // in exclusive code, and spawning with children.
 #include "engine/ecs/ecs.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 
 #include <gtest/gtest.h>
 

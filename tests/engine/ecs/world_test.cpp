@@ -138,3 +138,60 @@ TEST(World, WriteAccessIsEmptyWhenMissing) {
     w.despawn(e);
     EXPECT_FALSE(w.get_mut<Position>(e).has_value());
 }
+
+namespace {
+// A relation of the test's own, so the world is seen to follow the members of
+// engine/ecs/relation.hpp and not one particular relation.
+struct Holder {
+    Entity of;
+    Entity relation_up() const { return of; }
+};
+struct Held {
+    std::vector<Entity> list;
+    void relation_down(std::vector<Entity>& out) const { out.insert(out.end(), list.begin(), list.end()); }
+    void relation_forget(Entity e) { std::erase(list, e); }
+};
+struct Poke {
+    static constexpr bool propagates = true;
+};
+// top holds mid, mid holds low, built by hand.
+struct Chain {
+    World w;
+    Entity top = w.spawn();
+    Entity mid = w.spawn(Holder{top});
+    Entity low = w.spawn(Holder{mid});
+    Chain() {
+        w.insert(top, Held{{mid}});
+        w.insert(mid, Held{{low}});
+    }
+};
+}  // namespace
+
+TEST(WorldRelations, DespawnTakesWhatIsHeldBelowAndTheHolderForgetsIt) {
+    Chain c;
+    Entity other = c.w.spawn(Holder{c.top});
+    c.w.get_mut<Held>(c.top)->bypass_change_detection().list.push_back(other);
+    Tick before = c.w.change_tick();
+    c.w.increment_change_tick();
+
+    ASSERT_TRUE(c.w.despawn(c.mid));
+    EXPECT_FALSE(c.w.contains(c.mid));
+    EXPECT_FALSE(c.w.contains(c.low));
+    EXPECT_TRUE(c.w.contains(other));
+    EXPECT_EQ(c.w.get<Held>(c.top)->list, std::vector<Entity>{other});
+    const Column* held = c.w.table(c.w.location(c.top)->table).column(detail::type_seq<Held>());
+    EXPECT_GT(held->changed[c.w.location(c.top)->row], before);
+
+    ASSERT_TRUE(c.w.despawn(c.top));
+    EXPECT_FALSE(c.w.contains(other));
+    EXPECT_EQ(c.w.entity_count(), 0u);
+}
+
+TEST(WorldRelations, PropagatingEventsBubbleAlongTheRelation) {
+    Chain c;
+    std::vector<Entity> heard;
+    for (Entity e : {c.top, c.mid, c.low})
+        c.w.observe_entity(e, [&heard](Trigger<Poke> t) { heard.push_back(t.target()); });
+    c.w.trigger_at(Poke{}, c.low);
+    EXPECT_EQ(heard, (std::vector<Entity>{c.low, c.mid, c.top}));
+}

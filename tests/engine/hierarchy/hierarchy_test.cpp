@@ -1,4 +1,5 @@
 #include "engine/ecs/ecs.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "src/network/systems/systems.hpp"
 #include "src/player/keyboard.hpp"
 
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/input/button_input.hpp"
 #include "engine/text/components.hpp"
 #include "engine/ui/text_input.hpp"

@@ -11,6 +11,7 @@
 #include "tests/game_ui/sample_catalogues.hpp"
 #include "tests/game_ui/toolkit_app.hpp"
 
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/text/components.hpp"
 #include "engine/ui/slider.hpp"
 

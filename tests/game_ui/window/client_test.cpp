@@ -3,6 +3,7 @@
 // other dock by the pointer, and the end of the session forgets the dock
 // the pointer was over.
 #include "src/game_ui/window/components.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "src/game_ui/window/ids.hpp"
 #include "tests/game_ui/toolkit_app.hpp"
 

@@ -7,6 +7,7 @@
 // `RightPanelDock`) at (260, 20); both are 184 × 300 logical pixels.
 #include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/ui/extract.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/plugin.hpp"

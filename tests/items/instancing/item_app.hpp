@@ -12,6 +12,7 @@
 #include "tests/support/map_world.hpp"
 
 #include "engine/asset/plugin.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 
 #include <gtest/gtest.h>
 

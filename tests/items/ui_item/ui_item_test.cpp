@@ -9,6 +9,7 @@
 #include "text_outline/component.hpp"
 
 #include "engine/asset/plugin.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/render/components.hpp"
 #include "engine/render/image.hpp"
 #include "engine/ui/node.hpp"

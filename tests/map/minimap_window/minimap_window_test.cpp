@@ -14,6 +14,7 @@
 #include "tests/game_ui/toolkit_app.hpp"
 #include "tests/support/map_world.hpp"
 
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/render/image.hpp"
 #include "engine/ui/pointer.hpp"
 
