@@ -9,7 +9,7 @@
 set(ENGINE_AREAS
   math log time search
   ecs
-  hierarchy task state app diag
+  hierarchy task schedule state app diag
   input platform window
   asset transform
   render
@@ -24,8 +24,9 @@ set(ENGINE_USES_search)
 set(ENGINE_USES_ecs log math)
 set(ENGINE_USES_hierarchy ecs)
 set(ENGINE_USES_task log)
-set(ENGINE_USES_state ecs)
-set(ENGINE_USES_app state time)
+set(ENGINE_USES_schedule ecs time)
+set(ENGINE_USES_state schedule)
+set(ENGINE_USES_app state schedule time)
 set(ENGINE_USES_diag app)
 set(ENGINE_USES_input math)
 set(ENGINE_USES_platform log input)
@@ -42,10 +43,6 @@ set(ENGINE_USES_default_plugins ui diag)
 # "<file under engine/>:<area it includes>". The check fails on any other, and
 # on an entry here that no longer occurs, so this list only shrinks.
 set(ENGINE_LAYER_EXCEPTIONS
-  # States run their on-enter/on-exit stages as schedules and offer run
-  # conditions: schedules and conditions are to move below both.
-  state/state.hpp:app
-  state/state_machine.hpp:app
   # The asset server declares the image loader and the asset plugin registers
   # images and meshes; texture-atlas layouts use the draw lists' rectangle.
   asset/asset_server.hpp:render

@@ -15,8 +15,8 @@
 // Plugins are built at once when added, in order; a plugin is any type with
 // `void build(App&)`, or a callable taking App&. The app keeps the type name
 // of every plugin it has built, so the assembled order can be inspected.
-#include "engine/app/condition.hpp"
-#include "engine/app/schedule.hpp"
+#include "engine/schedule/condition.hpp"
+#include "engine/schedule/schedule.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/state/state_machine.hpp"
 #include "engine/time/time.hpp"

@@ -20,7 +20,7 @@
 //
 // A change requested during a transition (in on-exit or on-enter) waits for
 // the next frame's transition. Requesting the current value does nothing.
-#include "engine/app/condition.hpp"
+#include "engine/schedule/condition.hpp"
 #include "engine/ecs/system.hpp"
 
 #include <fmt/format.h>

@@ -4,7 +4,7 @@
 // on-enter / on-exit schedules of their values. A sub or computed state must
 // be registered after the sub or computed states it depends on; a top-level
 // source may come at any time.
-#include "engine/app/schedule.hpp"
+#include "engine/schedule/schedule.hpp"
 #include "engine/state/state.hpp"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "engine/app/condition.hpp"
+#include "engine/schedule/condition.hpp"
 
 namespace engine {
 

@@ -19,7 +19,7 @@
 // and on-exit stages of states) applies them together after its last system
 // instead, and between chain members, so every system of such a stage sees
 // the world as the stage found it.
-#include "engine/app/condition.hpp"
+#include "engine/schedule/condition.hpp"
 #include "engine/ecs/system.hpp"
 #include "engine/ecs/type_info.hpp"
 

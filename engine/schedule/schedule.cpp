@@ -1,4 +1,4 @@
-#include "engine/app/schedule.hpp"
+#include "engine/schedule/schedule.hpp"
 
 #include <fmt/format.h>
 
