@@ -1,17 +1,11 @@
-#include "engine/render/renderer.hpp"
-
-#include "engine/log/log.hpp"
-#include "engine/render/gl/buffer.hpp"
-#include "engine/render/gl/program.hpp"
-#include "engine/render/gl/texture.hpp"
-#include "engine/render/phase.hpp"
+// Drawing a frame: the cameras' lists sorted into phases, instance data
+// written once for all cameras, then one pass per camera. The GPU objects
+// drawn with are renderer_resources.cpp's.
+#include "engine/render/renderer_state.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <numeric>
-#include <optional>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace engine::render {
 
@@ -44,12 +38,9 @@ std::string_view mesh_shader_prelude() {
     return prelude;
 }
 
-namespace {
+using namespace gpu;
 
-std::shared_ptr<spdlog::logger> logger() {
-    static auto l = log::target("engine::render");
-    return l;
-}
+namespace {
 
 // Built with kViewBlock as its prelude.
 constexpr std::string_view kSpriteShader = R"(#ifdef VERTEX
@@ -83,258 +74,16 @@ void main() {
 #endif
 )";
 
-struct SpriteInstance {
-    float linear[4];
-    float translation[2];
-    float color[4];
-    float uv[4];
-};
-static_assert(sizeof(SpriteInstance) == 56);
-
-struct MeshInstance {
-    float linear[4];
-    float translation[2];
-    std::uint32_t tag;
-    std::uint32_t pad;
-};
-static_assert(sizeof(MeshInstance) == 32);
-
 struct ViewBlock {
     float clip_from_world[16];
     float target[4];
 };
-
-struct ImageSlot {
-    std::optional<Image> cpu;  // none: reserved, no content yet
-    bool dirty = false;
-    // Drawing with straight alpha into an image leaves its colours multiplied
-    // by alpha (over a transparent clear, a half-covered pixel holds half its
-    // colour); showing such an image must divide that out again, or soft
-    // edges of what was drawn into it turn dark.
-    bool premultiplied = false;
-    std::optional<gl::Texture2D> texture;
-    std::optional<gl::Framebuffer> framebuffer;
-};
-
-struct MeshSlot {
-    gl::Buffer vertices;
-    gl::Buffer indices;
-    gl::VertexArray vao;
-    GLsizei index_count = 0;
-};
-
-struct ShaderSlot {
-    std::optional<gl::Program> program;
-    std::string error;
-};
-
-struct StorageSlot {
-    std::optional<std::vector<std::byte>> pending;  // bytes not uploaded yet
-    bool uploaded = false;
-    gl::Buffer buffer;
-};
-
-struct MaterialSlot {
-    MaterialDesc desc;
-    bool modified = true;
-    std::vector<std::pair<std::uint32_t, gl::Buffer>> uniforms;
-    std::uint64_t checked_frame = 0;
-    bool ready = false;
-    bool reported_invalid = false;
-};
-
-// One camera's work in the frame.
-struct Pass {
-    const CameraDraw* camera;
-    TransparentPhase* phase;
-    std::uint32_t sprite_base;
-    std::uint32_t mesh_base;
-    std::size_t view_offset;
-};
-
-// Vertex attribute `index` reads `components` floats at `offset` of the
-// vertex array's buffer binding `binding`.
-void float_attribute(GLuint index, GLint components, GLuint offset, GLuint binding) {
-    glEnableVertexAttribArray(index);
-    glVertexAttribFormat(index, components, GL_FLOAT, GL_FALSE, offset);
-    glVertexAttribBinding(index, binding);
-}
 
 std::span<const std::byte> as_bytes_of(const void* data, std::size_t size) {
     return {static_cast<const std::byte*>(data), size};
 }
 
 }  // namespace
-
-struct Renderer::State {
-    platform::Window* window = nullptr;
-    std::uint32_t next_id = 1;
-    std::uint64_t frame = 0;
-    std::size_t draw_calls = 0;
-
-    std::unordered_map<ImageId, ImageSlot> images;
-    std::unordered_map<MeshId, MeshSlot> meshes;
-    std::unordered_map<ShaderId, ShaderSlot> shaders;
-    std::unordered_map<StorageBufferId, StorageSlot> storage;
-    std::unordered_map<MaterialId, MaterialSlot> materials;
-
-    gl::SamplerDesc default_sampler;
-    std::vector<gl::Sampler> samplers;
-    std::unordered_set<std::uint32_t> warned;  // images warned about as feedback targets
-
-    gl::Program sprite_program;
-    gl::VertexArray sprite_vao;
-    gl::Buffer sprite_instances;
-    gl::Buffer mesh_instances;
-    gl::Buffer view_blocks;
-    GLint ubo_alignment = 256;
-    gl::Texture2D white;
-
-    gl::Texture2D window_texture;
-    std::optional<gl::Framebuffer> window_framebuffer;
-
-    // Reused every frame.
-    std::vector<std::unique_ptr<TransparentPhase>> phases;
-    std::vector<SpriteInstance> sprite_data;
-    std::vector<MeshInstance> mesh_data;
-    std::vector<std::byte> view_data;
-    std::vector<Pass> passes;
-
-    std::uint32_t take_id() { return next_id++; }
-
-    ShaderId store_shader(Expected<gl::Program> program) {
-        ShaderId id{take_id()};
-        ShaderSlot& slot = shaders[id];
-        if (program) {
-            slot.program = std::move(program.value());
-        } else {
-            slot.error = program.error();
-            logger()->error("{}", slot.error);
-        }
-        return id;
-    }
-
-    GLuint sampler_for(const std::optional<gl::SamplerDesc>& wanted) {
-        const gl::SamplerDesc& desc = wanted ? *wanted : default_sampler;
-        for (const gl::Sampler& s : samplers) {
-            if (s.desc() == desc) return s.get();
-        }
-        samplers.emplace_back(desc);
-        return samplers.back().get();
-    }
-
-    const ImageSlot* drawable_image(std::uint32_t id) const {
-        auto it = images.find(ImageId{id});
-        if (it == images.end() || !it->second.texture) return nullptr;
-        return &it->second;
-    }
-
-    void upload_image(ImageSlot& slot) {
-        Image& cpu = *slot.cpu;
-        const bool has_pixels = cpu.has_pixels();
-        std::span<const std::uint8_t> pixels = has_pixels ? cpu.pixels() : std::span<const std::uint8_t>{};
-        if (!slot.texture) {
-            slot.texture.emplace(cpu.width(), cpu.height(), pixels);
-        } else if (slot.texture->width() != cpu.width() || slot.texture->height() != cpu.height()) {
-            slot.texture->resize(cpu.width(), cpu.height(), pixels);
-            if (slot.framebuffer) slot.framebuffer->attach(*slot.texture);
-        } else if (has_pixels) {
-            slot.texture->upload(pixels);
-        }
-        if (has_pixels) slot.premultiplied = false;
-        cpu.release_pixels();
-        slot.dirty = false;
-    }
-
-    void upload_changes() {
-        for (auto& [id, slot] : images) {
-            if (slot.dirty && slot.cpu) upload_image(slot);
-        }
-        for (auto& [id, slot] : storage) {
-            if (!slot.pending) continue;
-            slot.buffer.replace(*slot.pending);
-            slot.pending.reset();
-            slot.uploaded = true;
-        }
-    }
-
-    bool material_ready(std::uint32_t id) {
-        auto it = materials.find(MaterialId{id});
-        if (it == materials.end()) return false;
-        MaterialSlot& m = it->second;
-        if (m.checked_frame == frame) return m.ready;
-        m.checked_frame = frame;
-        m.ready = false;
-        auto shader = shaders.find(m.desc.shader);
-        if (shader == shaders.end() || !shader->second.program) return false;
-        for (const TextureBinding& t : m.desc.textures) {
-            if (!drawable_image(t.image.value)) return false;
-        }
-        for (const StorageBinding& b : m.desc.storage) {
-            auto s = storage.find(b.buffer);
-            if (s == storage.end() || !s->second.uploaded) return false;
-        }
-        for (const UniformBinding& u : m.desc.uniforms) {
-            if (u.binding == kViewBinding) {
-                if (!m.reported_invalid) {
-                    logger()->error("material {}: uniform binding {} is reserved for the view block; not drawn", id,
-                                    kViewBinding);
-                    m.reported_invalid = true;
-                }
-                return false;
-            }
-        }
-        if (m.modified) {
-            m.uniforms.clear();
-            for (const UniformBinding& u : m.desc.uniforms) {
-                gl::Buffer buffer;
-                buffer.replace(u.bytes, GL_STATIC_DRAW);
-                m.uniforms.emplace_back(u.binding, std::move(buffer));
-            }
-            m.modified = false;
-        }
-        m.ready = true;
-        return true;
-    }
-
-    // The framebuffer of a target, or 0 with nothing to draw into.
-    GLuint target_framebuffer(const RenderTarget& target) {
-        if (target.is_window()) return window_framebuffer ? window_framebuffer->get() : 0;
-        auto it = images.find(target.image);
-        if (it == images.end() || !it->second.texture) return 0;
-        ImageSlot& slot = it->second;
-        if (!slot.framebuffer) slot.framebuffer.emplace(*slot.texture);
-        return slot.framebuffer->get();
-    }
-
-    platform::Size target_size(const RenderTarget& target) const {
-        if (target.is_window()) return {window_texture.width(), window_texture.height()};
-        auto it = images.find(target.image);
-        if (it == images.end() || !it->second.texture) return {};
-        return {it->second.texture->width(), it->second.texture->height()};
-    }
-
-    void ensure_window_target() {
-        platform::Size size = window->drawable_size();
-        size.width = std::max(size.width, 1);
-        size.height = std::max(size.height, 1);
-        if (window_framebuffer && window_texture.width() == size.width && window_texture.height() == size.height) {
-            return;
-        }
-        if (!window_framebuffer) {
-            window_texture = gl::Texture2D(size.width, size.height, {});
-            window_framebuffer.emplace(window_texture);
-        } else {
-            window_texture.resize(size.width, size.height);
-            window_framebuffer->attach(window_texture);
-        }
-    }
-
-    void append_sprites(const CameraDraw& camera, const TransparentPhase& phase);
-    void append_meshes(const CameraDraw& camera, const TransparentPhase& phase);
-    void draw_pass(const Pass& pass);
-    void draw_mesh_batch(const Batch& batch, std::uint32_t base, GLuint target_image, GLuint& bound_program);
-};
 
 namespace {
 
@@ -538,135 +287,6 @@ Expected<std::unique_ptr<Renderer>> Renderer::create(platform::Window& window) {
     return renderer;
 }
 
-ImageId Renderer::add_image(Image image) {
-    ImageId id{s_->take_id()};
-    ImageSlot& slot = s_->images[id];
-    slot.cpu = std::move(image);
-    slot.dirty = true;
-    return id;
-}
-
-ImageId Renderer::reserve_image() {
-    ImageId id{s_->take_id()};
-    s_->images[id];
-    return id;
-}
-
-void Renderer::set_image(ImageId id, Image image) {
-    auto it = s_->images.find(id);
-    if (it == s_->images.end()) return;
-    it->second.cpu = std::move(image);
-    it->second.dirty = true;
-}
-
-const Image* Renderer::image(ImageId id) const {
-    auto it = s_->images.find(id);
-    if (it == s_->images.end() || !it->second.cpu) return nullptr;
-    return &*it->second.cpu;
-}
-
-bool Renderer::image_premultiplied(ImageId id) const {
-    auto it = s_->images.find(id);
-    if (it == s_->images.end() || !it->second.premultiplied) return false;
-    const ImageSlot& slot = it->second;
-    // New pixels waiting for upload replace what the cameras drew.
-    return !(slot.dirty && slot.cpu && slot.cpu->has_pixels());
-}
-
-Image* Renderer::edit_image(ImageId id) {
-    auto it = s_->images.find(id);
-    if (it == s_->images.end() || !it->second.cpu) return nullptr;
-    it->second.dirty = true;
-    return &*it->second.cpu;
-}
-
-void Renderer::resize_image(ImageId id, int width, int height) {
-    if (Image* image = edit_image(id)) image->resize(width, height);
-}
-
-void Renderer::remove_image(ImageId id) { s_->images.erase(id); }
-
-void Renderer::set_default_sampler(const gl::SamplerDesc& desc) { s_->default_sampler = desc; }
-
-MeshId Renderer::add_mesh(Mesh mesh) {
-    MeshId id{s_->take_id()};
-    MeshSlot& slot = s_->meshes[id];
-    slot.vertices.replace(std::as_bytes(std::span(mesh.vertices)), GL_STATIC_DRAW);
-    slot.indices.replace(std::as_bytes(std::span(mesh.indices)), GL_STATIC_DRAW);
-    slot.index_count = static_cast<GLsizei>(mesh.indices.size());
-
-    glBindVertexArray(slot.vao.get());
-    glBindVertexBuffer(0, slot.vertices.get(), 0, sizeof(MeshVertex));
-    float_attribute(0, 2, offsetof(MeshVertex, position), 0);
-    float_attribute(1, 2, offsetof(MeshVertex, uv), 0);
-
-    glBindVertexBuffer(1, s_->mesh_instances.get(), 0, sizeof(MeshInstance));
-    glVertexBindingDivisor(1, 1);
-    float_attribute(2, 4, offsetof(MeshInstance, linear), 1);
-    float_attribute(3, 2, offsetof(MeshInstance, translation), 1);
-    glEnableVertexAttribArray(4);
-    glVertexAttribIFormat(4, 1, GL_UNSIGNED_INT, offsetof(MeshInstance, tag));
-    glVertexAttribBinding(4, 1);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot.indices.get());
-    glBindVertexArray(0);
-    return id;
-}
-
-void Renderer::remove_mesh(MeshId id) { s_->meshes.erase(id); }
-
-ShaderId Renderer::add_shader(std::string_view name, std::string_view source) {
-    return s_->store_shader(gl::Program::build(name, source, mesh_shader_prelude()));
-}
-
-ShaderId Renderer::load_shader(const std::filesystem::path& path) {
-    return s_->store_shader(gl::Program::load(path, mesh_shader_prelude()));
-}
-
-const std::string& Renderer::shader_error(ShaderId id) const {
-    static const std::string unknown = "unknown shader";
-    auto it = s_->shaders.find(id);
-    return it == s_->shaders.end() ? unknown : it->second.error;
-}
-
-StorageBufferId Renderer::add_storage_buffer(std::span<const std::byte> bytes) {
-    StorageBufferId id = reserve_storage_buffer();
-    replace_storage_buffer(id, bytes);
-    return id;
-}
-
-StorageBufferId Renderer::reserve_storage_buffer() {
-    StorageBufferId id{s_->take_id()};
-    s_->storage[id];
-    return id;
-}
-
-void Renderer::replace_storage_buffer(StorageBufferId id, std::span<const std::byte> bytes) {
-    auto it = s_->storage.find(id);
-    if (it == s_->storage.end()) return;
-    it->second.pending.emplace(bytes.begin(), bytes.end());
-}
-
-void Renderer::remove_storage_buffer(StorageBufferId id) { s_->storage.erase(id); }
-
-MaterialId Renderer::add_material(MaterialDesc desc) {
-    MaterialId id{s_->take_id()};
-    s_->materials[id].desc = std::move(desc);
-    return id;
-}
-
-MaterialDesc* Renderer::edit_material(MaterialId id) {
-    auto it = s_->materials.find(id);
-    if (it == s_->materials.end()) return nullptr;
-    it->second.modified = true;
-    it->second.reported_invalid = false;
-    it->second.checked_frame = 0;
-    return &it->second.desc;
-}
-
-void Renderer::mark_material_modified(MaterialId id) { (void)edit_material(id); }
-
-void Renderer::remove_material(MaterialId id) { s_->materials.erase(id); }
-
 void Renderer::render(std::span<const CameraDraw> cameras) {
     State& s = *s_;
     ++s.frame;
@@ -755,7 +375,6 @@ std::vector<std::uint8_t> Renderer::read_pixels(const RenderTarget& target) {
     return pixels;
 }
 
-platform::Size Renderer::target_size(const RenderTarget& target) const { return s_->target_size(target); }
 
 std::size_t Renderer::last_draw_calls() const { return s_->draw_calls; }
 
