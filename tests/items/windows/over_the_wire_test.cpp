@@ -30,8 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using game_ui::window::UIWindowTitleBar;
-using player::interaction::intent::InContainer;
-using player::interaction::intent::InInventory;
 
 class ItemsOverTheWire : public testing::Test {
 protected:
@@ -70,6 +68,15 @@ protected:
         me.inventory_backpack = msg::ItemId{kBackpack};
         me.inventory_right_hand = msg::ItemId{kSword};
         server.send(me);
+        // Grass around the player, a sand path through it.
+        msg::DescribeMap map;
+        map.center = me.position;
+        map.floor = 7;
+        for (std::size_t i = 0; i < map.tiles->size(); ++i) {
+            const std::size_t column = i % msg::kMapBlockColumns;
+            (*map.tiles)[i].items[0] = entry(column == 6 ? 103 : 100, 0);
+        }
+        server.send(map);
         ASSERT_TRUE(frames_until([&] { return state() == core::GameState::InGame; }));
         ui.frames(3);
         mark_ = server.received().size();
@@ -184,7 +191,11 @@ TEST_F(ItemsOverTheWire, ContainersFollowTheServerAndThePlayersPointer) {
     ui.move_to(ui.center_of(slot(msg::InventorySlot::Backpack)));
     EXPECT_EQ(hover().inventory_slot, msg::InventorySlot::Backpack);
 
-    // The backpack opened: a window in the dock with its items.
+    // A right click on the backpack asks the server to open it; its answer
+    // is a window in the dock with the backpack's items.
+    ui.click(slot(msg::InventorySlot::Backpack), engine::input::MouseButton::Right);
+    const msg::Position worn_backpack{0xFFFE, 3, 0};
+    ASSERT_TRUE(server_got(msg::UseItem{worn_backpack, msg::ItemId{kBackpack}, 0}));
     server.send(open(7, 8, "Backpack", {entry(kCoins, 87), entry(kApple, 3), entry(kBackpack)}));
     ASSERT_TRUE(frames_until([&] { return shown(7); }));
     const Entity backpack_window = window_of(root_of(7));
@@ -216,13 +227,14 @@ TEST_F(ItemsOverTheWire, ContainersFollowTheServerAndThePlayersPointer) {
     EXPECT_FALSE(app.world().contains(backpack_window));
     ASSERT_TRUE(server_got(close(12)));
     settle();
-    EXPECT_EQ(received(), (std::vector<msg::ClientMessage>{msg::OpenParentContainer{msg::ContainerId{12}}, close(12)}));
+    EXPECT_EQ(received(), (std::vector<msg::ClientMessage>{msg::UseItem{worn_backpack, msg::ItemId{kBackpack}, 0},
+                                                           msg::OpenParentContainer{msg::ContainerId{12}}, close(12)}));
 
     // The server closes the backpack: its window goes, nothing goes back.
     server.send(msg::ContainerClosed{msg::ContainerId{7}});
     ASSERT_TRUE(frames_until([&] { return windows() == 0; }));
     settle();
-    EXPECT_EQ(received().size(), 2u) << "no CloseContainer echoed";
+    EXPECT_EQ(received().size(), 3u) << "no CloseContainer echoed";
 
     // A chest opened, then opened again with other contents: the same window
     // shows the new title and items, and the server hears nothing.
@@ -237,20 +249,35 @@ TEST_F(ItemsOverTheWire, ContainersFollowTheServerAndThePlayersPointer) {
     EXPECT_EQ(shown_id(slots[1]), kFlask);
     EXPECT_NE(labelled("Chest (opened)"), Entity::null());
     settle();
-    EXPECT_EQ(received().size(), 2u);
+    EXPECT_EQ(received().size(), 3u);
 
-    // The apples split: the dialog opens on the whole stack (as a Ctrl-drop
-    // onto the backpack slot asks); the thumb dragged to the left end and
-    // "Ok" move one.
-    Recorder<InteractionIntent> intents(app);
-    const auto* chest = app.world().get<items::container::LootContainerUI>(root_of(9));
-    app.world().trigger(items::events::OpenSplitDialog{InContainer{msg::ContainerId{9}, 0},
-                                                       InInventory{msg::InventorySlot::Backpack}, chest->items[0]});
+    // The backpack open again beside the chest: a picture of both in the
+    // dock under the inventory.
+    server.send(open(7, 8, "Backpack", {entry(kCoins, 87), entry(kApple, 3), entry(kBackpack)}));
+    ASSERT_TRUE(frames_until([&] { return shown(7); }));
+    ui.screenshot("client_inventory_and_containers.png");
+
+    // The apples dragged with Ctrl held from the chest over the map (the
+    // ghost follows) into the backpack's fourth slot: the dialog asks how
+    // many; the thumb dragged left and "Ok" move that many.
+    const engine::Vec2 apples = ui.center_of(children_of(root_of(9))[0]);
+    const Entity fourth = children_of(root_of(7))[3];
+    engine::window::inject_event(app, engine::platform::KeyPressed{engine::input::KeyCode::ControlLeft});
+    ui.move_to(apples);
+    ui.press();
+    ui.move_to({apples.x - 4, apples.y + 2});  // the drag starts over the slot
+    ui.move_to({apples.x - 300, apples.y + 60});
+    ui.move_to({600, 300});
+    ui.screenshot("client_drag_ghost.png");
+    ui.move_to(ui.center_of(fourth));
+    ui.release();
+    engine::window::inject_event(app, engine::platform::KeyReleased{engine::input::KeyCode::ControlLeft});
     ui.frames(3);
     Entity bar = Entity::null();
     for (const Entity e : app.world().query<Entity, engine::With<items::split_dialog::SplitSlider>>()) bar = e;
-    ASSERT_NE(bar, Entity::null());
+    ASSERT_NE(bar, Entity::null()) << "the split dialog is open";
     EXPECT_NE(labelled("Move how many? (1-40)"), Entity::null());
+    EXPECT_NE(labelled("40"), Entity::null());
     const engine::Vec2 grip = ui.center_of(children_of(bar).at(0));
     ui.move_to(grip);
     ui.press();
@@ -259,19 +286,17 @@ TEST_F(ItemsOverTheWire, ContainersFollowTheServerAndThePlayersPointer) {
     const float chosen = app.world().get<engine::ui::Slider>(bar)->value;
     EXPECT_GT(chosen, 1);
     EXPECT_LT(chosen, 40);
-    const std::string number = fmt::format("{}", static_cast<int>(std::round(chosen)));
-    EXPECT_NE(labelled(number), Entity::null());
+    const auto amount = static_cast<std::uint8_t>(std::round(chosen));
+    EXPECT_NE(labelled(fmt::format("{}", amount)), Entity::null());
+    ui.screenshot("client_split_dialog.png");
     ui.click(labelled("Ok"));
-    ASSERT_EQ(intents.size(), 1u);
-    EXPECT_EQ(std::get<player::interaction::intent::Move>(intents[0].kind),
-              (player::interaction::intent::Move{static_cast<std::uint8_t>(std::round(chosen)), msg::ItemId{kApple},
-                                                 InContainer{msg::ContainerId{9}, 0},
-                                                 InInventory{msg::InventorySlot::Backpack}}));
+    const msg::MoveItem moved{{0xFFFF, 9, 0}, msg::ItemId{kApple}, amount, 0, {0xFFFF, 7, 3}};
+    ASSERT_TRUE(server_got(moved));
 
     // The player closes the chest with the window's close button.
     ui.click(children_of(title_bar_of(chest_window)).back());
     ASSERT_TRUE(server_got(close(9)));
-    EXPECT_EQ(windows(), 0u);
+    EXPECT_EQ(windows(), 1u);
     EXPECT_EQ(server.undecodable_frames(), 0u);
 }
 
