@@ -163,12 +163,12 @@ GlyphBitmap Font::rasterize(std::uint32_t glyph_id, float pixel_size, Smoothing 
     const FT_Face face = impl_->face;
     GlyphBitmap out;
     if (FT_Error error = FT_Load_Glyph(face, glyph_id, load_flags)) {
-        log::target("velmoran_client::engine::text")
+        log::target("engine::text")
             ->warn("glyph {} of {} could not be loaded: {}", glyph_id, name_, freetype_error(error));
         return out;
     }
     if (FT_Error error = FT_Render_Glyph(face->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL)) {
-        log::target("velmoran_client::engine::text")
+        log::target("engine::text")
             ->warn("glyph {} of {} could not be rendered: {}", glyph_id, name_, freetype_error(error));
         return out;
     }

@@ -25,7 +25,7 @@ const CachedGlyph& GlyphCache::get(Font& font, std::uint32_t glyph_id, float pix
     if (bitmap.width > 0 && bitmap.height > 0) {
         glyph.location = atlas_.add(bitmap.width, bitmap.height, bitmap.coverage.data());
         if (!glyph.location) {
-            log::target("velmoran_client::engine::text")
+            log::target("engine::text")
                 ->warn("glyph {} of {} at {} px is larger than an atlas page ({} px) and is not drawn", glyph_id,
                        font.name(), pixel_size, atlas_.page_size());
         }
