@@ -3,6 +3,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/hierarchy/components.hpp"
 #include "engine/input/button_input.hpp"
+#include "engine/text/utf8.hpp"
 #include "engine/time/time.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/pointer.hpp"
@@ -16,29 +17,27 @@
 namespace engine::ui {
 namespace {
 
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
 std::size_t next_boundary(std::string_view s, std::size_t i) {
     if (i >= s.size()) return s.size();
     ++i;
-    while (i < s.size() && is_continuation(static_cast<unsigned char>(s[i]))) ++i;
+    while (i < s.size() && text::is_utf8_continuation(static_cast<unsigned char>(s[i]))) ++i;
     return i;
 }
 std::size_t prev_boundary(std::string_view s, std::size_t i) {
     if (i == 0) return 0;
     --i;
-    while (i > 0 && is_continuation(static_cast<unsigned char>(s[i]))) --i;
+    while (i > 0 && text::is_utf8_continuation(static_cast<unsigned char>(s[i]))) --i;
     return i;
 }
 std::size_t char_count(std::string_view s) {
-    return static_cast<std::size_t>(
-        std::count_if(s.begin(), s.end(), [](char c) { return !is_continuation(static_cast<unsigned char>(c)); }));
+    return static_cast<std::size_t>(std::count_if(
+        s.begin(), s.end(), [](char c) { return !text::is_utf8_continuation(static_cast<unsigned char>(c)); }));
 }
 // A caret or anchor that code outside set wrong is put back on the text.
 void settle(TextInputField& f) {
     auto fix = [&](std::size_t i) {
         i = std::min(i, f.text.size());
-        while (i > 0 && i < f.text.size() && is_continuation(static_cast<unsigned char>(f.text[i]))) --i;
+        while (i > 0 && i < f.text.size() && text::is_utf8_continuation(static_cast<unsigned char>(f.text[i]))) --i;
         return i;
     };
     f.caret = fix(f.caret);

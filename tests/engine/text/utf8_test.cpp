@@ -56,3 +56,22 @@ TEST(Utf8Decoding, RecordsTheByteOffsetOfEachCodePoint) {
 }
 
 }  // namespace
+
+TEST(Utf8Validity, OnlyWellFormedTextPasses) {
+    struct Case {
+        std::string bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"plain", true},
+        {"\U0001F600 \u00d7", true},
+        {"\uFFFD", true},             // the replacement character itself is text
+        {"\xf0\x9f\x98", false},     // cut off before the last byte
+        {"\xed\xa0\x80", false},     // a surrogate
+        {"\xc0\xaf", false},         // overlong
+        {"\xf4\x90\x80\x80", false}, // above U+10FFFF
+        {"a\x80", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(engine::text::is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+}

@@ -1,5 +1,7 @@
 #include "src/game_ui/login/form/password.hpp"
 
+#include "engine/text/utf8.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,22 +10,7 @@ namespace game_ui::login::form {
 
 namespace {
 
-bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// The code point starting at `i` and the index after it; a malformed
-// sequence yields its first byte as a code point of its own.
-std::pair<char32_t, std::size_t> decode_at(std::string_view s, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    std::size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-    if (i + len > s.size()) len = 1;
-    if (len == 1) return {lead, i + 1};
-    char32_t cp = lead & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-        if (!is_continuation(s[i + k])) return {lead, i + 1};
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    }
-    return {cp, i + len};
-}
+bool is_continuation(char c) { return engine::text::is_utf8_continuation(static_cast<unsigned char>(c)); }
 
 // The White_Space property of the Unicode character database.
 bool is_unicode_white_space(char32_t c) {
@@ -63,9 +50,9 @@ bool password_caret_shown(bool focused, double elapsed, float blink_interval) {
 
 bool is_blank(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
-        auto [cp, next] = decode_at(text, i);
-        if (!is_unicode_white_space(cp)) return false;
-        i = next;
+        const auto step = engine::text::decode_utf8_at(text, i);
+        if (!is_unicode_white_space(step.code_point)) return false;
+        i += step.length;
     }
     return true;
 }
