@@ -5,14 +5,22 @@
 // hides) and out to the merchant, trades there, opens the skills and the
 // options (a setting flipped), logs out with the button row, signs in again
 // (the setting and the explored minimap are as they were), and loses the
-// connection (the notice, then the character list). A picture of every step
-// goes to VELMORAN_SHOTS_DIR (else the temporary folder).
+// connection (the notice, then the character list). A second session walks
+// by clicks in the game view to a goblin, attacks it with a right click
+// until it dies, opens its corpse and the backpack with right clicks, puts
+// Mend in the action bar and binds F1 from the slot's menu, casts it by F1,
+// and finds the bar and its key kept after logging out and in. A picture of
+// every step goes to VELMORAN_SHOTS_DIR (else the temporary folder).
 #include "tests/game_ui/chat/chat_ui.hpp"
 #include "tests/game_ui/local_world/client_app.hpp"
 #include "tests/game_ui/login/login_app.hpp"
 #include "tests/game_ui/shop/shop_app.hpp"
 
 #include "src/agent/movement.hpp"
+#include "src/game_ui/action_bar/bar.hpp"
+#include "src/game_ui/action_bar/hotkey_dialog.hpp"
+#include "src/game_ui/action_bar/spell_dialog.hpp"
+#include "src/game_ui/action_bar/state.hpp"
 #include "src/game_ui/button.hpp"
 #include "src/game_ui/chat/channels_dialog.hpp"
 #include "src/game_ui/login/charlist/charlist.hpp"
@@ -21,9 +29,15 @@
 #include "src/game_ui/settings/state.hpp"
 #include "src/game_ui/settings/window.hpp"
 #include "src/game_ui/skills/window.hpp"
+#include "src/core/floating_text/floating_text.hpp"
+#include "src/game_ui/game_overlay/viewport.hpp"
+#include "src/items/container.hpp"
+#include "src/items/inventory.hpp"
 #include "src/map/minimap.hpp"
+#include "src/map/storage.hpp"
 #include "src/player/components.hpp"
 #include "src/player/movement.hpp"
+#include "src/player/target.hpp"
 
 #include <algorithm>
 
@@ -94,6 +108,50 @@ protected:
     // nothing queued or awaiting the server's answer.
     void stroke(KeyCode key) {
         client.keys({key});
+        ASSERT_NO_FATAL_FAILURE(stroke_done());
+    }
+    void strokes(KeyCode key, int n) {
+        for (int i = 0; i < n; ++i) ASSERT_NO_FATAL_FAILURE(stroke(key));
+    }
+    // The form, typed: e-mail, Tab, password, "Login"; then the list.
+    void sign_in(const std::string& picture = {}) {
+        ASSERT_TRUE(client.update_until([&] {
+            return client.state() == GameState::LoginScreen &&
+                   screen.count<game_ui::login::form::EmailField>() == 1 &&
+                   client.world().resource<engine::asset::AssetServer>()->pending() == 0;
+        }));
+        const auto account = local_world::demo_account();
+        ASSERT_EQ(screen.focus(), screen.only<game_ui::login::form::EmailField>());
+        screen.type(account.email);
+        screen.press(KeyCode::Tab);
+        screen.type(account.password);
+        if (!picture.empty()) client.screenshot(picture);
+        screen.click(screen.button(screen.only<game_ui::login::form::LoginForm>(), "Login"));
+        ASSERT_TRUE(reaches(GameState::LoginScreen, LoginPhase::CharacterList));
+    }
+    // The centre of the tile `d` tiles from the player's in the game view,
+    // logical window pixels: the view shows 15 by 11 tiles with the
+    // player's in the middle.
+    engine::Vec2 tile_on_screen(int dx, int dy) {
+        Entity view = Entity::null();
+        for (const Entity e : client.world().query<Entity, engine::With<game_ui::game_overlay::GameViewport>>())
+            view = e;
+        const auto box = client.box_of(view);
+        return {box.left + box.width * (7.5f + dx) / 15, box.top + box.height * (5.5f + dy) / 11};
+    }
+    // A click on the tile `d` away walks the searched path there.
+    void click_walk(int dx, int dy) {
+        const m::Position from = *player_position();
+        client.click_at(tile_on_screen(dx, dy));
+        ASSERT_TRUE(client.update_until([&] {
+            return player_position() == m::Position{static_cast<std::uint16_t>(from.x + dx),
+                                                    static_cast<std::uint16_t>(from.y + dy), from.z};
+        })) << "walked from " << from.x << "," << from.y << " by " << dx << "," << dy << ", now at "
+            << player_position()->x << "," << player_position()->y << " after " << received<m::MovePlayer>().size()
+            << " steps";
+        ASSERT_NO_FATAL_FAILURE(stroke_done());
+    }
+    void stroke_done() {
         ASSERT_TRUE(client.update_until([&] {
             const auto& queue = *client.world().resource<player::movement::MovementQueue>();
             const bool moving = client.world()
@@ -103,8 +161,20 @@ protected:
             return !moving && queue.steps.empty() && !queue.pending_walk;
         }));
     }
-    void strokes(KeyCode key, int n) {
-        for (int i = 0; i < n; ++i) ASSERT_NO_FATAL_FAILURE(stroke(key));
+    // The content roots of the open container windows.
+    std::vector<Entity> container_roots() {
+        std::vector<Entity> roots;
+        for (const Entity e : client.world().query<Entity, engine::With<items::container::LootContainerUI>>())
+            roots.push_back(e);
+        return roots;
+    }
+    const items::container::LootContainerUI& container(Entity root) {
+        return *client.world().get<items::container::LootContainerUI>(root);
+    }
+    Entity inventory_slot(m::InventorySlot which) {
+        for (auto [e, slot] : client.world().query<Entity, const items::inventory::InventorySlotUi&>())
+            if (slot.slot == which) return e;
+        return Entity::null();
     }
     // From the character list, the first character (Aldric) into the game.
     void play_first_character() {
@@ -125,19 +195,7 @@ protected:
 };
 
 TEST_F(SessionPlayed, SignInPlayLogOutSignInAgainAndLoseTheConnection) {
-    // The form, typed: e-mail, Tab, password, "Login".
-    ASSERT_TRUE(client.update_until([&] {
-        return client.state() == GameState::LoginScreen && screen.count<game_ui::login::form::EmailField>() == 1 &&
-               client.world().resource<engine::asset::AssetServer>()->pending() == 0;
-    }));
-    const auto account = local_world::demo_account();
-    ASSERT_EQ(screen.focus(), screen.only<game_ui::login::form::EmailField>());
-    screen.type(account.email);
-    screen.press(KeyCode::Tab);
-    screen.type(account.password);
-    client.screenshot("e2e_01_login_form.png");
-    screen.click(screen.button(screen.only<game_ui::login::form::LoginForm>(), "Login"));
-    ASSERT_TRUE(reaches(GameState::LoginScreen, LoginPhase::CharacterList));
+    ASSERT_NO_FATAL_FAILURE(sign_in("e2e_01_login_form.png"));
     ASSERT_TRUE(client.update_until(
         [&] { return screen.count<game_ui::login::charlist::CharacterRow>() == 2; }));
     client.screenshot("e2e_02_character_list.png");
@@ -233,6 +291,99 @@ TEST_F(SessionPlayed, SignInPlayLogOutSignInAgainAndLoseTheConnection) {
     ASSERT_TRUE(reaches(GameState::LoginScreen, LoginPhase::CharacterList));
     EXPECT_EQ(client.count_with<game_ui::disconnect::DisconnectedModal>(), 0u);
     client.screenshot("e2e_14_back_to_the_list.png");
+}
+
+TEST_F(SessionPlayed, WalkByClicksFightOpenTheCorpseAndCastByHotkey) {
+    ASSERT_NO_FATAL_FAILURE(sign_in());
+    play_first_character();
+    const auto& marks = world.landmarks();
+    const m::Position goblin_at = marks.creature_spawns.at(0);
+
+    // Clicks in the game view walk the searched path to the tile west of the
+    // first goblin. Each goes a few tiles only: the search prices tiles never
+    // seen far below seen ground, so a longer click may detour through the
+    // unexplored ring around the view.
+    m::Position at = *player_position();
+    const m::Position beside{static_cast<std::uint16_t>(goblin_at.x - 1), goblin_at.y, goblin_at.z};
+    while (!(at == beside)) {
+        const int dx = std::clamp(int(beside.x) - int(at.x), -3, 3);
+        const int dy = std::clamp(int(beside.y) - int(at.y), -2, 2);
+        ASSERT_NO_FATAL_FAILURE(click_walk(dx, dy));
+        at = *player_position();
+    }
+    client.screenshot("e2e_20_walked_by_clicks.png");
+
+    // A right click on the goblin attacks it; it fights back and dies.
+    const auto& map = *client.world().resource<map::storage::Map>();
+    const auto goblins = map.agents_at(goblin_at);
+    ASSERT_EQ(goblins.size(), 1u);
+    const m::AgentId goblin = goblins.front();
+    client.click_at(tile_on_screen(1, 0), MouseButton::Right);
+    ASSERT_EQ(received<m::SetTarget>().size(), 1u);
+    EXPECT_EQ(received<m::SetTarget>().back().agent_id, std::optional(goblin));
+    ASSERT_TRUE(client.update_until([&] { return client.world().resource<player::target::CombatTarget>()->target.has_value(); }));
+    ASSERT_TRUE(client.update_until(
+        [&] { return client.count_with<core::floating_text::HitPointsText>() > 0; }, 10s))
+        << "blows are struck";
+    client.screenshot("e2e_21_fighting.png");
+    ASSERT_TRUE(client.update_until([&] { return !map.agent_entities.count(goblin); }, 40s)) << "the goblin died";
+    client.frames(3);
+    client.screenshot("e2e_22_goblin_dead.png");
+
+    // Its corpse opened with a right click, the backpack from its slot.
+    client.click_at(tile_on_screen(1, 0), MouseButton::Right);
+    ASSERT_TRUE(client.update_until([&] { return container_roots().size() == 1; }));
+    const Entity corpse = container_roots().front();
+    client.click(inventory_slot(m::InventorySlot::Backpack), MouseButton::Right);
+    ASSERT_TRUE(client.update_until([&] { return container_roots().size() == 2; }));
+    const Entity backpack = container_roots().front() == corpse ? container_roots().back() : container_roots().front();
+    EXPECT_GT(container(corpse).items.size(), 0u) << "every goblin leaves coins";
+    EXPECT_GT(container(backpack).items.size(), 0u);
+    client.screenshot("e2e_23_corpse_and_backpack.png");
+
+    // Mend into the action bar's first slot from its menu, F1 bound to the
+    // slot in the hotkey dialog, and F1 casts it.
+    Entity first_cell = Entity::null();
+    for (auto [e, cell] : client.world().query<Entity, const game_ui::action_bar::ActionSlotCell&>())
+        if (cell.slot == 0) first_cell = e;
+    ASSERT_NE(first_cell, Entity::null());
+    client.click(first_cell, MouseButton::Right);
+    client.click(chat.labelled("Assign Spell"));
+    ASSERT_EQ(client.count_with<game_ui::action_bar::spell_dialog::AssignSpellDialog>(), 1u);
+    Entity mend = Entity::null();
+    for (auto [e, row] : client.world().query<Entity, const game_ui::action_bar::spell_dialog::SpellRow&>())
+        if (row.spell == 1) mend = e;
+    ASSERT_NE(mend, Entity::null());
+    client.click(mend);
+    client.screenshot("e2e_27_assign_spell.png");
+    client.keys({KeyCode::Enter});
+    const auto action_bar = [&] { return client.world().resource<game_ui::action_bar::ActionBar>(); };
+    ASSERT_TRUE(action_bar()->slots.count(0));
+    EXPECT_EQ(std::get<game_ui::action_bar::SpellAction>(action_bar()->slots.at(0)).id, 1);
+    client.click(first_cell, MouseButton::Right);
+    client.click(chat.labelled("Assign Hotkey"));
+    ASSERT_EQ(client.count_with<game_ui::action_bar::hotkey_dialog::HotkeyDialog>(), 1u);
+    client.keys({KeyCode::F1});
+    client.screenshot("e2e_28_assign_hotkey.png");
+    client.keys({KeyCode::Enter});
+    EXPECT_EQ(client.count_with<game_ui::action_bar::hotkey_dialog::HotkeyDialog>(), 0u);
+    client.keys({KeyCode::F1});
+    ASSERT_TRUE(client.update_until([&] { return !received<m::CastSpell>().empty(); }));
+    EXPECT_EQ(received<m::CastSpell>().back().spell_id, m::SpellId{1});
+    client.frames(10);
+    client.screenshot("e2e_29_mend_cast_by_hotkey.png");
+
+    // Out and in again: the bar and its key are as they were.
+    client.click(row_button(icons().logout));
+    ASSERT_TRUE(reaches(GameState::LoginScreen, LoginPhase::CharacterList));
+    play_first_character();
+    ASSERT_TRUE(action_bar()->slots.count(0));
+    EXPECT_EQ(std::get<game_ui::action_bar::SpellAction>(action_bar()->slots.at(0)).id, 1);
+    const std::size_t casts = received<m::CastSpell>().size();
+    client.keys({KeyCode::F1});
+    ASSERT_TRUE(client.update_until([&] { return received<m::CastSpell>().size() == casts + 1; }))
+        << "F1 still casts Mend";
+    client.screenshot("e2e_30_bar_kept.png");
 }
 
 }  // namespace
