@@ -1,13 +1,15 @@
 // Walking played in the local world by the whole client: the player's
 // creature appears where the server puts it and the game camera follows it
 // through arrow keys and diagonals; a step into a creature is refused by the
-// server and snaps back; a click-walk path arrives.
+// server and snaps back; a click on a tile in view walks there through the
+// pointer, and a walk planned to a tile beyond the view arrives.
 #include "tests/game_ui/local_world/client_app.hpp"
 
 #include "src/agent/components.hpp"
 #include "src/camera/cameras.hpp"
 #include "src/map/position.hpp"
 #include "src/player/components.hpp"
+#include "src/game_ui/game_overlay/viewport.hpp"
 #include "src/player/movement.hpp"
 #include "src/player/pathfinding.hpp"
 #include "src/player/steps.hpp"
@@ -63,8 +65,10 @@ protected:
             n += std::count(record.received.begin(), record.received.end(), wanted);
         return n;
     }
-    // What a click on a far tile does: the path over the explored minimap
-    // into the move queue, the target kept for re-planning after a refusal.
+    // What a click on a tile does (AClickOnATileWalksThereAlongAPath clicks
+    // one in view), for a goal beyond the view: the path over the explored
+    // minimap into the move queue, the target kept for re-planning after a
+    // refusal.
     // True once the player stands still on the goal; a walk that stops
     // early (a step onto a tile found blocked only on arrival) is not one.
     bool click_walk(Position goal) {
@@ -74,6 +78,16 @@ protected:
         client.world().insert_resource(player::pathfinding::AutoWalkTarget{goal});
         player::movement::queue_path(client.world().resource_mut<player::movement::MovementQueue>()->edit(), *path);
         return idle() && player_position() == goal;
+    }
+    // Where tile `p` is drawn in the window, logical pixels: the game image
+    // shows 480 by 352 world units around the camera.
+    engine::Vec2 on_screen(Position p) {
+        Entity view = Entity::null();
+        for (Entity e : client.world().query<Entity, engine::With<game_ui::game_overlay::GameViewport>>()) view = e;
+        const auto box = client.box_of(view);
+        const engine::Vec2 camera = camera_xy(), tile = tile_centre(p);
+        return {box.left + (tile.x - (camera.x - camera::kViewWidth / 2)) / camera::kViewWidth * box.width,
+                box.top + ((camera.y + camera::kViewHeight / 2) - tile.y) / camera::kViewHeight * box.height};
     }
     engine::Vec2 camera_xy() {
         for (const engine::Transform& t : client.world().query<const engine::Transform&, engine::With<camera::GameCamera>>())
@@ -100,7 +114,7 @@ TEST_F(WalkPlayed, TheGameViewIsCentredOnThePlayerWhereTheServerPutsIt) {
     client.screenshot("player_local_world_start.png");
 }
 
-TEST_F(WalkPlayed, KeysWalkARefusedStepSnapsBackAndAClickWalkArrives) {
+TEST_F(WalkPlayed, KeysWalkARefusedStepSnapsBackAndAFarWalkArrives) {
     ASSERT_TRUE(client.enter_game());
     const Position start = world.landmarks().start;
     ASSERT_EQ(player_position(), start);
@@ -153,19 +167,37 @@ TEST_F(WalkPlayed, KeysWalkARefusedStepSnapsBackAndAClickWalkArrives) {
     EXPECT_EQ(camera_xy(), tile_centre(beside));
     client.screenshot("player_refused_by_the_merchant.png");
 
-    // A click-walk towards the creatures' meadow. The path prefers tiles
+    // A walk towards the creatures' meadow, beyond the view. The path prefers tiles
     // nobody has seen (they cost least), so it may run into the pond north
     // of the meadow, where the walk stops ("You can't go there"); a second
-    // click from there, over what is explored by then, arrives.
+    // plan from there, over what is explored by then, arrives.
     const Position meadow = world.landmarks().creature_spawns.at(0);
     const Position goal{static_cast<std::uint16_t>(meadow.x - 3), meadow.y, meadow.z};
-    int clicks = 1;
-    while (!click_walk(goal) && clicks < 3) ++clicks;
-    ASSERT_EQ(player_position(), goal) << clicks << " clicks";
+    int plans = 1;
+    while (!click_walk(goal) && plans < 3) ++plans;
+    ASSERT_EQ(player_position(), goal) << plans << " plans";
     EXPECT_EQ(camera_xy(), tile_centre(goal));
     EXPECT_EQ(received(m::GetPlayerPosition{}), 0u) << "every step explained";
     client.frames(5);
     client.screenshot("player_walked_to_the_creatures.png");
+}
+
+TEST_F(WalkPlayed, AClickOnATileWalksThereAlongAPath) {
+    ASSERT_TRUE(client.enter_game());
+    client.frames(3);
+    const Position start = *player_position();
+    // Four tiles east, three south, in view: round the corner of the road.
+    const Position goal{static_cast<std::uint16_t>(start.x + 4), static_cast<std::uint16_t>(start.y + 3), start.z};
+    client.click_at(on_screen(goal));
+    ASSERT_TRUE(client.update_until([&] { return player_position() == goal; }));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(camera_xy(), tile_centre(goal));
+    const auto walks = walks_received();
+    EXPECT_GE(walks.size(), 4u) << "at least the diagonal distance";
+    Position walked = start;
+    for (const auto d : walks) walked = player::steps::moved(walked, d);
+    EXPECT_EQ(walked, goal) << "the steps the server received lead to the goal";
+    client.screenshot("player_walked_by_a_click.png");
 }
 
 }  // namespace
