@@ -7,6 +7,7 @@
 // at a time, for tests that only need to be somewhere.
 #include "src/app/assembly.hpp"
 #include "src/core/game_state.hpp"
+#include "src/core/session/session.hpp"
 #include "src/game_ui/button.hpp"
 #include "src/network/account_site.hpp"
 #include "src/network/events/events.hpp"
@@ -34,8 +35,14 @@ namespace m = network::messages;
 
 class LocalWorldClient : public UiDriver {
 public:
-    explicit LocalWorldClient(const local_world::LocalWorld& world)
-        : UiDriver(own_app_), video_("SDL_VIDEODRIVER", "offscreen"), appdata_("APPDATA", data_.path().string()) {
+    // `data_folder`, when given, is the data folder instead of one of the
+    // client's own (a second client on it is the same user restarting).
+    explicit LocalWorldClient(const local_world::LocalWorld& world,
+                              const std::optional<std::filesystem::path>& data_folder = std::nullopt)
+        : UiDriver(own_app_),
+          video_("SDL_VIDEODRIVER", "offscreen"),
+          folder_(data_folder.value_or(data_.path())),
+          appdata_("APPDATA", folder_.string()) {
         app::assemble(own_app_, [] { return spdlog::sink_ptr{}; });
         // Drawn, for pictures, where the assembled modules do not draw the
         // interface themselves.
@@ -80,6 +87,8 @@ public:
         world().trigger(network::login::FetchCharacters{account.email, account.password});
         if (!update_until([&] { return world().has_resource<network::login::CharacterList>(); })) return false;
         const auto id = world().resource<network::login::CharacterList>()->characters.at(0).id;
+        // What confirming the character in the list does.
+        world().insert_resource(core::session::ActiveCharacter{id});
         world().trigger(network::login::GenerateLoginToken{id});
         return update_until([&] { return state() == core::GameState::InGame; });
     }
@@ -92,11 +101,12 @@ public:
         return update_until([&] { return *walked_ > before; }, std::chrono::seconds(5));
     }
 
-    const std::filesystem::path& data_folder() const { return data_.path(); }
+    const std::filesystem::path& data_folder() const { return folder_; }
 
 private:
     test_support::TempDir data_;
     test_support::ScopedEnv video_;
+    std::filesystem::path folder_;
     test_support::ScopedEnv appdata_;
     std::shared_ptr<int> walked_ = std::make_shared<int>(0);
     engine::App own_app_;
