@@ -155,12 +155,12 @@ struct Poke {
     static constexpr bool propagates = true;
 };
 // top holds mid, mid holds low, built by hand.
-struct Chain {
+struct HeldChain {
     World w;
     Entity top = w.spawn();
     Entity mid = w.spawn(Holder{top});
     Entity low = w.spawn(Holder{mid});
-    Chain() {
+    HeldChain() {
         w.insert(top, Held{{mid}});
         w.insert(mid, Held{{low}});
     }
@@ -168,7 +168,7 @@ struct Chain {
 }  // namespace
 
 TEST(WorldRelations, DespawnTakesWhatIsHeldBelowAndTheHolderForgetsIt) {
-    Chain c;
+    HeldChain c;
     Entity other = c.w.spawn(Holder{c.top});
     c.w.get_mut<Held>(c.top)->bypass_change_detection().list.push_back(other);
     Tick before = c.w.change_tick();
@@ -188,7 +188,7 @@ TEST(WorldRelations, DespawnTakesWhatIsHeldBelowAndTheHolderForgetsIt) {
 }
 
 TEST(WorldRelations, PropagatingEventsBubbleAlongTheRelation) {
-    Chain c;
+    HeldChain c;
     std::vector<Entity> heard;
     for (Entity e : {c.top, c.mid, c.low})
         c.w.observe_entity(e, [&heard](Trigger<Poke> t) { heard.push_back(t.target()); });
