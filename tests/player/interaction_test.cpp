@@ -145,19 +145,19 @@ protected:
         hovered() = {};
         hovered().inventory_slot = slot;
     }
-    void hold(std::initializer_list<KeyCode> keys) {
+    void hold(const std::vector<KeyCode>& keys) {
         auto& k = app.res<engine::input::ButtonInput<KeyCode>>();
         k.release_all();
         k.clear();
         for (KeyCode key : keys) k.press(key);
     }
-    void click(MouseButton button, std::initializer_list<KeyCode> keys = {}) {
+    void click(MouseButton button, const std::vector<KeyCode>& keys = {}) {
         hold(keys);
         app.world().trigger_at(engine::ui::Pointer<engine::ui::Click>{root, {300, 200}, {button}}, root);
     }
     // A drag from what is hovered now to what `then` hovers, travelling `by`.
     void drag(const std::function<void()>& then, engine::Vec2 by = {40, 0},
-              std::initializer_list<KeyCode> keys = {}, MouseButton button = MouseButton::Left) {
+              const std::vector<KeyCode>& keys = {}, MouseButton button = MouseButton::Left) {
         hold(keys);
         app.world().trigger_at(engine::ui::Pointer<engine::ui::DragStart>{root, {300, 200}, {button}}, root);
         app.world().trigger_at(engine::ui::Pointer<engine::ui::Drag>{root, {300, 200}, {button, by, by}}, root);
@@ -255,7 +255,7 @@ TEST_F(Interaction, ClickTableIntentsAndTheirClientMessages) {
         const char* name;
         std::function<void()> hover;
         MouseButton button;
-        std::initializer_list<KeyCode> keys;
+        std::vector<KeyCode> keys;
         std::vector<msg::ClientMessage> sent;
     };
     const std::vector<Case> cases = {
@@ -503,7 +503,7 @@ TEST_F(Interaction, DragsFromTheMapIntoContainersAndTheEquipment) {
         const char* name;
         std::function<void()> from, to;
         engine::Vec2 travel;
-        std::initializer_list<KeyCode> keys;
+        std::vector<KeyCode> keys;
         std::vector<std::string> log;
         std::size_t moves, splits;
     };
