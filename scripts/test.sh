@@ -30,6 +30,12 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=
 cmake --build build/fuzz -j "$JOBS"
 bash scripts/fuzz.sh -t "$FUZZ_SECONDS" -j "$JOBS"
 
+# The sanitizer build runs to gigabytes. The fuzz build and the release
+# objects are not needed past this point (the release programs stay), so
+# their space goes back first.
+rm -rf build/fuzz
+find build/release -name '*.o' -delete
+
 echo "== sanitizer build and tests"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
