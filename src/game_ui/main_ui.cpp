@@ -41,20 +41,13 @@ const Color kScrollbarBackground = Color::srgb(0.098f, 0.102f, 0.106f, 0.8f);
 const Color kThumb = Color::srgb(0.486f, 0.486f, 0.529f);
 const Color kTypedText = Color::srgb(0.95f, 0.95f, 0.95f);
 
-Node fill_parent() {
-    Node n;
-    n.width = Val::percent(100);
-    n.height = Val::percent(100);
-    return n;
-}
-
 Node column(Node n) {
     n.flex_direction = FlexDirection::Column;
     return n;
 }
 
 Node absolute_fill() {
-    Node n = fill_parent();
+    Node n = style::fill_parent();
     n.position_type = engine::ui::PositionType::Absolute;
     return n;
 }
@@ -96,7 +89,7 @@ void spawn_top_panel(ChildSpawner& centre, engine::Commands& commands, const ass
     top.min_height = Val::px(50);
     top.max_height = Val::px(50);
     top.border = border(2, 2, 1, 2);
-    Node background = column(fill_parent());
+    Node background = column(style::fill_parent());
     background.padding = Sides::all(Val::px(2));
     background.justify_content = engine::ui::JustifyContent::SpaceBetween;
     background.align_content = engine::ui::AlignContent::Center;
@@ -113,7 +106,7 @@ void spawn_top_panel(ChildSpawner& centre, engine::Commands& commands, const ass
     status_frame.max_height = Val::px(14);
     status_frame.flex_grow = 1;
     status_frame.border = Sides::all(Val::px(1));
-    Node strip = fill_parent();
+    Node strip = style::fill_parent();
     strip.align_items = engine::ui::AlignItems::Center;
     strip.padding.left = Val::px(2);
     strip.column_gap = Val::px(1);
@@ -186,7 +179,7 @@ void spawn_viewport(ChildSpawner& centre, engine::Commands& commands, const asse
         .with_children([&](ChildSpawner& a) {
             a.spawn(game_overlay::GameViewportBorder{}, frame, style::sunken_bevel())
                 .with_children([&](ChildSpawner& f) {
-                    f.spawn(game_overlay::GameViewport{}, fill_parent(), picture(game_image.image))
+                    f.spawn(game_overlay::GameViewport{}, style::fill_parent(), picture(game_image.image))
                         .with_children([&](ChildSpawner& v) {
                             v.spawn(absolute_fill(), picture(hud_image.image), engine::ui::Pickable::ignore());
                         });
@@ -215,7 +208,7 @@ void spawn_divider(ChildSpawner& centre, const assets::GameUiAssets& assets) {
     divider.border = border(0, 0, 1, 1);
     centre
         .spawn(ChatDivider{}, divider, style::raised_bevel(), engine::ui::ZIndex{kDividerZ})
-        .with_children([&](ChildSpawner& d) { d.spawn(fill_parent(), style::tiled(assets.background_light)); })
+        .with_children([&](ChildSpawner& d) { d.spawn(style::fill_parent(), style::tiled(assets.background_light)); })
         .observe(&divider_over)
         .observe(&divider_out)
         .observe(&divider_drag);
@@ -247,15 +240,15 @@ void spawn_chat(ChildSpawner& centre, engine::Commands& commands, const assets::
     message_frame.flex_grow = 1;
     message_frame.flex_basis = Val::px(0);
     message_frame.border = border(2, 2, 2, 0);
-    Node message_background = fill_parent();
+    Node message_background = style::fill_parent();
     message_background.padding = Sides::all(Val::px(2));
-    Node outer_bevel = fill_parent();
+    Node outer_bevel = style::fill_parent();
     outer_bevel.border = Sides::all(Val::px(1));
-    Node inner_bevel = fill_parent();
+    Node inner_bevel = style::fill_parent();
     inner_bevel.flex_shrink = 0;
     inner_bevel.overflow = engine::ui::Overflow::both(engine::ui::OverflowAxis::Hidden);
     inner_bevel.border = Sides::all(Val::px(1));
-    Node panel = column(fill_parent());
+    Node panel = column(style::fill_parent());
     panel.padding = border(4, 4, 2, 2);
     panel.overflow = {engine::ui::OverflowAxis::Visible, engine::ui::OverflowAxis::Scroll};
     Node scroller = column({});
@@ -272,7 +265,7 @@ void spawn_chat(ChildSpawner& centre, engine::Commands& commands, const assets::
     Node input_bar;
     input_bar.width = Val::percent(100);
     input_bar.border = border(2, 2, 0, 2);
-    Node input_background = fill_parent();
+    Node input_background = style::fill_parent();
     input_background.padding = Sides::all(Val::px(3));
     Node input_box;
     input_box.width = Val::percent(100);
@@ -356,9 +349,9 @@ void spawn_main_ui(engine::Commands commands, engine::Res<camera::GameRenderText
                    engine::Res<cooldown::CooldownAssets> cooldown_assets,
                    engine::Res<status_bar::StatusAssets> status_assets, engine::Res<chat::state::ChatState> chat,
                    engine::Res<settings::Settings> settings) {
-    Node root = fill_parent();
+    Node root = style::fill_parent();
     root.position_type = engine::ui::PositionType::Absolute;
-    Node dock = column(fill_parent());
+    Node dock = column(style::fill_parent());
     Node centre = column({});
     centre.flex_grow = 1;
     // The space between the panels, whatever the action bar's cells need:

@@ -26,6 +26,14 @@ inline const engine::render::Color kThumbGrey = engine::render::Color::srgb(0.34
 // The dark inside of a sunken well: text fields and lists.
 inline const engine::render::Color kWellBackground = engine::render::Color::srgb(0.098f, 0.102f, 0.106f);
 
+// A node as wide and as tall as its parent: backgrounds, bevels, window bodies.
+inline engine::ui::Node fill_parent() {
+    engine::ui::Node n;
+    n.width = engine::ui::Val::percent(100);
+    n.height = engine::ui::Val::percent(100);
+    return n;
+}
+
 inline constexpr float kFontSize = 11.0f;
 inline constexpr std::uint16_t kTitleWeight = 700;  // titles and button labels
 inline constexpr std::uint16_t kBodyWeight = 400;

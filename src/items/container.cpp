@@ -18,13 +18,6 @@ namespace window = game_ui::window;
 
 namespace {
 
-Node full_size() {
-    Node n;
-    n.width = Val::percent(100);
-    n.height = Val::percent(100);
-    return n;
-}
-
 std::optional<std::vector<core::items::SharedTileItem>> resolve(const core::items::ItemConfigs* configs,
                                                                 const std::vector<msg::ItemEntry>& entries) {
     if (!configs) return std::nullopt;
@@ -45,7 +38,7 @@ Entity spawn_slot(engine::Commands& commands, std::size_t index, const game_ui::
     first.image = background;
     const Entity slot = commands.spawn(ContainerSlot{index}, n, style::sunken_bevel()).id();
     commands.entity(slot)
-        .add_child(commands.spawn(full_size(), std::move(first)).id())
+        .add_child(commands.spawn(style::fill_parent(), std::move(first)).id())
         .observe(&on_enter_slot)
         .observe(&on_leave_slot);
     return slot;
@@ -64,7 +57,7 @@ Entity spawn_parent_button(engine::Commands& commands, const game_ui::assets::Ga
     picture.image = assets.window_buttons.parent;
     const Entity button = commands.spawn(ContainerParentButton{}, n, style::raised_bevel()).id();
     commands.entity(button)
-        .add_child(commands.spawn(full_size(), std::move(picture)).id())
+        .add_child(commands.spawn(style::fill_parent(), std::move(picture)).id())
         .observe([id](engine::Trigger<engine::ui::Pointer<engine::ui::Click>> click, engine::Commands c) {
             click.propagate(false);
             c.trigger(events::OpenParentContainer{id});
@@ -192,11 +185,11 @@ void container_content_changed(
             const Entity slot = slots[k];
             if (const engine::Children* old = children.get(slot))
                 for (const Entity child : *old) commands.despawn(child);
-            Node back = full_size();
+            Node back = style::fill_parent();
             back.position_type = engine::ui::PositionType::Absolute;
             commands.entity(slot).add_child(commands.spawn(back, style::tiled(assets->background_dark)).id());
             if (k >= content.items.size() || !appearances) continue;
-            Node holder = full_size();
+            Node holder = style::fill_parent();
             holder.padding = engine::ui::Sides::all(Val::px(2));
             const Entity held = commands.spawn(holder).id();
             commands.entity(held).add_child(ui_item::spawn_item_icon(commands, content.items[k], *appearances,

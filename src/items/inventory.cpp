@@ -21,16 +21,9 @@ namespace window = game_ui::window;
 
 namespace {
 
-Node full_size() {
-    Node n;
-    n.width = Val::percent(100);
-    n.height = Val::percent(100);
-    return n;
-}
-
 // The dark background tiled behind an item, out of the flow.
 Entity spawn_slot_background(engine::Commands& commands, const game_ui::assets::ImageHandle& background) {
-    Node n = full_size();
+    Node n = style::fill_parent();
     n.position_type = engine::ui::PositionType::Absolute;
     return commands.spawn(n, style::tiled(background)).id();
 }
@@ -38,7 +31,7 @@ Entity spawn_slot_background(engine::Commands& commands, const game_ui::assets::
 Entity spawn_placeholder(engine::Commands& commands, const game_ui::assets::ImageHandle& image) {
     engine::ui::ImageNode shown;
     shown.image = image;
-    return commands.spawn(full_size(), std::move(shown)).id();
+    return commands.spawn(style::fill_parent(), std::move(shown)).id();
 }
 
 Entity spawn_column(engine::Commands& commands) {
@@ -147,7 +140,7 @@ engine::Result spawn_inventory_ui(
         return ui_item::spawn_item_icon(commands, worn->second, *appearances, layouts.edit(), assets->font_bold);
     };
 
-    Node content_node = full_size();
+    Node content_node = style::fill_parent();
     content_node.padding = engine::ui::Sides::all(Val::px(5));
     content_node.column_gap = Val::px(4);
     content_node.flex_direction = engine::ui::FlexDirection::Row;
