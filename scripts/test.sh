@@ -19,11 +19,12 @@ PIPE=(-DCMAKE_C_FLAGS=-pipe -DCMAKE_CXX_FLAGS=-pipe)
 
 # A clean clone has nothing cached: precompiled headers save most of the
 # time spent parsing the same headers in every file (cmake/Pch.cmake).
+echo "== machine: $JOBS processors, $(awk '/MemAvailable/ {printf "%.1f GiB", $2/1048576}' /proc/meminfo) memory available, $(df -h . | awk 'NR == 2 {print $4}') disk free"
 echo "== release build and tests"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORAN_BUILD_TESTS=ON -DVELMORAN_BUILD_BENCH=ON \
   -DVELMORAN_PCH=ON "${PIPE[@]}"
 cmake --build build/release -j "$JOBS"
-ctest --test-dir build/release -j "$JOBS" --timeout 300
+bash scripts/ctest-report.sh build/release "$JOBS" 300
 
 echo "== fuzz targets (${FUZZ_SECONDS}s each, $JOBS at a time)"
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORAN_FUZZ=ON
@@ -51,5 +52,10 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORAN_SANITIZE=O
   -DVELMORAN_PCH=ON "${PIPE[@]}" -DCMAKE_C_FLAGS_DEBUG="$ASAN_DEBUG_FLAGS" -DCMAKE_CXX_FLAGS_DEBUG="$ASAN_DEBUG_FLAGS" \
   -DCMAKE_EXE_LINKER_FLAGS="-no-pie -Wl,--compress-debug-sections=zlib"
 cmake --build build/asan -j "$JOBS"
-ctest --test-dir build/asan -j "$JOBS" --timeout 600
+# A sanitized test process that draws and plays against the local world holds
+# up to a gigabyte: no more at once than the memory holds.
+MEM_GIB="$(awk '/MemAvailable/ {print int($2 / 1048576)}' /proc/meminfo)"
+ASAN_JOBS=$(( MEM_GIB < JOBS ? MEM_GIB : JOBS ))
+ASAN_JOBS=$(( ASAN_JOBS < 1 ? 1 : ASAN_JOBS ))
+bash scripts/ctest-report.sh build/asan "$ASAN_JOBS" 600
 
