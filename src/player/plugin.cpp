@@ -36,6 +36,7 @@ void PlayerPlugin::build(engine::App& app) const {
 
     app.init_resource<interaction::hover::MouseHoverState>();
     app.init_resource<interaction::mode::InteractionMode>();
+    app.init_resource<interaction::gestures::PressedHover>();
     if (!app.world().resource<keyboard::Keybinds>()) app.insert_resource(keyboard::default_keybinds());
     app.init_resource<movement::MovementQueue>();
     app.init_resource<movement::PlayerElevation>();

@@ -159,6 +159,7 @@ protected:
     void drag(const std::function<void()>& then, engine::Vec2 by = {40, 0},
               const std::vector<KeyCode>& keys = {}, MouseButton button = MouseButton::Left) {
         hold(keys);
+        app.world().trigger_at(engine::ui::Pointer<engine::ui::Pressed>{root, {300, 200}, {button}}, root);
         app.world().trigger_at(engine::ui::Pointer<engine::ui::DragStart>{root, {300, 200}, {button}}, root);
         app.world().trigger_at(engine::ui::Pointer<engine::ui::Drag>{root, {300, 200}, {button, by, by}}, root);
         then();

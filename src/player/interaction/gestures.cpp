@@ -59,6 +59,7 @@ bool same_place(const intent::ThingLocation& from, const intent::ThingLocation& 
 
 void attach_observers(engine::Trigger<engine::OnAdd<game_ui::MainUI>> trigger, engine::Commands commands) {
     commands.entity(trigger.target())
+        .observe(&on_press)
         .observe(&on_drag_start)
         .observe(&on_drag)
         .observe(&on_drag_end)
@@ -127,14 +128,23 @@ void on_click(engine::Trigger<engine::ui::Pointer<engine::ui::Click>> click, eng
         use_thing(*kind, thing->location, item_id(*thing->item), thing->window, commands, mode.edit());
 }
 
+void on_press(engine::Trigger<engine::ui::Pointer<engine::ui::Pressed>> press,
+              engine::Res<hover::MouseHoverState> hover, engine::ResMut<PressedHover> pressed) {
+    if (press->event.button != MouseButton::Left) return;
+    pressed.edit() = PressedHover{press->entity, *hover};
+}
+
 void on_drag_start(engine::Trigger<engine::ui::Pointer<engine::ui::DragStart>> drag,
-                   engine::Res<hover::MouseHoverState> hover, engine::Res<map::storage::Map> map,
+                   engine::Res<hover::MouseHoverState> hover, engine::Res<PressedHover> pressed,
+                   engine::Res<map::storage::Map> map,
                    engine::OptRes<components::PlayerInventory> inventory, hover::ContainerWindows containers,
                    engine::ResMut<mode::InteractionMode> mode) {
     if (mode->targeting()) return;
     if (!std::holds_alternative<mode::Idle>(mode->state)) mode.edit().state = mode::Idle{};
     if (drag->event.button != MouseButton::Left) return;
-    const auto thing = hover::resolve_hover_thing(*hover, *map, containers, inventory ? &*inventory : nullptr, false);
+    // The drag's node is the one the button went down on.
+    const hover::MouseHoverState& at_press = pressed->node == drag->entity ? pressed->hover : *hover;
+    const auto thing = hover::resolve_hover_thing(at_press, *map, containers, inventory ? &*inventory : nullptr, false);
     if (!thing || has(*thing->item, ItemFlag::NotMovable)) return;
     mode.edit().state = mode::Dragging{false, thing->item, thing->location};
 }

@@ -3,6 +3,11 @@
 // player's requests. The handlers observe the interface root, where every
 // pointer event of the game view and the item windows arrives by bubbling,
 // and decide from the hover record alone, never from the node that was hit.
+//
+// A drag starts from what was under the pointer when the button went down:
+// the pointer layer starts a drag on the first movement, and by then a fast
+// hand may have left the slot or tile, whose hover has already been cleared
+// or moved on.
 #include "src/agent/components.hpp"
 #include "src/game_ui/main_ui.hpp"
 #include "src/map/storage.hpp"
@@ -21,7 +26,13 @@ namespace player::interaction::gestures {
 using Keys = engine::input::ButtonInput<engine::input::KeyCode>;
 using Squares = engine::Query<engine::Entity, engine::With<target::TargetSquare>>;
 
-// Attaches the four handlers below to the interface root when it appears;
+// The hover record as it stood when the primary button went down on `node`.
+struct PressedHover {
+    engine::Entity node = engine::Entity::null();
+    hover::MouseHoverState hover;
+};
+
+// Attaches the five handlers below to the interface root when it appears;
 // they live as long as it does.
 void attach_observers(engine::Trigger<engine::OnAdd<game_ui::MainUI>> trigger, engine::Commands commands);
 
@@ -32,9 +43,15 @@ void on_click(engine::Trigger<engine::ui::Pointer<engine::ui::Click>> click, eng
               engine::Query<const components::Player&> players, engine::Query<const agent::components::Agent&> agents,
               engine::ResMut<mode::InteractionMode> mode, engine::ResMut<target::CombatTarget> combat,
               Squares squares, engine::Commands commands);
-// A primary drag on a movable thing starts an item drag.
+// Keeps the hover record of a primary press for the drag it may start.
+void on_press(engine::Trigger<engine::ui::Pointer<engine::ui::Pressed>> press,
+              engine::Res<hover::MouseHoverState> hover, engine::ResMut<PressedHover> pressed);
+// A primary drag on a movable thing starts an item drag: the thing hovered
+// at the press on the node the drag started from (else, with no such press
+// seen, the thing hovered now).
 void on_drag_start(engine::Trigger<engine::ui::Pointer<engine::ui::DragStart>> drag,
-                   engine::Res<hover::MouseHoverState> hover, engine::Res<map::storage::Map> map,
+                   engine::Res<hover::MouseHoverState> hover, engine::Res<PressedHover> pressed,
+                   engine::Res<map::storage::Map> map,
                    engine::OptRes<components::PlayerInventory> inventory, hover::ContainerWindows containers,
                    engine::ResMut<mode::InteractionMode> mode);
 // One pixel of travel shows the drag ghost.

@@ -300,5 +300,47 @@ TEST_F(ItemsOverTheWire, ContainersFollowTheServerAndThePlayersPointer) {
     EXPECT_EQ(server.undecodable_frames(), 0u);
 }
 
+// Players move fast: a drag comes from the slot where the button went down,
+// however far the first movement takes the pointer, in whichever direction,
+// and even when that movement leaves the slot before the drag has started.
+TEST_F(ItemsOverTheWire, ADragFromAContainerSlotStartsWhereTheButtonWentDown) {
+    server.send(open(7, 8, "Backpack", {entry(kApple, 3)}));
+    server.send(open(20, 4, "Dead rat", {entry(kCoins, 87), entry(kSword)}));
+    ASSERT_TRUE(frames_until([&] { return shown(7) && shown(20); }));
+    const Entity coins = children_of(root_of(20))[0];
+    const Entity fourth = children_of(root_of(7))[3];
+    const auto box = ui.box_of(coins);
+    const engine::Vec2 centre = ui.center_of(coins);
+    struct Case {
+        const char* name;
+        engine::Vec2 press;
+        engine::Vec2 first_move;
+    };
+    const float right = box.left + box.width - 1, top = box.top + 1, left = box.left + 1;
+    const Case cases[] = {
+        {"three pixels right from the right edge", {right, centre.y}, {3, 0}},
+        {"three pixels up from the top edge", {centre.x, top}, {0, -3}},
+        {"three pixels left from the left edge", {left, centre.y}, {-3, 0}},
+        {"forty pixels right from the centre", centre, {40, 0}},
+        {"a long diagonal from the centre", centre, {-150, 90}},
+        {"two pixels within the slot", centre, {2, 0}},
+    };
+    const msg::ClientMessage moved = msg::MoveItem{{0xFFFF, 20, 0}, msg::ItemId{kCoins}, 87, 0, {0xFFFF, 7, 3}};
+    for (const Case& c : cases) {
+        mark_ = server.received().size();
+        ui.move_to(c.press);
+        ui.press();
+        ui.move_to({c.press.x + c.first_move.x, c.press.y + c.first_move.y});
+        ui.move_to(ui.center_of(fourth));
+        ui.release();
+        EXPECT_TRUE(server_got(moved)) << c.name;
+        settle();
+        EXPECT_EQ(received(), std::vector<msg::ClientMessage>{moved}) << c.name;
+        EXPECT_TRUE(std::holds_alternative<player::interaction::mode::Idle>(
+            app.world().resource<InteractionMode>()->state))
+            << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace items_test
