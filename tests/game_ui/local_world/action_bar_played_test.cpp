@@ -64,12 +64,12 @@ protected:
     std::optional<player::keyboard::KeyAction> bound(Hotkey key) {
         return client->world().resource<player::keyboard::Keybinds>()->action_for(key);
     }
-    // The energy rune lying in view, as the map holds it.
-    core::items::SharedTileItem rune_in_view() {
+    // Where the energy rune lies in view, as the map holds it.
+    std::optional<map::position::Position> rune_in_view() {
         for (const auto& [position, tile] : client->world().resource<map::storage::Map>()->tiles)
             for (const auto& item : tile.items)
-                if (item->config->id == 230) return item;
-        return nullptr;
+                if (item->config->id == 230) return position;
+        return std::nullopt;
     }
 
     test_support::TempDir dir;
@@ -109,20 +109,26 @@ TEST_F(ActionBarPlayed, AssignBindAndCastAPickedItemAndTheSameBarAfterARestart) 
     }));
     ASSERT_TRUE(client->update_until([&] { return !client->world().resource<core::spells::SpellCooldowns>()->empty(); }));
 
-    // The rune with the crosshair: the menu starts the pick.
+    // The rune with the crosshair. It lies inside the house, hidden under
+    // the roof from the road: Aldric walks in through the door first.
+    for (int step = 0; step < 6; ++step) ASSERT_TRUE(client->walk(m::WalkDirection::North));
+    client->frames(10);
     pick_in_slot_menu(1, "Assign Item");
     const auto& mode = *client->world().resource<player::interaction::mode::InteractionMode>();
     ASSERT_EQ(mode.state, (std::variant<player::interaction::mode::Idle, player::interaction::mode::Dragging,
                                         player::interaction::mode::Targeting>{
                               player::interaction::mode::Targeting{player::interaction::mode::PickObject{1}}}));
-    // Stand-in for player control's click in the game view, which is not
-    // wired yet: the pick of the rune under the crosshair for slot 1.
-    const core::items::SharedTileItem rune = rune_in_view();
+    EXPECT_EQ(client->world().resource<engine::window::PrimaryWindow>()->cursor_icon,
+              engine::window::CursorIcon::Crosshair);
+    // A click on the rune's tile under the crosshair picks it for slot 1.
+    const auto rune = rune_in_view();
     ASSERT_TRUE(rune) << "the energy rune lies in view";
-    client->world().resource_mut<player::interaction::mode::InteractionMode>()->edit().state =
-        player::interaction::mode::Idle{};
-    client->world().trigger(player::interaction::mode::ObjectPicked{rune, 1});
-    client->frames(2);
+    client->move_to(client->on_screen(*rune));
+    client->screenshot("action_bar_crosshair_over_rune.png");
+    client->press();
+    client->release();
+    EXPECT_FALSE(mode.targeting()) << "the click ends the pick";
+    client->screenshot("action_bar_rune_picked.png");
     ASSERT_EQ(client->count_with<bar::target_dialog::TargetDialog>(), 1u) << "a rune is used on something";
     client->click(labelled("With crosshair"));
     client->click(labelled("Ok"));

@@ -6,8 +6,11 @@
 // walk() sends the client's MovePlayer message directly, one confirmed step
 // at a time, for tests that only need to be somewhere.
 #include "src/app/assembly.hpp"
+#include "src/camera/cameras.hpp"
 #include "src/core/game_state.hpp"
 #include "src/core/session/session.hpp"
+#include "src/game_ui/game_overlay/viewport.hpp"
+#include "src/map/position.hpp"
 #include "src/game_ui/button.hpp"
 #include "src/network/account_site.hpp"
 #include "src/network/events/events.hpp"
@@ -99,6 +102,22 @@ public:
         const int before = *walked_;
         send(m::MovePlayer{direction});
         return update_until([&] { return *walked_ > before; }, std::chrono::seconds(5));
+    }
+
+    // Where the centre of tile `p` is drawn in the window, logical pixels:
+    // the game image shows 480 by 352 world units around the game camera.
+    engine::Vec2 on_screen(map::position::Position p) {
+        engine::Entity view = engine::Entity::null();
+        for (const engine::Entity e : world().query<engine::Entity, engine::With<game_ui::game_overlay::GameViewport>>())
+            view = e;
+        engine::Vec2 camera{};
+        for (const engine::Transform& t : world().query<const engine::Transform&, engine::With<camera::GameCamera>>())
+            camera = {t.translation.x, t.translation.y};
+        const auto box = box_of(view);
+        const float off = 224.0f - 32.0f * p.z;  // floors above the ground are drawn up and left
+        const engine::Vec2 tile{32.0f * p.x - off + 16, off - 32.0f * p.y - 16};
+        return {box.left + (tile.x - (camera.x - camera::kViewWidth / 2)) / camera::kViewWidth * box.width,
+                box.top + ((camera.y + camera::kViewHeight / 2) - tile.y) / camera::kViewHeight * box.height};
     }
 
     const std::filesystem::path& data_folder() const { return folder_; }
