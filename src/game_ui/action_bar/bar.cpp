@@ -59,7 +59,7 @@ Entity spawn_hotkey_label(engine::Commands& commands, const player::keyboard::Ho
 void on_cell_click(engine::Trigger<engine::ui::Pointer<engine::ui::Click>> click,
                    engine::Query<const ActionSlotCell&> cells, engine::Commands commands) {
     click.propagate(false);
-    const ActionSlotCell* cell = cells.get(click->entity);
+    const ActionSlotCell* cell = cells.get(click.target());
     if (!cell) return;
     switch (click->event.button) {
         case engine::input::MouseButton::Left: commands.trigger(ActionSlotActivated{cell->slot}); break;

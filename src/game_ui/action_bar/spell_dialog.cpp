@@ -25,7 +25,7 @@ engine::text::Text text(std::string value, const assets::GameUiAssets& ui, float
 void on_list_wheel(engine::Trigger<engine::ui::Pointer<engine::ui::Scroll>> wheel,
                    engine::Query<engine::Mut<engine::ui::ScrollPosition>, const engine::ui::ComputedNode&> lists) {
     wheel.propagate(false);
-    auto list = lists.get(wheel->entity);
+    auto list = lists.get(wheel.target());  // the list, wherever the wheel turned over it
     if (!list) return;
     auto& [scroll, computed] = *list;
     const float dy = wheel->event.delta.y * kRowHeight;

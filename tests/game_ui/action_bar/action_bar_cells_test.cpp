@@ -37,6 +37,12 @@ TEST(ActionBarCells, HotkeyLabelIsModifierLettersThenTheKeyName) {
 class ActionBarCellsApp : public ::testing::Test {
 protected:
     void SetUp() override { app.load(); }
+    // The window's new inner size, as the system reports it; laid out in
+    // the first frame, fitted in the next.
+    void resize(int width, int height) {
+        engine::window::inject_event(app.app, engine::platform::WindowResized{width, height});
+        app.frames(2);
+    }
     BarApp app;
 };
 
@@ -119,6 +125,41 @@ TEST_F(ActionBarCellsApp, ClicksUseTheSlotOrOpenItsMenuAndNeverReachTheBar) {
     EXPECT_FLOAT_EQ(menus[0].x, at.x);
     EXPECT_FLOAT_EQ(menus[0].y, at.y);
     EXPECT_EQ(bar_clicks, 0);
+}
+
+// The window is resized by a few pixels: the bar's width changes but the
+// same number of cells fits, so the cells and what they show stay as they
+// are and the count is not flagged changed. A resize that fits fewer cells
+// respawns them, filled in the same frame.
+TEST_F(ActionBarCellsApp, AResizeThatKeepsTheCountLeavesTheCellsAlone) {
+    app.learn_spells();
+    app.set_bar({{0, SpellAction{1, std::nullopt}}});
+    app.bind(0, {KeyCode::F1});
+    app.frames(2);
+    const Entity root = app.the<game_ui::action_bar::ActionBarRoot>();
+    const auto width = [&] { return app.world().get<engine::ui::ComputedNode>(root)->logical_size().x; };
+    const auto count_changed = [&] {
+        return app.world().find_resource_slot(engine::detail::type_seq<game_ui::action_bar::VisibleSlots>())->changed;
+    };
+    const float before = width();
+    const auto cells = app.cells();
+    const auto filled = app.children_of(cells.at(0));
+    const auto changed = count_changed();
+    ASSERT_EQ(filled.size(), 3u);
+    const float slack = before - 6 - 36.0f * cells.size();  // what is left past the last cell and its gap
+    ASSERT_GE(slack, 1.0f) << "the window's width leaves room to grow without another cell";
+
+    resize(640 + 1, 480);
+    ASSERT_NE(width(), before);
+    EXPECT_EQ(app.cells(), cells);
+    EXPECT_EQ(app.children_of(cells.at(0)), filled) << "not redrawn";
+    EXPECT_EQ(count_changed(), changed);
+
+    resize(640 - 40, 480);
+    ASSERT_LT(slot_count(width()), cells.size());
+    ASSERT_EQ(app.cells().size(), slot_count(width()));
+    EXPECT_NE(app.cells().at(0), cells.at(0)) << "respawned";
+    EXPECT_EQ(app.children_of(app.cells().at(0)).size(), 3u) << "and filled in the same frame";
 }
 
 }  // namespace

@@ -237,5 +237,150 @@ TEST_F(ActionBarDialogsApp, TheHotkeyDialogCapturesTheNextNamedKeyAndWarns) {
     EXPECT_TRUE(app.bar().slots.empty()) << "the actions are never touched";
 }
 
+TEST_F(ActionBarDialogsApp, ASecondOpenWhileTheDialogIsOpenIsIgnored) {
+    const auto slot_of = [&](auto component) -> std::optional<std::uint16_t> {
+        using T = decltype(component);
+        std::optional<std::uint16_t> slot;
+        std::size_t open = 0;
+        for (const T& dialog : app.world().query<const T&>()) {
+            slot = dialog.slot;
+            ++open;
+        }
+        EXPECT_LE(open, 1u);
+        return slot;
+    };
+    pick(1, "Assign Spell");
+    app.world().trigger(game_ui::action_bar::OpenAssignSpellDialog{7});
+    app.frames(1);
+    EXPECT_EQ(slot_of(sd::AssignSpellDialog{}), 1);
+    EXPECT_EQ(app.count_with<sd::SpellList>(), 1u);
+    app.keys({KeyCode::Escape});
+
+    pick(2, "Assign Hotkey");
+    app.world().trigger(game_ui::action_bar::OpenHotkeyDialog{7});
+    app.frames(1);
+    EXPECT_EQ(slot_of(hk::HotkeyDialog{}), 2);
+    EXPECT_EQ(app.count_with<hk::HotkeyFieldText>(), 1u);
+    app.keys({KeyCode::Escape});
+
+    pick(3, "Assign Spell");
+    app.click(app.labelled("Fire Bolt"));
+    app.click(app.labelled("Ok"));
+    app.world().trigger(game_ui::action_bar::OpenTargetDialog{msg::ItemId{230}, 7});
+    app.frames(1);
+    EXPECT_EQ(slot_of(td::TargetDialog{}), 3);
+    EXPECT_EQ(app.count_with<td::AimIndicator>(), 3u);
+    app.click(app.labelled("Ok"));
+    EXPECT_EQ(app.bar().slots.at(3), (game_ui::action_bar::SlotAction{SpellAction{2, Aim::Yourself}}))
+        << "the first object, untouched by the ignored one";
+    EXPECT_EQ(app.bar().slots.count(7), 0u);
+}
+
+TEST_F(ActionBarDialogsApp, RightClicksNeitherSelectARowNorChooseAnAim) {
+    pick(0, "Assign Spell");
+    // Two right clicks on a row, quick as a double click.
+    app.click(app.labelled("Mend"), MouseButton::Right);
+    app.click(app.labelled("Mend"), MouseButton::Right);
+    app.frames(1);
+    ASSERT_EQ(app.count_with<sd::AssignSpellDialog>(), 1u) << "nothing confirmed";
+    EXPECT_EQ(app.world().get<sd::AssignSpellDialog>(app.the<sd::AssignSpellDialog>())->selected, std::nullopt);
+    for (const auto& background : app.world().query<const engine::ui::BackgroundColor&, engine::With<sd::SpellRow>>())
+        EXPECT_EQ(background.color, engine::render::Color::transparent());
+    app.click(app.labelled("Ok"));
+    EXPECT_EQ(app.count_with<sd::AssignSpellDialog>(), 1u) << "Ok with nothing selected keeps the dialog";
+    EXPECT_TRUE(app.bar().slots.empty());
+
+    app.click(app.labelled("Fire Bolt"));
+    app.click(app.labelled("Ok"));
+    ASSERT_EQ(app.count_with<td::TargetDialog>(), 1u);
+    app.click(app.labelled("With crosshair"), MouseButton::Right);
+    app.frames(1);
+    for (auto [indicator, background] : app.world().query<const td::AimIndicator&, const engine::ui::BackgroundColor&>())
+        EXPECT_EQ(background.color == game_ui::style::kTextGrey, indicator.aim == Aim::Yourself);
+    app.click(app.labelled("Ok"));
+    EXPECT_EQ(app.bar().slots.at(0), (game_ui::action_bar::SlotAction{SpellAction{2, Aim::Yourself}}));
+}
+
+TEST_F(ActionBarDialogsApp, KeysTypedInADialogOverTheHotkeyDialogAreNotCaptured) {
+    app.bind(0, {KeyCode::F1});
+    app.frames(1);
+    pick(0, "Assign Hotkey");
+    const Entity field = app.the<hk::HotkeyFieldText>();
+    // A notice opens over it (as the server's notices do); Ok closes it.
+    const Entity notice = app.with_commands([&](engine::Commands& commands) {
+        return game_ui::modal::spawn_message_modal("Notice", "Something happened.", commands, app.assets(),
+                                                   app.modal_order());
+    });
+    app.app.add_observer([notice](engine::Trigger<game_ui::modal::DialogButtonPressed> pressed, engine::Commands commands) {
+        if (pressed->dialog == notice) commands.despawn(notice);
+    });
+    app.frames(1);
+
+    app.keys({KeyCode::F5});
+    app.frames(1);
+    EXPECT_EQ(shown(field), "F1") << "typed into the notice, not captured";
+    EXPECT_EQ(app.world().get<hk::HotkeyDialog>(app.the<hk::HotkeyDialog>())->hotkey, Hotkey{KeyCode::F1});
+    app.keys({KeyCode::Enter});
+    EXPECT_FALSE(app.world().contains(notice)) << "Enter answers the topmost dialog";
+    ASSERT_EQ(app.count_with<hk::HotkeyDialog>(), 1u) << "and only it";
+    EXPECT_EQ(game_ui::action_bar::slot_hotkey(app.binds(), 0), Hotkey{KeyCode::F1});
+
+    // On top again, the hotkey dialog captures.
+    app.keys({KeyCode::F5});
+    app.frames(1);
+    EXPECT_EQ(shown(field), "F5");
+}
+
+// More spells than the list shows at once (six rows): the wheel scrolls it
+// a row per line, within the first and the last row, and a click lands on
+// the row drawn under the pointer.
+TEST(ActionBarSpellList, TheWheelScrollsALongListRowByRow) {
+    BarApp app(engine::window::WindowMode::Offscreen);
+    app.load();
+    std::vector<msg::SpellInfo> spells = sample_spells();
+    const char* more[] = {"Frost Lance", "Stone Skin", "Light", "Summon Wisp", "Purify", "Thunder", "Blink", "Ward"};
+    for (std::uint16_t i = 0; i < std::size(more); ++i)
+        spells.push_back({msg::SpellId{static_cast<std::uint16_t>(5 + i)}, more[i], "vel verbum",
+                          static_cast<std::uint16_t>(10 + i), static_cast<std::uint16_t>(5 + i), false,
+                          msg::SpellGroup::Support});
+    app.learn_spells(spells);
+    app.frames(1);
+    app.click(app.cells().at(0), MouseButton::Right);
+    app.click(app.labelled("Assign Spell"));
+    const Entity list = app.the<sd::SpellList>();
+    int passed_on = 0;
+    app.world().observe_entity(app.the<sd::AssignSpellDialog>(),
+                               [&](engine::Trigger<engine::ui::Pointer<engine::ui::Scroll>>) { ++passed_on; });
+    app.frames(1);
+    const auto list_box = app.box_of(list);
+    const float inner_bottom = list_box.top + list_box.height - 1;  // inside the 1 px frame
+    ASSERT_LE(list_box.height, sd::kListMaxHeight);
+    const auto offset = [&] { return app.world().get<engine::ui::ScrollPosition>(list)->offset.y; };
+    const auto row_box = [&](std::string_view name) {
+        return app.box_of(app.world().get<engine::Parent>(app.world().get<engine::Parent>(app.labelled(name))->entity)->entity);
+    };
+
+    app.move_to(app.center_of(list));
+    app.wheel(-1);  // towards the user: down the list
+    EXPECT_EQ(offset(), sd::kRowHeight);
+    app.wheel(-1);
+    app.wheel(1);
+    EXPECT_EQ(offset(), sd::kRowHeight);
+    app.wheel(3);
+    EXPECT_EQ(offset(), 0) << "never above the first row";
+    app.wheel(-20);
+    app.frames(1);
+    const auto last = row_box("Ward");
+    EXPECT_NEAR(last.top + last.height, inner_bottom, 0.5f) << "never below the last row";
+    EXPECT_EQ(passed_on, 0) << "the list keeps the wheel";
+    app.screenshot("action_bar_spell_list_scrolled.png");
+
+    // A click on the row drawn at the list's bottom picks that spell.
+    app.click_at({list_box.left + list_box.width / 2, inner_bottom - sd::kRowHeight / 2});
+    app.frames(1);
+    EXPECT_EQ(app.world().get<sd::AssignSpellDialog>(app.the<sd::AssignSpellDialog>())->selected, 12);
+    app.screenshot("action_bar_spell_list_scrolled_selected.png");
+}
+
 }  // namespace
 }  // namespace action_bar_test
