@@ -1,9 +1,11 @@
-// The action bar played in the local world by the whole client: Aldric puts
-// Mend into the first slot through the slot menu and the assign-spell
-// dialog, gives it F2 in the hotkey dialog and casts it with F2 (the server
-// hears the cast and starts its cooldown), puts the energy rune into the
-// second slot with the crosshair and the target dialog, and finds the same
-// bar after the client is restarted on the same data folder.
+// The action bar played in the local world by the whole client, pointer
+// and keys through the window layer: Aldric puts Mend into the first slot
+// through the slot menu and the assign-spell dialog, gives it F2 in the
+// hotkey dialog and casts it with F2 (the server hears the cast and starts
+// its cooldown), walks into the house and picks the energy rune lying there
+// for the second slot with the crosshair and the target dialog, uses that
+// slot on himself, and finds the same bar after the client is restarted on
+// the same data folder.
 #include "tests/game_ui/local_world/client_app.hpp"
 
 #include "src/core/spells/spell_book.hpp"
@@ -15,6 +17,7 @@
 #include "src/game_ui/action_bar/state.hpp"
 #include "src/game_ui/action_bar/target_dialog.hpp"
 #include "src/game_ui/context_menu.hpp"
+#include "src/game_ui/cooldown.hpp"
 #include "src/map/storage.hpp"
 #include "src/player/interaction/mode.hpp"
 #include "src/player/keyboard.hpp"
@@ -60,6 +63,20 @@ protected:
         ASSERT_EQ(client->count_with<game_ui::context_menu::ContextMenuRoot>(), 1u);
         client->click(labelled(row));
     }
+    map::position::Position player_position() {
+        for (const auto& p : client->world().query<const map::position::Position&, engine::With<player::components::Player>>())
+            return p;
+        ADD_FAILURE() << "no player";
+        return {};
+    }
+    // The remaining time the slot's cell shows, empty while none runs.
+    std::string cooldown_shown(std::uint16_t slot) {
+        for (auto [timer, text, parent] : client->world().query<const game_ui::cooldown::CooldownTimer&,
+                                                                 const engine::text::Text&, const engine::Parent&>())
+            if (client->world().get<engine::Parent>(parent.entity)->entity == cell(slot)) return text.sections.at(0).text;
+        ADD_FAILURE() << "no cooldown timer in the cell of slot " << slot;
+        return {};
+    }
     const bar::ActionBar& actions() { return *client->world().resource<bar::ActionBar>(); }
     std::optional<player::keyboard::KeyAction> bound(Hotkey key) {
         return client->world().resource<player::keyboard::Keybinds>()->action_for(key);
@@ -99,6 +116,22 @@ TEST_F(ActionBarPlayed, AssignBindAndCastAPickedItemAndTheSameBarAfterARestart) 
     EXPECT_EQ(client->count_with<bar::hotkey_dialog::HotkeyDialog>(), 0u);
     EXPECT_EQ(bound({KeyCode::F2}), player::keyboard::KeyAction{player::keyboard::ActionSlot{0}});
 
+    // F2 typed into the hotkey dialog of another slot is only shown there,
+    // with its warning: a dialog's keys neither cast nor bind.
+    pick_in_slot_menu(1, "Assign Hotkey");
+    client->keys({KeyCode::F2});
+    client->frames(1);
+    EXPECT_EQ(client->world().get<engine::text::Text>(
+                  client->world().query<Entity, engine::With<bar::hotkey_dialog::HotkeyWarningText>>().single().value())
+                  ->sections[0].text,
+              bar::hotkey_dialog::kInUseWarning);
+    client->keys({KeyCode::Escape});
+    EXPECT_EQ(client->count_with<bar::hotkey_dialog::HotkeyDialog>(), 0u);
+    EXPECT_FALSE(client->update_until([&] { return !received<m::CastSpell>(world).empty(); },
+                                      std::chrono::milliseconds(300)))
+        << "nothing cast while the dialog had the keys";
+    EXPECT_EQ(bound({KeyCode::F2}), player::keyboard::KeyAction{player::keyboard::ActionSlot{0}});
+
     // F2 casts Mend: the server hears it and starts the cooldown.
     client->keys({KeyCode::F2});
     const m::ClientMessage cast = m::CastSpell{m::SpellId{1}, m::SpellTarget::none(), {}};
@@ -133,7 +166,24 @@ TEST_F(ActionBarPlayed, AssignBindAndCastAPickedItemAndTheSameBarAfterARestart) 
     client->click(labelled("With crosshair"));
     client->click(labelled("Ok"));
     EXPECT_EQ(actions().slots.at(1), (bar::SlotAction{ItemAction{230, Aim::Crosshair}}));
-    client->frames(2);
+
+    // A click on the rune's cell brings the crosshair; a click on Aldric
+    // uses a rune (named by its id alone) on him.
+    client->click(cell(1));
+    ASSERT_TRUE(mode.targeting());
+    const map::position::Position here = player_position();
+    client->click_at(client->on_screen(here));
+    ASSERT_TRUE(client->update_until([&] { return !received<m::UseItemWith>(world).empty(); }));
+    const m::UseItemWith use = received<m::UseItemWith>(world).at(0);
+    EXPECT_EQ(use.source, (map::position::Position{0xFFFE, 0xFFFF, 0}));
+    EXPECT_EQ(use.source_item_id, m::ItemId{230});
+    EXPECT_EQ(use.target, here);
+    EXPECT_TRUE(use.target_agent.has_value());
+
+    // Mend again by F2, for a picture of the bar with its cooldown running.
+    ASSERT_TRUE(client->update_until([&] { return cooldown_shown(0).empty(); })) << "the first cast's cooldown ends";
+    client->keys({KeyCode::F2});
+    ASSERT_TRUE(client->update_until([&] { return !cooldown_shown(0).empty(); }));
     client->screenshot("action_bar_local_world.png");
 
     // Saved as it changed: Aldric's file (character 1).
