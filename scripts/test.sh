@@ -59,3 +59,10 @@ ASAN_JOBS=$(( MEM_GIB < JOBS ? MEM_GIB : JOBS ))
 ASAN_JOBS=$(( ASAN_JOBS < 1 ? 1 : ASAN_JOBS ))
 bash scripts/ctest-report.sh build/asan "$ASAN_JOBS" 600
 
+
+# Tests that failed among the others but passed when run alone did not fail
+# the run; they are named again here, last, where a reader of the log's end
+# sees them.
+for report in build/release/Testing/failed-only-together.txt build/asan/Testing/failed-only-together.txt; do
+  if [ -f "$report" ]; then cat "$report"; fi
+done
