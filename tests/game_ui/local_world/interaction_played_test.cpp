@@ -16,7 +16,10 @@
 #include "src/player/interaction/thing_menu.hpp"
 #include "tests/support/temp_dir.hpp"
 
+#include "engine/text/components.hpp"
 #include "engine/transform/transform.hpp"
+
+#include <SDL2/SDL.h>
 
 #include <algorithm>
 
@@ -27,7 +30,7 @@ using map::position::Position;
 namespace mode = player::interaction::mode;
 
 const std::filesystem::path kAssets = std::filesystem::path(VELMORAN_SOURCE_DIR) / "assets";
-constexpr std::uint16_t kGoldCoin = 200, kBackpack = 220, kRune = 230;
+constexpr std::uint16_t kGoldCoin = 200, kBackpack = 220, kRune = 230, kApple = 240, kSword = 250;
 
 class InteractionPlayed : public testing::Test {
 protected:
@@ -84,6 +87,21 @@ protected:
         for (const auto& c : client.world().query<const items::container::LootContainerUI&>()) return &c;
         return nullptr;
     }
+    // The thing menu's row that reads `text`.
+    engine::Entity menu_row(const std::string& text) {
+        auto& w = client.world();
+        for (auto [e, t] : w.query<engine::Entity, const engine::text::Text&>()) {
+            if (t.sections.empty() || t.sections[0].text != text) continue;
+            for (engine::Entity at = e; w.contains(at);) {
+                if (w.get<game_ui::context_menu::ContextMenuRow>(at)) return at;
+                const auto* parent = w.get<engine::Parent>(at);
+                if (!parent) break;
+                at = parent->entity;
+            }
+        }
+        ADD_FAILURE() << "no menu row " << text;
+        return engine::Entity::null();
+    }
     void hold(KeyCode key) {
         engine::window::inject_event(client.app, engine::platform::KeyPressed{key});
         client.frames(1);
@@ -100,11 +118,11 @@ protected:
     }
     // Presses over `from`, moves in steps to `to`, and releases there;
     // `midway` runs while the pointer is over `to` with the button held.
+    // The first step goes a quarter of the way, as a quick hand does: the
+    // pointer has left the item before the drag starts.
     void drag(engine::Vec2 from, engine::Vec2 to, const std::function<void()>& midway = [] {}) {
         client.move_to(from);
         client.press();
-        // A few pixels first, as a hand does: the drag starts over the item.
-        client.move_to({from.x + 3, from.y + 2});
         for (int i = 1; i <= 4; ++i)
             client.move_to({from.x + (to.x - from.x) * i / 4.0f, from.y + (to.y - from.y) * i / 4.0f});
         client.frames(2);
@@ -131,6 +149,16 @@ TEST_F(InteractionPlayed, LookAtATileThroughTheThingMenu) {
     client.screenshot("interaction_thing_menu_on_self.png");
     client.keys({KeyCode::Escape});
     EXPECT_EQ(client.count_with<player::interaction::thing_menu::ThingMenu>(), 0u);
+
+    // Its last row copies the creature's name to the clipboard.
+    hold(KeyCode::ControlLeft);
+    client.click_at(screen_of(here), MouseButton::Right);
+    let_go(KeyCode::ControlLeft);
+    client.click(menu_row("Copy Name"));
+    EXPECT_EQ(client.count_with<player::interaction::thing_menu::ThingMenu>(), 0u);
+    char* copied = SDL_GetClipboardText();
+    EXPECT_EQ(std::string(copied ? copied : ""), local_world::demo_account().characters.at(0).name);
+    SDL_free(copied);
 
     client.move_to(screen_of(east));
     hold(KeyCode::ControlLeft);
@@ -227,6 +255,75 @@ TEST_F(InteractionPlayed, UseARuneOnACreatureInTargetingMode) {
     client.frames(2);
     EXPECT_EQ(client.world().resource<engine::window::PrimaryWindow>()->cursor_icon,
               engine::window::CursorIcon::Default);
+}
+
+// Drags between the equipment slots and the backpack, each asked of the
+// server and shown once it has answered: the sword from the hand into the
+// backpack and back into the hand, and an apple that no head wears.
+TEST_F(InteractionPlayed, DragsBetweenTheEquipmentAndTheBackpack) {
+    namespace intent = player::interaction::intent;
+    ASSERT_TRUE(client.enter_game());
+    client.frames(3);
+    open_backpack();
+    const m::ContainerId bag = backpack()->id;
+    const auto index_of = [&](std::uint16_t id) -> std::size_t {
+        const auto& items = backpack()->items;
+        const auto it = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i->config->id == id; });
+        return static_cast<std::size_t>(it - items.begin());  // the size when it is not there
+    };
+    const auto worn = [&](m::InventorySlot slot) {
+        const auto& slots = client.world().resource<player::components::PlayerInventory>()->slots;
+        const auto it = slots.find(slot);
+        return it != slots.end() && it->second ? it->second->config->id : std::uint16_t{0};
+    };
+    const auto in_bag = [&](std::size_t index) { return m::Position(intent::wire_position(intent::InContainer{bag, index})); };
+    const m::Position hand = intent::wire_position(intent::InInventory{m::InventorySlot::RightHand});
+    // Dropped on the flask in the first row, the sword goes into the bag.
+    const std::size_t flask = 1;
+    ASSERT_EQ(worn(m::InventorySlot::RightHand), kSword);
+
+    struct Case {
+        const char* name;
+        std::function<engine::Entity()> from, to;
+        std::function<std::optional<m::MoveItem>()> sent;  // read before the drag
+        std::function<bool()> shown;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"the sword from the hand into the backpack", [&] { return equipment_slot(m::InventorySlot::RightHand); },
+         [&] { return container_slot(flask); },
+         [&] { return std::optional(m::MoveItem{hand, m::ItemId{kSword}, 1, 0, in_bag(flask)}); },
+         [&] { return worn(m::InventorySlot::RightHand) == 0 && index_of(kSword) < backpack()->items.size(); },
+         "interaction_sword_in_the_backpack.png"},
+        {"the sword back into the hand", [&] { return container_slot(index_of(kSword)); },
+         [&] { return equipment_slot(m::InventorySlot::RightHand); },
+         [&] {
+             // The count as the window holds it, whatever it is for an item that does not stack.
+             const std::size_t k = index_of(kSword);
+             return std::optional(m::MoveItem{in_bag(k), m::ItemId{kSword}, backpack()->items[k]->data, 0, hand});
+         },
+         [&] { return worn(m::InventorySlot::RightHand) == kSword && index_of(kSword) == backpack()->items.size(); },
+         "interaction_sword_in_the_hand.png"},
+        {"an apple on the head: no slot takes it", [&] { return container_slot(index_of(kApple)); },
+         [&] { return equipment_slot(m::InventorySlot::Head); }, [] { return std::optional<m::MoveItem>(); },
+         [&] { return worn(m::InventorySlot::Head) == 0 && index_of(kApple) < backpack()->items.size(); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t moves = received<m::MoveItem>().size();
+        const auto expected = c.sent();
+        drag(client.center_of(c.from()), client.center_of(c.to()));
+        if (expected) {
+            ASSERT_TRUE(client.update_until([&] { return received<m::MoveItem>().size() == moves + 1; }));
+            EXPECT_EQ(received<m::MoveItem>().back(), *expected);
+        } else {
+            client.frames(20);
+            EXPECT_EQ(received<m::MoveItem>().size(), moves);
+        }
+        ASSERT_TRUE(client.update_until(c.shown));
+        EXPECT_EQ(client.count_with<items::ui_item::UiItemDragging>(), 0u) << "no ghost left behind";
+        if (c.picture) client.screenshot(c.picture);
+    }
 }
 
 }  // namespace
