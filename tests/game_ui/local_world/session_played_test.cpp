@@ -7,9 +7,12 @@
 // (the setting and the explored minimap are as they were), and loses the
 // connection (the notice, then the character list). A second session walks
 // by clicks in the game view to a goblin, attacks it with a right click
-// until it dies, opens its corpse and the backpack with right clicks, puts
-// Mend in the action bar and binds F1 from the slot's menu, casts it by F1,
-// and finds the bar and its key kept after logging out and in. A picture of
+// until it dies (a right click more lets it go, one more attacks again),
+// opens its corpse and the backpack with right clicks, splits one coin off
+// the corpse's stack into the backpack with Ctrl and the split dialog, loots
+// the rest by a plain drag, puts Mend in the action bar and binds F1 from
+// the slot's menu, casts it by F1, and finds the bar and its key kept after
+// logging out and in. A picture of
 // every step goes to VELMORAN_SHOTS_DIR (else the temporary folder).
 #include "tests/game_ui/chat/chat_ui.hpp"
 #include "tests/game_ui/local_world/client_app.hpp"
@@ -33,9 +36,11 @@
 #include "src/game_ui/game_overlay/viewport.hpp"
 #include "src/items/container.hpp"
 #include "src/items/inventory.hpp"
+#include "src/items/split_dialog.hpp"
 #include "src/map/minimap.hpp"
 #include "src/map/storage.hpp"
 #include "src/player/components.hpp"
+#include "src/player/interaction/intent.hpp"
 #include "src/player/movement.hpp"
 #include "src/player/target.hpp"
 
@@ -50,6 +55,7 @@ using core::GameState;
 using game_ui::login::LoginPhase;
 
 const std::filesystem::path kAssets = std::filesystem::path(VELMORAN_SOURCE_DIR) / "assets";
+constexpr std::uint16_t kGoldCoin = 200;
 
 class SessionPlayed : public testing::Test {
 protected:
@@ -321,6 +327,14 @@ TEST_F(SessionPlayed, WalkByClicksFightOpenTheCorpseAndCastByHotkey) {
     client.click_at(tile_on_screen(1, 0), MouseButton::Right);
     ASSERT_EQ(received<m::SetTarget>().size(), 1u);
     EXPECT_EQ(received<m::SetTarget>().back().agent_id, std::optional(goblin));
+    // A second right click lets it go, a third attacks it again.
+    for (const std::optional<m::AgentId> then : {std::optional<m::AgentId>(), std::optional(goblin)}) {
+        const std::size_t asked = received<m::SetTarget>().size();
+        client.click_at(tile_on_screen(1, 0), MouseButton::Right);
+        ASSERT_TRUE(client.update_until([&] { return received<m::SetTarget>().size() == asked + 1; }));
+        EXPECT_EQ(received<m::SetTarget>().back().agent_id, then);
+        EXPECT_EQ(client.world().resource<player::target::CombatTarget>()->target, then);
+    }
     ASSERT_TRUE(client.update_until([&] { return client.world().resource<player::target::CombatTarget>()->target.has_value(); }));
     ASSERT_TRUE(client.update_until(
         [&] { return client.count_with<core::floating_text::HitPointsText>() > 0; }, 10s))
@@ -340,6 +354,71 @@ TEST_F(SessionPlayed, WalkByClicksFightOpenTheCorpseAndCastByHotkey) {
     EXPECT_GT(container(corpse).items.size(), 0u) << "every goblin leaves coins";
     EXPECT_GT(container(backpack).items.size(), 0u);
     client.screenshot("e2e_23_corpse_and_backpack.png");
+
+    // The coins split off with Ctrl held on the drop onto the backpack: the
+    // dialog asks how many, the thumb pushed to the left end moves one, the
+    // rest stays in the corpse. Then the rest looted with a plain drag. Both
+    // drags leave the slot with their first movement, as a quick hand does.
+    const auto coins_in = [&](Entity root) {
+        int n = 0;
+        for (const auto& item : container(root).items)
+            if (item->config->id == kGoldCoin) n += item->data;
+        return n;
+    };
+    const auto coins_slot = [&] {
+        const auto& items = container(corpse).items;
+        const auto it = std::find_if(items.begin(), items.end(), [](const auto& i) { return i->config->id == kGoldCoin; });
+        return static_cast<std::size_t>(it - items.begin());
+    };
+    const auto slot_node = [&](Entity root, std::size_t index) {
+        const auto* children = client.world().get<engine::Children>(root);
+        return children && index < children->size() ? *(children->begin() + index) : Entity::null();
+    };
+    const auto quick_drag = [&](engine::Vec2 from, engine::Vec2 to) {
+        client.move_to(from);
+        client.press();
+        for (int i = 1; i <= 3; ++i)
+            client.move_to({from.x + (to.x - from.x) * i / 3.0f, from.y + (to.y - from.y) * i / 3.0f});
+        client.release();
+    };
+    namespace intent = player::interaction::intent;
+    const auto in = [&](Entity root, std::size_t index) {
+        return intent::wire_position(intent::InContainer{container(root).id, index});
+    };
+    const int dropped = coins_in(corpse), carried = coins_in(backpack);
+    ASSERT_GE(dropped, 2);
+    const std::size_t from = coins_slot();
+    engine::window::inject_event(client.app, engine::platform::KeyPressed{KeyCode::ControlLeft});
+    quick_drag(client.center_of(slot_node(corpse, from)), client.center_of(slot_node(backpack, 1)));
+    engine::window::inject_event(client.app, engine::platform::KeyReleased{KeyCode::ControlLeft});
+    client.frames(3);
+    ASSERT_EQ(client.count_with<items::split_dialog::SplitDialog>(), 1u) << "Ctrl on the drop asks how many";
+    EXPECT_TRUE(received<m::MoveItem>().empty());
+    Entity bar = Entity::null();
+    for (const Entity e : client.world().query<Entity, engine::With<items::split_dialog::SplitSlider>>()) bar = e;
+    const engine::Vec2 grip = client.center_of(slot_node(bar, 0));
+    client.move_to(grip);
+    client.press();
+    client.move_to({grip.x - 400, grip.y});
+    client.release();
+    client.screenshot("e2e_24_split_dialog.png");
+    client.click(chat.labelled("Ok"));
+    ASSERT_TRUE(client.update_until([&] { return received<m::MoveItem>().size() == 1; }));
+    EXPECT_EQ(received<m::MoveItem>().back(),
+              (m::MoveItem{in(corpse, from), m::ItemId{kGoldCoin}, 1, 0, in(backpack, 1)}));
+    ASSERT_TRUE(client.update_until([&] { return coins_in(corpse) == dropped - 1 && coins_in(backpack) == carried + 1; }))
+        << "one coin moved, the rest left in the corpse";
+    EXPECT_EQ(client.count_with<items::split_dialog::SplitDialog>(), 0u);
+    client.screenshot("e2e_25_one_coin_split_off.png");
+
+    quick_drag(client.center_of(slot_node(corpse, coins_slot())), client.center_of(slot_node(backpack, 1)));
+    ASSERT_TRUE(client.update_until([&] { return received<m::MoveItem>().size() == 2; }));
+    EXPECT_EQ(received<m::MoveItem>().back(),
+              (m::MoveItem{in(corpse, from), m::ItemId{kGoldCoin}, static_cast<std::uint8_t>(dropped - 1), 0,
+                           in(backpack, 1)}));
+    ASSERT_TRUE(client.update_until([&] { return coins_in(corpse) == 0 && coins_in(backpack) == carried + dropped; }))
+        << "the coins looted";
+    client.screenshot("e2e_26_looted.png");
 
     // Mend into the action bar's first slot from its menu, F1 bound to the
     // slot in the hotkey dialog, and F1 casts it.
