@@ -551,6 +551,31 @@ TEST_F(Interaction, DragsFromTheMapIntoContainersAndTheEquipment) {
     EXPECT_TRUE(interaction_mode().targeting()) << "a drag leaves targeting alone";
 }
 
+// A drag takes what was hovered when the button went down on the node it
+// comes from, though the hover has moved on by the drag's start (a quick
+// hand: the slot's Out came first); after a press on another node it takes
+// what is hovered at its start.
+TEST_F(Interaction, ADragTakesWhatWasHoveredAtThePressOnItsNode) {
+    using engine::ui::Pointer;
+    const engine::Entity bag = container(7, 8, {item(kCoins, 5), item(kStone)}, 3);
+    const engine::Entity loot = container(9, 4, {item(kFood)}, 4);
+    const engine::Entity elsewhere = app.world().spawn();
+    const auto quick_drag = [&](engine::Entity pressed_on) {
+        hover_container(bag, 0);
+        app.world().trigger_at(Pointer<engine::ui::Pressed>{pressed_on, {300, 200}, {}}, root);
+        hover_container(bag, 1);
+        app.world().trigger_at(Pointer<engine::ui::DragStart>{root, {340, 200}, {}}, root);
+        app.world().trigger_at(Pointer<engine::ui::Drag>{root, {340, 200}, {{}, {40, 0}, {40, 0}}}, root);
+        hover_container(loot, 0);
+        app.world().trigger_at(Pointer<engine::ui::DragEnd>{root, {340, 200}, {{}, {40, 0}}}, root);
+    };
+    quick_drag(root);
+    quick_drag(elsewhere);
+    EXPECT_EQ(sent(), (std::vector<msg::ClientMessage>{
+                          msg::MoveItem{{0xFFFF, 7, 0}, msg::ItemId{kCoins}, 5, 0, {0xFFFF, 9, 0}},
+                          msg::MoveItem{{0xFFFF, 7, 1}, msg::ItemId{kStone}, 0, 0, {0xFFFF, 9, 0}}}));
+}
+
 // ---------------------------------------------------------------- targeting mode
 
 TEST_F(Interaction, UseWithTargetingEndsWhenItsSourceChangesOnTheServer) {
