@@ -748,12 +748,19 @@ struct World::State {
     // ---------------------------------------------------------------- item locations
 
     struct Where {
-        enum Kind { OnTile, InContainer, InInventory } kind = OnTile;
+        // Carried: inside a container the player carries, whether or not a
+        // window shows it (an item named by its id alone is found there).
+        enum Kind { OnTile, InContainer, InInventory, Carried } kind = OnTile;
         Position tile;
         std::size_t index = 0;            // stack index or container slot
         std::uint16_t container = 0;      // container id
         std::uint8_t slot = 0;            // equipment slot
+        ContainerData* held = nullptr;    // the carried container (Carried only)
     };
+
+    // The position by which the client names an item by its id alone: it
+    // stands for whichever item of that id the player carries.
+    static bool names_by_id(const Position& p) { return p.x == 0xFFFE && p.y == 0xFFFF; }
 
     static std::optional<Where> where(const Position& p, std::uint8_t stack_index) {
         if (p.x == 0xFFFF) return Where{Where::InContainer, {}, p.z, p.y, 0};
@@ -762,6 +769,34 @@ struct World::State {
             return Where{Where::InInventory, {}, 0, 0, static_cast<std::uint8_t>(p.y)};
         }
         return Where{Where::OnTile, p, stack_index, 0, 0};
+    }
+
+    // The first item of kind `id` the player carries: slot by slot, a worn
+    // item before what it holds, a container's things in their order.
+    std::optional<Where> carried_by_id(Session& s, std::uint16_t id) {
+        auto search = [&](auto& self, ContainerData& c) -> std::optional<Where> {
+            for (std::size_t i = 0; i < c.items.size(); ++i) {
+                if (c.items[i].id == id) return Where{Where::Carried, {}, i, 0, 0, &c};
+                if (c.items[i].contents)
+                    if (auto found = self(self, *c.items[i].contents)) return found;
+            }
+            return std::nullopt;
+        };
+        auto& inventory = data(s).inventory;
+        for (std::uint8_t slot = 1; slot < kSlotCount; ++slot) {
+            if (!inventory[slot]) continue;
+            if (inventory[slot]->id == id) return Where{Where::InInventory, {}, 0, 0, slot, nullptr};
+            if (inventory[slot]->contents)
+                if (auto found = search(search, *inventory[slot]->contents)) return found;
+        }
+        return std::nullopt;
+    }
+
+    // Where the item a use names lies: at its position, or, when it is
+    // named by its id alone, among what the player carries.
+    std::optional<Where> locate(Session& s, const Position& p, std::uint8_t stack_index, std::uint16_t id) {
+        if (names_by_id(p)) return carried_by_id(s, id);
+        return where(p, stack_index);
     }
 
     // The list holding the item at `w` and its index there, or the
@@ -782,6 +817,8 @@ struct World::State {
                 auto& slot = data(s).inventory[w.slot];
                 return slot ? &*slot : nullptr;
             }
+            case Where::Carried:
+                return w.index < w.held->items.size() ? &w.held->items[w.index] : nullptr;
         }
         return nullptr;
     }
@@ -794,7 +831,7 @@ struct World::State {
 
     // Whether what lies at `w` is carried by the player.
     bool carried_at(Session& s, const Where& w) {
-        if (w.kind == Where::InInventory) return true;
+        if (w.kind == Where::InInventory || w.kind == Where::Carried) return true;
         if (w.kind == Where::InContainer) {
             auto it = s.containers.find(w.container);
             return it != s.containers.end() && !it->second.ground;
@@ -842,6 +879,7 @@ struct World::State {
                     ch.containers.insert(it->second.data.get());
                 break;
             case Where::InInventory: ch.slots.emplace_back(s.id, w.slot); break;
+            case Where::Carried: ch.containers.insert(w.held); break;
         }
     }
 
@@ -997,6 +1035,7 @@ struct World::State {
                     erase_from(it->second.data->items, w.index, 1);
                 break;
             case Where::InInventory: data(s).inventory[w.slot].reset(); break;
+            case Where::Carried: erase_from(w.held->items, w.index, 0); break;
         }
     }
 
@@ -1032,7 +1071,7 @@ struct World::State {
     }
 
     void use_item(Session& s, const msg::UseItem& m, Outbox& out) {
-        auto w = where(m.position, m.stack_index);
+        auto w = locate(s, m.position, m.stack_index, m.item_id.value);
         Item* item = w ? item_at(s, *w) : nullptr;
         if (!item || item->id != m.item_id.value) return deny(s.id, "Sorry, not possible.", out);
         if (w->kind == Where::OnTile && !reaches(s, w->tile)) return deny(s.id, "You are too far away.", out);
@@ -1088,7 +1127,7 @@ struct World::State {
     }
 
     void use_item_with(Session& s, const msg::UseItemWith& m, Outbox& out) {
-        auto w = where(m.source, m.source_index);
+        auto w = locate(s, m.source, m.source_index, m.source_item_id.value);
         Item* item = w ? item_at(s, *w) : nullptr;
         if (!item || item->id != m.source_item_id.value) return deny(s.id, "Sorry, not possible.", out);
         if (w->kind == Where::OnTile && !reaches(s, w->tile)) return deny(s.id, "You are too far away.", out);

@@ -4,11 +4,12 @@
 // hotkey dialog and casts it with F2 (the server hears the cast and starts
 // its cooldown), walks into the house and picks the energy rune lying there
 // for the second slot with the crosshair and the target dialog, uses that
-// slot on himself, and finds the same bar after the client is restarted on
-// the same data folder.
+// slot on himself (the server finds the rune in his backpack), and finds
+// the same bar after the client is restarted on the same data folder.
 #include "tests/game_ui/local_world/client_app.hpp"
 
 #include "src/core/spells/spell_book.hpp"
+#include "src/core/text/text.hpp"
 #include "src/game_ui/action_bar/bar.hpp"
 #include "src/game_ui/action_bar/file.hpp"
 #include "src/game_ui/action_bar/hotkey_dialog.hpp"
@@ -75,6 +76,13 @@ protected:
                                                                  const engine::text::Text&, const engine::Parent&>())
             if (client->world().get<engine::Parent>(parent.entity)->entity == cell(slot)) return text.sections.at(0).text;
         ADD_FAILURE() << "no cooldown timer in the cell of slot " << slot;
+        return {};
+    }
+    // The refusal shown over the game view, empty when none is.
+    std::string refusal_shown() {
+        for (auto [message, text] : client->world().query<const core::text::TextMessage&, const engine::text::Text&>())
+            if (message.message_type == m::TextMessageType::ActionDenied && !text.sections.empty())
+                return text.sections[0].text;
         return {};
     }
     const bar::ActionBar& actions() { return *client->world().resource<bar::ActionBar>(); }
@@ -179,6 +187,10 @@ TEST_F(ActionBarPlayed, AssignBindAndCastAPickedItemAndTheSameBarAfterARestart) 
     EXPECT_EQ(use.source_item_id, m::ItemId{230});
     EXPECT_EQ(use.target, here);
     EXPECT_TRUE(use.target_agent.has_value());
+    // The server finds the rune among what Aldric carries and applies its
+    // rule, which spares players: the refusal shown is the rune's own.
+    EXPECT_TRUE(client->update_until([&] { return refusal_shown() == "You can only use this rune on creatures."; }))
+        << "shown: \"" << refusal_shown() << "\"";
 
     // Mend again by F2, for a picture of the bar with its cooldown running.
     ASSERT_TRUE(client->update_until([&] { return cooldown_shown(0).empty(); })) << "the first cast's cooldown ends";

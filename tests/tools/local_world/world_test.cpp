@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -240,6 +241,62 @@ TEST(LocalWorldRules, ItemsMoveOnlyWhereTheRulesAllow) {
     EXPECT_EQ(count<m::IventorySlotUpdated>(reply), 2u);
 }
 
+// A use that names the item by its id alone (as from an action-bar slot)
+// takes the first such item the player carries; the backpack's window shows
+// what the use left of it.
+TEST(LocalWorldRules, ItemsNamedByTheirIdAloneAreUsedFromWhatThePlayerCarries) {
+    Play play;
+    play.enter(kAldric, 1);
+    const auto& it = play.content.item;
+    const Position by_id{0xFFFE, 0xFFFF, 0};
+    ASSERT_NE(first<m::OpenContainer>(play.send(kAldric, m::UseItem{in_slot(3), m::ItemId{it.backpack}, 0})), nullptr);
+    // Stand where all goblins are within a rune's reach.
+    const auto goblins = play.world.creatures();
+    ASSERT_EQ(goblins.size(), 3u);
+    play.walk_to(kAldric, Position{134, 123, 7});
+    auto goblin = [&] { return m::AgentId{play.world.creatures().begin()->first}; };
+    auto rune_on_goblin = [&] {
+        const auto g = goblin();
+        return m::UseItemWith{by_id, m::ItemId{it.rune}, 0, play.world.creatures().at(g.value), m::ItemId{it.grass}, 0, g};
+    };
+    auto count_in_backpack = [&](const std::vector<m::ServerMessage>& reply, std::uint16_t id) -> std::optional<int> {
+        const auto* update = first<m::UpdateContainer>(reply);
+        if (!update) return std::nullopt;
+        int n = 0;
+        for (const auto& e : update->items)
+            if (e.id.value == id) n += e.subtype;
+        return n;
+    };
+
+    struct Case {
+        const char* what;
+        std::function<m::ClientMessage()> use;
+        std::uint16_t item;
+        std::optional<int> left;                 // in the backpack afterwards; none: no change
+        std::vector<std::string> texts;          // the texts the player is told
+        bool missile;
+    };
+    const Case cases[] = {
+        {"a carried rune on a goblin", rune_on_goblin, it.rune, 2, {}, true},
+        {"a carried apple", [&] { return m::UseItem{by_id, m::ItemId{it.apple}, 0}; }, it.apple, 2, {}, false},
+        {"the rune again", rune_on_goblin, it.rune, 1, {}, true},
+        {"the rune's last charge", rune_on_goblin, it.rune, 0, {}, true},
+        {"a rune no longer carried", rune_on_goblin, it.rune, std::nullopt, {"Sorry, not possible."}, false},
+        {"a chest, never carried", [&] { return m::UseItem{by_id, m::ItemId{it.chest}, 0}; }, it.chest, std::nullopt,
+         {"Sorry, not possible."}, false},
+        {"the worn sword", [&] { return m::UseItem{by_id, m::ItemId{it.sword}, 0}; }, it.sword, std::nullopt,
+         {"You cannot use this object."}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto reply = play.send(kAldric, c.use());
+        EXPECT_EQ(count_in_backpack(reply, c.item), c.left);
+        EXPECT_EQ(texts(reply), c.texts);
+        EXPECT_EQ(first<m::LaunchMissile>(reply) != nullptr, c.missile);
+        play.tick(kAldric, 2s);  // lets the rune's cooldown, if any, pass
+    }
+}
+
 TEST(LocalWorldRules, ContainersOnTheGroundOpenWithinReachAndCloseWhenLeft) {
     Play play;
     play.enter(kAldric, 1);
@@ -451,7 +508,8 @@ namespace {
 // Whatever an entered client sends, in whatever order, the world answers
 // without failing: random messages of every kind with fields drawn from
 // the places and things the rules look at (tiles near the player, container
-// slots, equipment slots, known and unknown ids), with time passing.
+// slots, equipment slots, items named by id, known and unknown ids), with
+// time passing.
 TEST(LocalWorldRules, SurvivesAnyClientMessages) {
     Play play({.seed = 21, .wander = true});
     play.enter(kAldric, 1);
@@ -467,7 +525,10 @@ TEST(LocalWorldRules, SurvivesAnyClientMessages) {
     auto place = [&](SessionId s) -> Position {
         switch (next(4)) {
             case 0: return Position{0xFFFF, std::uint16_t(next(3)), std::uint8_t(next(25))};
-            case 1: return Position{0xFFFE, std::uint16_t(next(12)), 0};
+            case 1: {  // an equipment slot, or (12) an item named by its id alone
+                const auto slot = next(13);
+                return Position{0xFFFE, std::uint16_t(slot == 12 ? 0xFFFF : slot), 0};
+            }
             case 2: {
                 auto p = play.world.player_position(s).value_or(Position{108, 111, 7});
                 return Position{std::uint16_t(p.x + next(5) - 2), std::uint16_t(p.y + next(5) - 2), p.z};
