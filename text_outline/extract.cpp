@@ -146,7 +146,17 @@ void extract_text2d_outlines(
     render::ExtractedFrame& frame = frame_mut.bypass_change_detection();
     if (frame.views.empty() || !glyphs) return;
     const std::vector<ImageId> pages = page_images(*glyphs, *assets);
-    OutlineCopies copies;
+    // What the four copies of a glyph share, worked out once per glyph
+    // rather than once per copy: with a hundred names on screen these are
+    // thousands of quads a frame. The arithmetic is `glyph_sprite`'s, term
+    // for term, so the quads are the same to the bit.
+    struct Drawable {
+        ImageId page;
+        render::Rect src;
+        engine::Vec2 center, size;  // from the block's top-left, y up; size in logical units
+        render::Color color;
+    };
+    std::vector<Drawable> drawable;
 
     texts.for_each([&](const text::Text& t, const text::TextLayoutInfo& info, const text::Anchor& anchor,
                        const text::TextBounds& bounds, const engine::GlobalTransform& global,
@@ -155,9 +165,17 @@ void extract_text2d_outlines(
         if (inherited && !inherited->visible) return;
         const text::TextLayout& layout = info.layout;
         if (info.generation == 0 || !(layout.scale_factor > 0)) return;
-        copies.clear();
-        append_outline_copies(layout, pages, outline_pixels(outline.width, layout.scale_factor), copies);
-        if (copies.runs.empty()) return;
+        const float w = outline_pixels(outline.width, layout.scale_factor);
+        if (!(w > 0)) return;
+        const float s = layout.scale_factor;
+        drawable.clear();
+        for (const text::PositionedGlyph& glyph : layout.glyphs) {
+            const ImageId page = glyph.atlas_page < pages.size() ? pages[glyph.atlas_page] : ImageId{};
+            if (!page) continue;
+            drawable.push_back({page, atlas_source(glyph), {glyph.position.x / s, glyph.position.y / s},
+                                {glyph.size.x / s, glyph.size.y / s}, outline_color(outline, text_alpha(t, glyph))});
+        }
+        if (drawable.empty()) return;
         const render::RenderLayers mine = layers ? *layers : render::RenderLayers{};
         const text::Vec2 top_left = text::anchored_top_left(anchor, text::anchored_size(layout, bounds));
         const engine::Affine2& a = global.affine;
@@ -165,16 +183,23 @@ void extract_text2d_outlines(
         for (std::size_t v = 0; v < frame.views.size(); ++v) {
             if (!frame.cameras[v].layers.intersects(mine)) continue;
             auto& sprites = frame.views[v].sprites;
-            for (const OutlineRun& run : copies.runs) {
+            // Each copy whole, in layout order, copy after copy (right, left,
+            // down, up): the order `append_outline_copies` gives.
+            for (const text::Vec2 offset : outline_offsets(w)) {
                 // The shift is physical pixels in the text's own axes (y up),
                 // so it scales and turns with the text.
-                const text::Vec2 shifted{top_left.x + run.offset.x / layout.scale_factor,
-                                         top_left.y + run.offset.y / layout.scale_factor};
-                for (std::uint32_t i = run.first; i < run.end; ++i) {
-                    const text::PositionedGlyph& glyph = layout.glyphs[copies.glyphs[i]];
-                    if (auto item = text::glyph_sprite(glyph, layout, shifted, transform, global.z,
-                                                       outline_color(outline, text_alpha(t, glyph)), run.image))
-                        sprites.push_back(*item);
+                const text::Vec2 shifted{top_left.x + offset.x / s, top_left.y + offset.y / s};
+                for (const Drawable& d : drawable) {
+                    const float cx = shifted.x + d.center.x, cy = shifted.y - d.center.y;
+                    render::SpriteItem& item = sprites.emplace_back();
+                    item.image = d.page;
+                    item.color = d.color;
+                    item.rect = d.src;
+                    item.custom_size = d.size;
+                    item.transform = transform;
+                    item.transform.tx += transform.a * cx + transform.c * cy;
+                    item.transform.ty += transform.b * cx + transform.d * cy;
+                    item.z = global.z;
                 }
             }
         }

@@ -19,7 +19,17 @@ namespace engine::ui {
 
 layout::MeasureFunc ui_text_measure(std::shared_ptr<const text::TextBlock> block, bool wraps,
                                     text::GlyphCache& glyphs) {
-    return [block = std::move(block), wraps, cache = &glyphs](const layout::MeasureInput& in) -> layout::Size {
+    // Layout asks for several widths (min-content, max-content, the width it
+    // settles on), and several of its questions come to the same wrap width:
+    // the sizes already worked out for this block are kept with the measure,
+    // which a new text or new settings replace.
+    struct Measured {
+        std::optional<float> width;
+        text::Vec2 size;
+    };
+    auto measured = std::make_shared<std::vector<Measured>>();
+    return [block = std::move(block), wraps, cache = &glyphs,
+            measured = std::move(measured)](const layout::MeasureInput& in) -> layout::Size {
         std::optional<float> width;
         if (wraps) {
             if (in.known_width)
@@ -30,6 +40,10 @@ layout::MeasureFunc ui_text_measure(std::shared_ptr<const text::TextBlock> block
                 width = 0.0f;
             if (width && !(*width >= 0)) width = 0.0f;  // NaN or negative room: as narrow as it goes
         }
+        const auto seen = std::find_if(measured->begin(), measured->end(),
+                                       [&](const Measured& m) { return m.width == width; });
+        if (seen != measured->end())
+            return {in.known_width.value_or(seen->size.x), in.known_height.value_or(seen->size.y)};
         text::TextBlock b = *block;
         b.max_width = width;
         text::TextLayout laid;
@@ -38,6 +52,10 @@ layout::MeasureFunc ui_text_measure(std::shared_ptr<const text::TextBlock> block
         } catch (const std::exception&) {
             return {in.known_width.value_or(0.0f), in.known_height.value_or(0.0f)};
         }
+        // A handful of widths per text is the usual; a box resized without
+        // end would otherwise grow the list.
+        if (measured->size() >= 8) measured->erase(measured->begin());
+        measured->push_back({width, laid.size});
         return {in.known_width.value_or(laid.size.x), in.known_height.value_or(laid.size.y)};
     };
 }

@@ -208,6 +208,56 @@ TEST_F(UiTextTest, UnchangedTextIsNotLaidOutOrMeasuredAgain) {
     EXPECT_EQ(info(e).layout.scale_factor, 1.0f);
 }
 
+// One measure is asked about many widths in a row, repeats included: each
+// answer is the text laid out at that width, whatever was asked before.
+TEST(UiTextMeasure, EveryWidthGetsItsOwnSizeAndRepeatsGetTheSameOne) {
+    auto loaded = Font::from_file(kAssetRoot / kFontPath);
+    ASSERT_TRUE(loaded) << loaded.error << " (run scripts/prepare-assets.sh)";
+    GlyphCache glyphs;
+    auto block = std::make_shared<TextBlock>();
+    TextSection section;
+    section.text = "Hello brave new world";
+    section.font = loaded.font;
+    section.size = 16;
+    block->sections.push_back(section);
+    block->scale_factor = 2;
+    const auto laid_at = [&](std::optional<float> width) {
+        TextBlock b = *block;
+        b.max_width = width;
+        return layout_text(b, glyphs).size;
+    };
+    const layout::MeasureFunc measure = ui_text_measure(block, true, glyphs);
+    using layout::AvailableSpace;
+    struct Case {
+        const char* what;
+        layout::MeasureInput in;
+        std::optional<float> wrap;  // the width the answer is laid out at
+    };
+    const layout::MeasureInput max_content{std::nullopt, std::nullopt, AvailableSpace::max_content(),
+                                           AvailableSpace::max_content()};
+    const layout::MeasureInput min_content{std::nullopt, std::nullopt, AvailableSpace::min_content(),
+                                           AvailableSpace::max_content()};
+    const layout::MeasureInput offered_60{std::nullopt, std::nullopt, AvailableSpace::definite(60),
+                                          AvailableSpace::max_content()};
+    const layout::MeasureInput known_60{60.0f, std::nullopt, AvailableSpace::max_content(),
+                                        AvailableSpace::max_content()};
+    const layout::MeasureInput offered_120{std::nullopt, std::nullopt, AvailableSpace::definite(120),
+                                           AvailableSpace::max_content()};
+    const Case cases[] = {
+        {"max-content", max_content, std::nullopt},  {"offered 60", offered_60, 60.0f},
+        {"min-content", min_content, 0.0f},          {"offered 120", offered_120, 120.0f},
+        {"offered 60 again", offered_60, 60.0f},     {"max-content again", max_content, std::nullopt},
+        {"known 60", known_60, 60.0f},               {"min-content again", min_content, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const engine::Vec2 want = laid_at(c.wrap);
+        const layout::Size got = measure(c.in);
+        EXPECT_FLOAT_EQ(got.width, c.in.known_width.value_or(want.x)) << c.what;
+        EXPECT_FLOAT_EQ(got.height, want.y) << c.what;
+    }
+    EXPECT_GT(laid_at(60.0f).y, laid_at(std::nullopt).y) << "the fixture wraps at 60";
+}
+
 // Drawn offscreen and read back: a 64 × 48 window whose interface camera
 // shows the whole of it.
 TEST(UiTextDrawTest, TextIsDrawnOverItsBackgroundInsideItsBox) {
