@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <unordered_map>
 
 #include <fmt/format.h>
 #include <fmt/std.h>
@@ -33,6 +34,29 @@ FT_F26Dot6 to_26_6(float pixels) { return static_cast<FT_F26Dot6>(std::lround(pi
 
 }  // namespace
 
+// A shaping already done: the same code points at the same size and
+// features shape the same way, and an interface asks for the same texts
+// again and again (measured at several widths, then laid out at the last).
+struct ShapeKey {
+    std::vector<std::pair<char32_t, std::uint32_t>> code_points;
+    FT_F26Dot6 size = 0;
+    bool optional_features = true;
+    friend bool operator==(const ShapeKey&, const ShapeKey&) = default;
+};
+struct ShapeKeyHash {
+    std::size_t operator()(const ShapeKey& k) const noexcept {
+        std::uint64_t h = 1469598103934665603ull ^ static_cast<std::uint64_t>(k.size) ^ (k.optional_features ? 1u : 0u);
+        for (const auto& [cp, cluster] : k.code_points) {
+            h = (h ^ cp) * 1099511628211ull;
+            h = (h ^ cluster) * 1099511628211ull;
+        }
+        return static_cast<std::size_t>(h);
+    }
+};
+// Past this many shapings kept the cache starts over: a chat scrolling by
+// for hours must not grow it without end.
+constexpr std::size_t kMaxShapings = 1024;
+
 struct Font::Impl {
     std::vector<std::uint8_t> bytes;  // FreeType and HarfBuzz read from here
     FT_Library library = nullptr;     // one per font, so fonts of different threads never share one
@@ -42,6 +66,7 @@ struct Font::Impl {
     hb_font_t* hb_font = nullptr;
     hb_buffer_t* buffer = nullptr;
     FT_F26Dot6 current_size = -1;
+    std::unordered_map<ShapeKey, std::vector<ShapedGlyph>, ShapeKeyHash> shapings;
 
     ~Impl() {
         if (buffer) hb_buffer_destroy(buffer);
@@ -123,6 +148,8 @@ std::uint32_t Font::glyph_index(char32_t code_point) const {
 
 std::vector<ShapedGlyph> Font::shape(const std::vector<std::pair<char32_t, std::uint32_t>>& code_points,
                                      float pixel_size, bool optional_features) {
+    ShapeKey key{code_points, to_26_6(pixel_size), optional_features};
+    if (const auto found = impl_->shapings.find(key); found != impl_->shapings.end()) return found->second;
     hb_buffer_t* buffer = impl_->buffer;
     hb_buffer_reset(buffer);
     for (const auto& [cp, cluster] : code_points) hb_buffer_add(buffer, cp, cluster);
@@ -131,7 +158,7 @@ std::vector<ShapedGlyph> Font::shape(const std::vector<std::pair<char32_t, std::
     // Lines are laid out left to right; right-to-left scripts are not reordered.
     hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
 
-    const int scale = static_cast<int>(to_26_6(pixel_size));
+    const int scale = static_cast<int>(key.size);
     hb_font_set_scale(impl_->hb_font, scale, scale);
 
     static const hb_feature_t features_off[] = {
@@ -153,6 +180,8 @@ std::vector<ShapedGlyph> Font::shape(const std::vector<std::pair<char32_t, std::
     for (unsigned i = 0; i < count; ++i) {
         out[i] = {info[i].codepoint, info[i].cluster, pos[i].x_advance, pos[i].x_offset, pos[i].y_offset};
     }
+    if (impl_->shapings.size() >= kMaxShapings) impl_->shapings.clear();
+    impl_->shapings.emplace(std::move(key), out);
     return out;
 }
 

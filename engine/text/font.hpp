@@ -72,7 +72,8 @@ public:
 
     // Shapes `code_points` (each with its cluster value) left to right at
     // `pixel_size`. With `optional_features` false, kerning and ligatures are
-    // off, so every glyph keeps its own advance.
+    // off, so every glyph keeps its own advance. Recent shapings are kept
+    // and handed out again for the same code points, size and features.
     std::vector<ShapedGlyph> shape(const std::vector<std::pair<char32_t, std::uint32_t>>& code_points,
                                    float pixel_size, bool optional_features);
 

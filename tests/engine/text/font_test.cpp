@@ -46,6 +46,49 @@ TEST(FontLoading, FontLoadedOnAnotherThreadIsUsableHere) {
     EXPECT_NE(result.font->id(), text_test::regular_font()->id());
 }
 
+// Shapings are kept and handed out again: each answer must still be the one
+// a font that never shaped before gives, whatever was shaped before it.
+TEST(FontShaping, EveryTextSizeAndFeatureChoiceGetsItsOwnShaping) {
+    const auto path = std::string(VELMORAN_SOURCE_DIR) + "/assets/fonts/Verdana.ttf";
+    const auto used = Font::from_file(path);
+    ASSERT_TRUE(used) << used.error;
+    using CodePoints = std::vector<std::pair<char32_t, std::uint32_t>>;
+    const auto points = [](std::u32string_view text, std::uint32_t first_cluster) {
+        CodePoints out;
+        for (const char32_t c : text) out.push_back({c, first_cluster++});
+        return out;
+    };
+    struct Case {
+        const char* what;
+        CodePoints code_points;
+        float size;
+        bool features;
+    };
+    const Case cases[] = {
+        {"AVATAR at 16", points(U"AVATAR", 0), 16, true},
+        {"AVATAR at 32", points(U"AVATAR", 0), 32, true},
+        {"AVATAR without kerning", points(U"AVATAR", 0), 16, false},
+        {"AVATAR further along the line", points(U"AVATAR", 7), 16, true},
+        {"another word", points(U"Wave", 0), 16, true},
+        {"AVATAR at 16 again", points(U"AVATAR", 0), 16, true},
+        {"AVATAR at 32 again", points(U"AVATAR", 0), 32, true},
+    };
+    const auto same = [](const std::vector<engine::text::ShapedGlyph>& a,
+                         const std::vector<engine::text::ShapedGlyph>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+            return x.glyph_id == y.glyph_id && x.cluster == y.cluster && x.x_advance == y.x_advance &&
+                   x.x_offset == y.x_offset && x.y_offset == y.y_offset;
+        });
+    };
+    for (const Case& c : cases) {
+        const auto fresh = Font::from_file(path);
+        ASSERT_TRUE(fresh) << fresh.error;
+        EXPECT_TRUE(same(used.font->shape(c.code_points, c.size, c.features),
+                         fresh.font->shape(c.code_points, c.size, c.features)))
+            << c.what;
+    }
+}
+
 TEST(FontMetrics, ScaleWithThePixelSize) {
     const auto font = text_test::regular_font();
     ASSERT_TRUE(font);
