@@ -141,7 +141,7 @@ void Renderer::State::append_sprites(const CameraDraw& camera, const Transparent
             }
             if (s.custom_size) size = *s.custom_size;
             fill_linear(out.linear, s.transform, size.x, size.y);
-            Vec2 shift = s.transform.apply_linear({s.anchor.x * size.x, s.anchor.y * size.y});
+            Vec2 shift = s.transform.apply_linear(s.anchor.mul(size));
             out.translation[0] = static_cast<float>(static_cast<double>(s.transform.tx) - shift.x - cx);
             out.translation[1] = static_cast<float>(static_cast<double>(s.transform.ty) - shift.y - cy);
             out.color[0] = s.color.r;

@@ -215,7 +215,7 @@ void extract_ui_nodes(World& world) {
     auto* frame = world.resource_unmarked<render::ExtractedFrame>();
     if (!frame) return;
     const UiViewport vp = world.init_resource<UiViewport>();
-    const Vec2 target{vp.size.x * vp.scale_factor, vp.size.y * vp.scale_factor};
+    const Vec2 target = vp.size * vp.scale_factor;
     std::vector<Entity> cameras;
     QueryState qs;
     for (Entity cam : Query<Entity, With<UiCamera>>(world, qs, 0, world.change_tick())) cameras.push_back(cam);

@@ -61,7 +61,7 @@ struct ComputedNode {
     // Position in drawing order among all nodes: larger is drawn later (on top).
     std::uint32_t stack_index = 0;
 
-    Vec2 logical_size() const { return {size.x * inverse_scale_factor, size.y * inverse_scale_factor}; }
+    Vec2 logical_size() const { return size * inverse_scale_factor; }
     // The content box's size: the border box less borders and padding.
     Vec2 inner_size() const {
         return {size.x - border.left - border.right - padding.left - padding.right,

@@ -17,8 +17,6 @@ void send(World& world, Entity target, Vec2 position, E event) {
     if (world.contains(target)) world.trigger_at(Pointer<E>{target, position, std::move(event)}, target);
 }
 
-Vec2 minus(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-
 }  // namespace
 
 PickResult ui_pick(World& world, Vec2 physical) {
@@ -80,9 +78,9 @@ void ui_pointer_system(World& world) {
                 press->dragging = true;
                 send(world, press->target, at, DragStart{button});
             }
-            const Vec2 delta = minus(*pos, press->last);
+            const Vec2 delta = *pos - press->last;
             press->last = *pos;
-            send(world, press->target, at, Drag{button, delta, minus(*pos, press->start)});
+            send(world, press->target, at, Drag{button, delta, *pos - press->start});
         }
         if (buttons.just_released(button) || (press && !buttons.pressed(button))) {
             if (!top.is_null()) send(world, top, at, Released{button});
@@ -91,7 +89,7 @@ void ui_pointer_system(World& world) {
                 press.reset();
                 if (!top.is_null() && std::find(pick.hits.begin(), pick.hits.end(), p.target) != pick.hits.end())
                     send(world, p.target, at, Click{button});
-                if (p.dragging) send(world, p.target, at, DragEnd{button, minus(p.last, p.start)});
+                if (p.dragging) send(world, p.target, at, DragEnd{button, p.last - p.start});
             }
         }
     }

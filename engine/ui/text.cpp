@@ -167,7 +167,7 @@ void extract_ui_text(World& world) {
     const auto* assets = world.resource<render::RenderAssets>();
     if (!frame || !depths || !glyphs || !assets || depths->by_camera.empty()) return;
     const UiViewport vp = world.init_resource<UiViewport>();
-    const Vec2 target{vp.size.x * vp.scale_factor, vp.size.y * vp.scale_factor};
+    const Vec2 target = vp.size * vp.scale_factor;
     std::vector<render::ImageId> pages;
     pages.reserve(glyphs->pages.size());
     for (const auto& h : glyphs->pages) pages.push_back(assets->image(h.id()));
