@@ -42,9 +42,4 @@ set(ENGINE_USES_default_plugins ui diag)
 # Includes against the layering that are still to be undone, as
 # "<file under engine/>:<area it includes>". The check fails on any other, and
 # on an entry here that no longer occurs, so this list only shrinks.
-set(ENGINE_LAYER_EXCEPTIONS
-  # The asset server declares the image loader and the asset plugin registers
-  # images and meshes; texture-atlas layouts use the draw lists' rectangle.
-  asset/asset_server.hpp:render
-  asset/plugin.cpp:render
-  asset/types.hpp:render)
+set(ENGINE_LAYER_EXCEPTIONS)

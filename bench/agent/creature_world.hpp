@@ -19,6 +19,7 @@
 #include "src/player/components.hpp"
 
 #include "engine/asset/plugin.hpp"
+#include "engine/render/assets_plugin.hpp"
 #include "engine/time/time.hpp"
 #include "engine/transform/plugin.hpp"
 
@@ -49,7 +50,7 @@ struct CreatureWorld {
         ::setenv("APPDATA", (fs::temp_directory_path() / "velmoran-bench-agent").c_str(), 1);
         app.add_plugin(engine::asset::AssetPlugin{kAssets});
         app.add_plugin(engine::TransformPlugin{});
-        engine::asset::init_asset<engine::render::Material2d>(app);
+        app.add_plugin(engine::render::RenderAssetsPlugin{});
         app.init_resource<items::instancing::ChangedTileQueue>();
         app.add_plugin(map::MapPlugin{});
         app.add_plugin(agent::AgentPlugin{});

@@ -20,6 +20,7 @@
 #include "src/player/components.hpp"
 
 #include "engine/asset/plugin.hpp"
+#include "engine/render/assets_plugin.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/transform/plugin.hpp"
 
@@ -51,8 +52,8 @@ struct ShowsWorld {
     ShowsWorld() {
         ::setenv("APPDATA", (fs::temp_directory_path() / "velmoran-bench-shows").c_str(), 1);
         app.add_plugin(engine::asset::AssetPlugin{kAssets});
+        app.add_plugin(engine::render::RenderAssetsPlugin{});
         app.add_plugin(engine::TransformPlugin{});
-        engine::asset::init_asset<engine::render::Material2d>(app);
         app.add_plugin(map::MapPlugin{});
         app.init_resource<items::instancing::ChangedTileQueue>();
         app.add_plugin(core::effects::EffectsPlugin{});

@@ -24,6 +24,7 @@
 #include "src/player/components.hpp"
 
 #include "engine/asset/plugin.hpp"
+#include "engine/render/assets_plugin.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/transform/plugin.hpp"
 #include "engine/window/window.hpp"
@@ -88,10 +89,13 @@ struct MapWorld {
         }
         app.add_plugin(engine::asset::AssetPlugin{kAssets});
         app.add_plugin(engine::TransformPlugin{});
-        if (window) app.add_plugin(engine::render::RenderPlugin{});
+        // Without a window the images, meshes and materials still exist, undrawn.
+        if (window)
+            app.add_plugin(engine::render::RenderPlugin{});
+        else
+            app.add_plugin(engine::render::RenderAssetsPlugin{});
         app.add_plugin(map::MapPlugin{});
         if (items) {
-            if (!window) engine::asset::init_asset<engine::render::Material2d>(app);
             app.add_plugin(items::ItemsPlugin{});
             // The animation step of the core module, which the record updates follow.
             app.add_systems(engine::Update, &core::animation::tick_sprite_animators)

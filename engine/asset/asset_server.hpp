@@ -12,9 +12,9 @@
 // same path again while its asset lives returns the same handle. Each new
 // request is logged at debug level ("loading <path>"), in request order.
 #include "engine/asset/assets.hpp"
+#include "engine/asset/loader.hpp"
 #include "engine/asset/types.hpp"
 #include "engine/ecs/type_info.hpp"
-#include "engine/render/image.hpp"
 #include "engine/task/task_pool.hpp"
 
 #include <filesystem>
@@ -43,20 +43,7 @@ struct ResolvedPath {
     explicit operator bool() const { return error.empty(); }
 };
 
-struct LoadSettings {
-    // Images only: drop the CPU pixels once the GPU has them.
-    bool gpu_only = false;
-};
-
-// How a type is read from its file's bytes (throws std::runtime_error with
-// a message on bad content). Runs on an I/O thread.
-template <class T>
-struct AssetLoader;
-
-template <>
-struct AssetLoader<render::Image> {
-    static render::Image load(std::vector<std::uint8_t> bytes, const std::string& path, const LoadSettings& settings);
-};
+// The loaders of the asset area's own types (engine/asset/loader.hpp).
 template <>
 struct AssetLoader<Shader> {
     static Shader load(std::vector<std::uint8_t> bytes, const std::string& path, const LoadSettings& settings);

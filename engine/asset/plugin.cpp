@@ -1,7 +1,5 @@
 #include "engine/asset/plugin.hpp"
 
-#include "engine/render/image.hpp"
-#include "engine/render/mesh.hpp"
 
 namespace engine::asset {
 
@@ -12,8 +10,6 @@ void AssetPlugin::build(App& app) const {
     app.add_systems(First, [](ResMut<AssetServer> server) { server.bypass_change_detection().poll(); })
         .in_set<AssetUpkeepSet>()
         .named("poll_asset_loads");
-    init_asset<render::Image>(app);
-    init_asset<render::Mesh>(app);
     init_asset<Shader>(app);
     init_asset<FontAsset>(app);
     init_asset<StorageBuffer>(app);

@@ -1,8 +1,9 @@
 #pragma once
 // Asset types that are plain data: shader source, storage-buffer bytes,
-// fonts and grid texture-atlas layouts. Images are `render::Image`, meshes
-// `render::Mesh`.
-#include "engine/render/math.hpp"
+// fonts and grid texture-atlas layouts. Images and meshes are the render
+// area's.
+#include "engine/math/rect.hpp"
+#include "engine/math/vec2.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,11 +51,11 @@ struct TextureAtlasLayout {
     }
     std::uint32_t len() const { return columns * rows; }
     // The cell's rectangle in image pixels; none past the last cell.
-    std::optional<render::Rect> cell(std::uint32_t index) const {
+    std::optional<Rect> cell(std::uint32_t index) const {
         if (columns == 0 || index >= len()) return std::nullopt;
         const std::uint32_t col = index % columns, row = index / columns;
-        return render::Rect{offset.x + col * (cell_size.x + padding.x), offset.y + row * (cell_size.y + padding.y),
-                            cell_size.x, cell_size.y};
+        return Rect{offset.x + col * (cell_size.x + padding.x), offset.y + row * (cell_size.y + padding.y),
+                    cell_size.x, cell_size.y};
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // An image on the CPU side: RGBA8 pixels in sRGB, top row first. The renderer
 // uploads it when it is added or edited; drawn into, it is a render target.
+#include "engine/asset/loader.hpp"
 #include "engine/render/gl/sampler.hpp"
 
 #include <array>
@@ -48,3 +49,13 @@ private:
 };
 
 }  // namespace engine::render
+
+namespace engine::asset {
+
+// PNG files (engine/render/image_loader.cpp).
+template <>
+struct AssetLoader<render::Image> {
+    static render::Image load(std::vector<std::uint8_t> bytes, const std::string& path, const LoadSettings& settings);
+};
+
+}  // namespace engine::asset

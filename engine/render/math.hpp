@@ -1,21 +1,14 @@
 #pragma once
 // The small amount of 2-D math the draw lists need.
+#include "engine/math/rect.hpp"
 #include "engine/math/vec2.hpp"
 
 #include <cmath>
 
 namespace engine::render {
 
+using engine::Rect;
 using engine::Vec2;
-
-// An axis-aligned rectangle: its top-left corner and size.
-struct Rect {
-    float x = 0;
-    float y = 0;
-    float width = 0;
-    float height = 0;
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
 
 // x' = a·x + c·y + tx, y' = b·x + d·y + ty: a 2×2 linear part (columns (a, b)
 // and (c, d)) and a translation.

@@ -3,6 +3,7 @@
 #include "engine/asset/plugin.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/log/log.hpp"
+#include "engine/render/assets_plugin.hpp"
 #include "engine/render/device.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/screenshot.hpp"
@@ -186,9 +187,15 @@ void draw_frame(OptResMut<RenderDevice> device, Res<ExtractedFrame> frame) {
 
 }  // namespace
 
-void RenderPlugin::build(App& app) const {
+void RenderAssetsPlugin::build(App& app) const {
     if (!app.world().has_resource<asset::AssetServer>()) app.add_plugin(asset::AssetPlugin{});
+    asset::init_asset<Image>(app);
+    asset::init_asset<Mesh>(app);
     asset::init_asset<Material2d>(app);
+}
+
+void RenderPlugin::build(App& app) const {
+    app.add_plugin(RenderAssetsPlugin{});
     app.init_resource<RenderAssets>();
     app.init_resource<ExtractedFrame>();
 

@@ -18,6 +18,7 @@
 
 #include "engine/asset/plugin.hpp"
 #include "engine/hierarchy/components.hpp"
+#include "engine/render/assets_plugin.hpp"
 #include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
 
@@ -73,7 +74,7 @@ protected:
              {Wall, {ItemFlag::NotWalkable}}}));
         engine::App& app = map_app->app;
         app.add_plugin(engine::asset::AssetPlugin{kAssets});
-        engine::asset::init_asset<engine::render::Material2d>(app);
+        app.add_plugin(engine::render::RenderAssetsPlugin{});
         app.add_plugin(agent::AgentPlugin{});
         app.add_systems(engine::Update, &core::animation::tick_sprite_animators)
             .in_set<core::animation::AnimationSet>()

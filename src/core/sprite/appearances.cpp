@@ -4,6 +4,7 @@
 #include "src/core/sprite/numbering.hpp"
 
 #include "engine/asset/asset_server.hpp"
+#include "engine/render/image.hpp"
 
 #include <fmt/format.h>
 

@@ -3,6 +3,7 @@
 // AnimationSet sees each new phase, marked changed, in the frame it is
 // reached and in no other frame.
 #include "engine/asset/plugin.hpp"
+#include "engine/render/assets_plugin.hpp"
 #include "src/core/assets/load_tasks.hpp"
 #include "src/core/animation/tick.hpp"
 #include "src/core/game_state.hpp"
@@ -61,6 +62,7 @@ struct TickApp {
                         })
             .after<AnimationSet>();
         app.add_plugin(engine::asset::AssetPlugin{});
+        app.add_plugin(engine::render::RenderAssetsPlugin{});
         app.add_plugin(core::CorePlugin{});
         // The catalogues the core starts loading are not part of this test.
         app.insert_resource(core::assets::CatalogueSource{"/nonexistent", [](const std::string&) {}});

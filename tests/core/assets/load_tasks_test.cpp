@@ -9,6 +9,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/asset/plugin.hpp"
+#include "engine/render/assets_plugin.hpp"
 #include "engine/render/image.hpp"
 
 #include <gmock/gmock.h>
@@ -57,6 +58,7 @@ class LoadingApp {
 public:
     explicit LoadingApp(const std::filesystem::path& folder) {
         app.add_plugin(engine::asset::AssetPlugin{folder / "assets"});
+        app.add_plugin(engine::render::RenderAssetsPlugin{});
         app.insert_resource(engine::TimeUpdateStrategy{engine::Seconds{1.0 / 64.0}});
         app.insert_resource(CatalogueSource{folder, [f = failures](const std::string& m) { f->push_back(m); }});
         app.init_state(GameState::LoadingAssets);

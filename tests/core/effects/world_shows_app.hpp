@@ -15,6 +15,7 @@
 
 #include "engine/asset/plugin.hpp"
 #include "engine/hierarchy/components.hpp"
+#include "engine/render/assets_plugin.hpp"
 #include "engine/render/plugin.hpp"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ protected:
         map_app = std::make_unique<test_support::MapApp>(test_support::item_catalogue({}));
         engine::App& app = map_app->app;
         app.add_plugin(engine::asset::AssetPlugin{kAssets});
-        engine::asset::init_asset<engine::render::Material2d>(app);
+        app.add_plugin(engine::render::RenderAssetsPlugin{});
         app.add_plugin(core::effects::EffectsPlugin{});
         app.add_plugin(core::missiles::MissilesPlugin{});
         app.add_plugin(core::floating_text::FloatingTextPlugin{});

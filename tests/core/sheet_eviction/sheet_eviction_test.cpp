@@ -6,6 +6,7 @@
 #include "src/core/sprite/appearances.hpp"
 
 #include "engine/asset/plugin.hpp"
+#include "engine/render/assets_plugin.hpp"
 #include "engine/render/image.hpp"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ class SheetEvictionApp : public testing::Test {
 protected:
     void SetUp() override {
         app.add_plugin(engine::asset::AssetPlugin{kAssets});
+        app.add_plugin(engine::render::RenderAssetsPlugin{});
         app.add_plugin(core::sheet_eviction::SheetEvictionPlugin{});
         app.insert_resource(engine::TimeUpdateStrategy{engine::Seconds{0.5}});
         auto sheets = core::sprite::parse_sheets(core::assets::read_whole_file(kAssets / "configs/sheets.json").value_or("[]"));

@@ -6,6 +6,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/asset/plugin.hpp"
+#include "engine/render/assets_plugin.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/screenshot.hpp"
 
@@ -39,6 +40,7 @@ protected:
         write_sheet(folder / "sheets/ground.png", 4, 2);
         write_sheet(folder / "sheets/walls.png", 2, 2);
         app.add_plugin(engine::asset::AssetPlugin{folder.path()});
+        app.add_plugin(engine::render::RenderAssetsPlugin{});
         core::sprite::SheetTable sheets;
         sheets["ground"] = SheetInfo("ground.png", {2, 1}, {2, 2});
         sheets["walls"] = SheetInfo("walls.png", {1, 1}, {2, 2});

@@ -1,6 +1,7 @@
 // The Ping timer of the core plugin: every 2 seconds of fixed-rate time in
 // game, never outside it, and a fresh start with every session.
 #include "engine/asset/plugin.hpp"
+#include "engine/render/assets_plugin.hpp"
 #include "src/core/assets/load_tasks.hpp"
 #include "src/core/plugin.hpp"
 #include "src/core/systems/ping.hpp"
@@ -18,6 +19,7 @@ struct PingApp {
     explicit PingApp(GameState initial) : pings(std::make_shared<int>(0)) {
         app.init_state(initial);
         app.add_plugin(engine::asset::AssetPlugin{});
+        app.add_plugin(engine::render::RenderAssetsPlugin{});
         app.add_plugin(core::CorePlugin{});
         // The catalogues the core starts loading are not part of this test.
         app.insert_resource(core::assets::CatalogueSource{"/nonexistent", [](const std::string&) {}});

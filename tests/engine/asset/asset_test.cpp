@@ -1,4 +1,6 @@
 #include "engine/asset/plugin.hpp"
+#include "engine/render/assets_plugin.hpp"
+#include "engine/render/image.hpp"
 #include "engine/text/font.hpp"
 
 #include <gtest/gtest.h>
@@ -109,7 +111,10 @@ INSTANTIATE_TEST_SUITE_P(Paths, AssetPathTest,
 // loads finish.
 class AssetLoadTest : public testing::Test {
 protected:
-    void SetUp() override { app.add_plugin(AssetPlugin{kData}); }
+    void SetUp() override {
+        app.add_plugin(AssetPlugin{kData});
+        app.add_plugin(engine::render::RenderAssetsPlugin{});
+    }
     AssetServer& server() { return app.world().resource_mut<AssetServer>()->edit(); }
     template <class T>
     Assets<T>& assets() {
@@ -226,6 +231,7 @@ TEST(FontLoadTest, FontFileBecomesAFace) {
     if (!std::filesystem::exists(dir / "DejaVuSans.ttf")) GTEST_SKIP() << "no DejaVu font installed";
     App app;
     app.add_plugin(AssetPlugin{dir});
+    app.add_plugin(engine::render::RenderAssetsPlugin{});
     auto& server = app.world().resource_mut<AssetServer>()->edit();
     Handle<FontAsset> h = server.load<FontAsset>("DejaVuSans.ttf");
     for (int i = 0; i < 10000 && server.pending() > 0; ++i) {
@@ -241,9 +247,9 @@ TEST(FontLoadTest, FontFileBecomesAFace) {
 TEST(TextureAtlasLayoutTest, GridCellsWithPaddingAndOffset) {
     auto layout = TextureAtlasLayout::from_grid({16, 8}, 3, 2, {2, 1}, {4, 5});
     EXPECT_EQ(layout.len(), 6u);
-    EXPECT_EQ(layout.cell(0), (engine::render::Rect{4, 5, 16, 8}));
-    EXPECT_EQ(layout.cell(2), (engine::render::Rect{4 + 2 * 18, 5, 16, 8}));
-    EXPECT_EQ(layout.cell(4), (engine::render::Rect{4 + 18, 5 + 9, 16, 8}));
+    EXPECT_EQ(layout.cell(0), (engine::Rect{4, 5, 16, 8}));
+    EXPECT_EQ(layout.cell(2), (engine::Rect{4 + 2 * 18, 5, 16, 8}));
+    EXPECT_EQ(layout.cell(4), (engine::Rect{4 + 18, 5 + 9, 16, 8}));
     EXPECT_EQ(layout.cell(6), std::nullopt);
 }
 

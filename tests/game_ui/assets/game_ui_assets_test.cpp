@@ -7,6 +7,7 @@
 #include "engine/app/app.hpp"
 #include "engine/asset/plugin.hpp"
 #include "engine/log/log.hpp"
+#include "engine/render/assets_plugin.hpp"
 #include "engine/window/window.hpp"
 
 #include "tests/support/log_capture.hpp"
@@ -121,6 +122,7 @@ protected:
     GameUiAssetsTest() : env_("APPDATA", dir_.path().string()) {
         app_.insert_resource(engine::window::PrimaryWindow{});
         app_.add_plugin(engine::asset::AssetPlugin{std::filesystem::path(VELMORAN_SOURCE_DIR) / "assets"});
+        app_.add_plugin(engine::render::RenderAssetsPlugin{});
         app_.init_state(core::GameState::LoadingAssets);
         app_.add_plugin(game_ui::GameUiPlugin{});
     }

@@ -13,6 +13,7 @@
 
 #include "engine/asset/plugin.hpp"
 #include "engine/hierarchy/hierarchy.hpp"
+#include "engine/render/assets_plugin.hpp"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ protected:
         map_app = std::make_unique<test_support::MapApp>(test_support::item_catalogue(kinds));
         engine::App& app = map_app->app;
         app.add_plugin(engine::asset::AssetPlugin{kAssets});
-        engine::asset::init_asset<engine::render::Material2d>(app);
+        app.add_plugin(engine::render::RenderAssetsPlugin{});
         app.add_plugin(items::ItemsPlugin{});
         // The animation step the record updates follow (the core plugin's).
         app.add_systems(engine::Update, &core::animation::tick_sprite_animators)

@@ -10,6 +10,7 @@
 
 #include "engine/asset/plugin.hpp"
 #include "engine/hierarchy/hierarchy.hpp"
+#include "engine/render/assets_plugin.hpp"
 #include "engine/render/components.hpp"
 #include "engine/render/image.hpp"
 #include "engine/ui/node.hpp"
@@ -93,6 +94,7 @@ class ItemIconTest : public testing::Test {
 protected:
     void SetUp() override {
         app.add_plugin(engine::asset::AssetPlugin{kSource / "assets"});
+        app.add_plugin(engine::render::RenderAssetsPlugin{});
         app.insert_resource(core::sprite::Appearances(core::sprite::load_sheets_file(kSource),
                                                       core::sprite::load_sprites_file(kSource),
                                                       world().resource_unmarked<engine::asset::AssetServer>()));

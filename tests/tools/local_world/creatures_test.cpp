@@ -19,6 +19,7 @@
 #include "tests/support/temp_dir.hpp"
 
 #include "engine/asset/plugin.hpp"
+#include "engine/render/assets_plugin.hpp"
 #include "engine/render/components.hpp"
 #include "engine/transform/transform.hpp"
 
@@ -49,7 +50,7 @@ protected:
     void SetUp() override {
         engine::App& app = client.app;
         app.add_plugin(engine::asset::AssetPlugin{assets()});
-        engine::asset::init_asset<engine::render::Material2d>(app);
+        app.add_plugin(engine::render::RenderAssetsPlugin{});
         app.init_resource<items::instancing::ChangedTileQueue>();
         app.add_plugin(map::MapPlugin{});
         app.add_plugin(agent::AgentPlugin{});
