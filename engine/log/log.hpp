@@ -1,10 +1,19 @@
 #pragma once
-// Leveled logging with a per-record target naming the module that wrote it
-// ("velmoran_client::config"). Every target is its own spdlog logger; all of
-// them write into one shared distributing sink that holds the output layers
-// (console plus any extra layer such as the log file). So a layer added
-// later reaches every target, old and new, and adding one while other
-// threads log is safe.
+// Leveled logging with a per-record target naming the module that wrote it.
+//
+// Target names: the writer's namespace path, "::"-separated, lower case.
+//   - The engine logs as "engine::<area>" ("engine::ecs", "engine::render"),
+//     never with the game's name, so it reads the same under any game.
+//   - The game logs as "velmoran_client::<module>[::<sub-module>]"
+//     ("velmoran_client::network::login"), mirroring the source folder and
+//     namespace of the code that writes.
+// So one prefix quiets or raises a whole area ("engine",
+// "velmoran_client::network"). No record carries a secret (tokens, passwords).
+//
+// Every target is its own spdlog logger; all of them write into one shared
+// distributing sink that holds the output layers (console plus any extra
+// layer such as the log file). So a layer added later reaches every target,
+// old and new, and adding one while other threads log is safe.
 //
 // Which records pass is decided per target: the level set for the longest
 // matching target prefix (see set_target_level), else the default level.
