@@ -3,7 +3,7 @@
 // loop that writes client messages and forwards server messages. It meets the
 // frame only through its two channels and the ping slot.
 #include "engine/task/channel.hpp"
-#include "src/core/systems/ping.hpp"
+#include "src/core/systems/ping_state.hpp"
 #include "src/network/messages/client_message.hpp"
 #include "src/network/messages/server_message.hpp"
 

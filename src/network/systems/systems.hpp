@@ -8,12 +8,13 @@
 #include "engine/time/time.hpp"
 #include "engine/time/timer.hpp"
 #include "src/core/game_state.hpp"
-#include "src/core/systems/ping.hpp"
+#include "src/core/systems/ping_state.hpp"
 #include "src/network/events/events.hpp"
 #include "src/network/io_pool.hpp"
 #include "src/network/messages/client_message.hpp"
 #include "src/network/messages/server_message.hpp"
 #include "src/network/systems/connection.hpp"
+#include "src/network/systems/send_message.hpp"
 
 #include <fmt/format.h>
 
@@ -34,12 +35,6 @@ struct LoginCredentials {
 // Opens a connection that logs in with `token`.
 struct Connect {
     std::string token;
-};
-
-// Queues one client message for the server. Without a connection the message
-// is dropped silently.
-struct SendMessage {
-    messages::ClientMessage message;
 };
 
 // The player asked to log out.
