@@ -4,7 +4,7 @@
 // root scaled so that one unit under it is one logical pixel of the viewport.
 // Each write happens only when the value changes: a changed image is uploaded
 // again, a changed transform is propagated again.
-#include "src/camera/cameras.hpp"
+#include "src/camera/components.hpp"
 #include "src/game_ui/game_overlay/viewport.hpp"
 #include "src/overlay/hud.hpp"
 
