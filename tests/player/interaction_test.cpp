@@ -206,44 +206,6 @@ TEST(HoverTile, ThePointerInTheViewportNamesTheTileOnThePlayersFloor) {
             << c.pointer[0] << "," << c.pointer[1] << " floor " << int(c.floor);
 }
 
-// Floors above the player's are drawn over it, one tile right and down per
-// floor up: the pointer names what is drawn there on top, unless that floor
-// is hidden because a roof covers the player.
-TEST_F(Interaction, ThePointerNamesTheTileDrawnOnTopARoofSeenFromOutside) {
-    const hover::ViewportRect view{100, 50, 1060, 754};
-    const std::array<float, 2> camera{100 * 32 + 16, -(100 * 32 + 16)};
-    // Over tiles (102, 100) and (103, 100) of floor 7, away from the player.
-    const std::array<float, 2> over{708, 402}, beside{772, 402};
-    struct Case {
-        const char* what;
-        std::vector<std::pair<Position, std::vector<std::uint16_t>>> upper;  // tiles above the player's floor
-        std::array<float, 2> pointer;
-        Position tile;
-    };
-    const Case cases[] = {
-        {"open sky", {}, over, {102, 100, 7}},
-        {"a roof drawn over the tile", {{{103, 101, 6}, {kGround}}}, over, {103, 101, 6}},
-        {"beside the roof", {{{103, 101, 6}, {kGround}}}, beside, {103, 100, 7}},
-        {"a tile held up there but empty", {{{103, 101, 6}, {}}}, over, {102, 100, 7}},
-        {"a thing lying up there", {{{103, 101, 6}, {kStone}}}, over, {103, 101, 6}},
-        {"the higher of two floors", {{{103, 101, 6}, {kGround}}, {{104, 102, 5}, {kGround}}}, over, {104, 102, 5}},
-        {"under the roof: its floor is hidden", {{{103, 101, 6}, {kGround}}, {{101, 101, 6}, {kGround}}}, over,
-         {102, 100, 7}},
-    };
-    auto& map = app.res<map::storage::Map>();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (const auto& [at, ids] : c.upper) {
-            std::vector<core::items::SharedTileItem> items;
-            for (auto id : ids) items.push_back(item(id));
-            put(at, std::move(items));
-        }
-        EXPECT_EQ(hover::drawn_tile_under(c.pointer, view, camera, map, kHere), c.tile);
-        for (const auto& [at, ids] : c.upper) map.tiles.erase(at);
-    }
-    EXPECT_EQ(hover::drawn_tile_under({1061, 402}, view, camera, map, kHere), std::nullopt) << "outside the viewport";
-}
-
 TEST_F(Interaction, ResolutionTakesTheTileThenTheContainerSlotThenTheEquipment) {
     const Position tile{101, 100, 7};
     put(tile, {item(kGround), item(kTorch), item(kStone)});

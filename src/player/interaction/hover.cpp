@@ -3,7 +3,6 @@
 #include "src/camera/cameras.hpp"
 #include "src/game_ui/game_overlay/viewport.hpp"
 #include "src/items/container.hpp"
-#include "src/map/floors.hpp"
 #include "src/map/storage.hpp"
 #include "src/player/components.hpp"
 
@@ -66,20 +65,6 @@ std::optional<Position> tile_under(std::array<float, 2> pointer, const ViewportR
     return Position{tile_coordinate(wx + off), tile_coordinate(off - wy), floor};
 }
 
-std::optional<Position> drawn_tile_under(std::array<float, 2> pointer, const ViewportRect& viewport,
-                                         std::array<float, 2> camera, const map::storage::Map& map,
-                                         const Position& player) {
-    // Floors above the player's are drawn over it, the highest first.
-    const map::viewport::FloorRange shown = map::floors::shown_floors(map, player);
-    for (std::uint8_t f = shown.first; f < player.z && shown.contains(f); ++f) {
-        const std::optional<Position> above = tile_under(pointer, viewport, camera, f);
-        if (!above) return std::nullopt;
-        const map::storage::Tile* tile = map.tile(*above);
-        if (tile && !tile->items.empty()) return above;
-    }
-    return tile_under(pointer, viewport, camera, player.z);
-}
-
 void update_hover_state(
     engine::OptRes<engine::window::CursorPosition> cursor,
     engine::Query<const engine::GlobalTransform&, engine::With<camera::GameCamera>> cameras,
@@ -119,7 +104,7 @@ void update_hover_state(
     const float cx = placed->center.x * s, cy = placed->center.y * s;
     const ViewportRect rect{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
     const auto translation = camera->translation();
-    const std::optional<Position> tile = drawn_tile_under(pointer, rect, {translation.x, translation.y}, *map, *player);
+    const std::optional<Position> tile = tile_under(pointer, rect, {translation.x, translation.y}, player->z);
     if (!tile) {
         clear_viewport();
         return;

@@ -52,9 +52,8 @@ struct MouseHoverState {
     // Logical window pixels from the top-left corner, the last position seen
     // inside the window.
     std::array<float, 2> screen_position{0, 0};
-    // The tile under the pointer while it is over the game viewport: the
-    // tile drawn there on top, on a shown floor above the player's (a roof
-    // seen from outside) or else on the player's floor.
+    // The tile under the pointer while it is over the game viewport; always
+    // on the player's floor.
     std::optional<map::position::Position> tile_position;
     // The creature on top of that tile's stack.
     std::optional<network::messages::AgentId> agent;
@@ -87,15 +86,6 @@ struct ViewportRect {
 // or above row 0 clamp to 0.
 std::optional<map::position::Position> tile_under(std::array<float, 2> pointer, const ViewportRect& viewport,
                                                   std::array<float, 2> camera, std::uint8_t floor);
-
-// The tile drawn on top under `pointer` for the player standing at
-// `player`: the highest floor above the player's that is shown (not hidden
-// by a roof over the player) and holds a tile with items there, else the
-// player's own floor. What the player sees is what the pointer points at: a
-// roof seen from outside hides what lies under it.
-std::optional<map::position::Position> drawn_tile_under(std::array<float, 2> pointer, const ViewportRect& viewport,
-                                                        std::array<float, 2> camera, const map::storage::Map& map,
-                                                        const map::position::Position& player);
 
 // Pre-update, every state: the pointer, the tile under it and its top
 // creature. Skipped by the engine unless there is exactly one game camera

@@ -19,10 +19,7 @@
 #include "src/game_ui/action_bar/target_dialog.hpp"
 #include "src/game_ui/context_menu.hpp"
 #include "src/game_ui/cooldown.hpp"
-#include "src/map/draw_order.hpp"
 #include "src/map/storage.hpp"
-#include "src/player/hover_feedback.hpp"
-#include "src/player/interaction/hover.hpp"
 #include "src/player/interaction/mode.hpp"
 #include "src/player/keyboard.hpp"
 
@@ -219,34 +216,6 @@ TEST_F(ActionBarPlayed, AssignBindAndCastAPickedItemAndTheSameBarAfterARestart) 
                   ->atlas.has_value(),
               true)
         << "the rune's icon is drawn again";
-}
-
-// From the road the house's roof hides the rune lying inside: the crosshair
-// over where the rune lies points at the roof drawn there, and a click picks
-// the roof, which is no item to put on the bar.
-TEST_F(ActionBarPlayed, FromOutsideTheCrosshairPointsAtTheRoofNotTheRuneUnderIt) {
-    start_client();
-    const auto rune = rune_in_view();
-    ASSERT_TRUE(rune) << "the energy rune lies in view";
-    pick_in_slot_menu(1, "Assign Item");
-    const auto& mode = *client->world().resource<player::interaction::mode::InteractionMode>();
-    ASSERT_TRUE(mode.targeting());
-
-    client->move_to(client->on_screen(*rune));
-    client->frames(2);
-    // The roof tile drawn over the rune's: one floor up, one tile right and down.
-    const map::position::Position roof{std::uint16_t(rune->x + 1), std::uint16_t(rune->y + 1), std::uint8_t(rune->z - 1)};
-    EXPECT_EQ(client->world().resource<player::interaction::hover::MouseHoverState>()->tile_position, roof);
-    for (const auto& order : client->world().query<const map::draw_order::DrawOrder&, engine::With<player::hover_feedback::HoverOutline>>())
-        EXPECT_EQ(order.tile, roof) << "the outline is drawn around the roof tile";
-    client->screenshot("hover_outline_on_roof_from_outside.png");
-
-    client->press();
-    client->release();
-    EXPECT_FALSE(mode.targeting()) << "the click ends the pick";
-    EXPECT_EQ(client->count_with<bar::target_dialog::TargetDialog>(), 0u) << "no rune was picked";
-    EXPECT_FALSE(actions().slots.contains(1));
-    EXPECT_TRUE(client->update_until([&] { return refusal_shown() == "This object cannot be used."; }));
 }
 
 }  // namespace
