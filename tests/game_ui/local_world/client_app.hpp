@@ -104,18 +104,26 @@ public:
         return update_until([&] { return *walked_ > before; }, std::chrono::seconds(5));
     }
 
+    // Where the game camera looks, in world units.
+    engine::Vec2 camera_xy() {
+        for (const engine::Transform& t : world().query<const engine::Transform&, engine::With<camera::GameCamera>>())
+            return {t.translation.x, t.translation.y};
+        return {};
+    }
+    // The centre of tile `p` in world units (no elevation): floors above the
+    // ground are drawn up and left.
+    static engine::Vec2 tile_centre(map::position::Position p) {
+        const float off = 224.0f - 32.0f * p.z;
+        return {32.0f * p.x - off + 16, off - 32.0f * p.y - 16};
+    }
     // Where the centre of tile `p` is drawn in the window, logical pixels:
     // the game image shows 480 by 352 world units around the game camera.
     engine::Vec2 on_screen(map::position::Position p) {
         engine::Entity view = engine::Entity::null();
         for (const engine::Entity e : world().query<engine::Entity, engine::With<game_ui::game_overlay::GameViewport>>())
             view = e;
-        engine::Vec2 camera{};
-        for (const engine::Transform& t : world().query<const engine::Transform&, engine::With<camera::GameCamera>>())
-            camera = {t.translation.x, t.translation.y};
         const auto box = box_of(view);
-        const float off = 224.0f - 32.0f * p.z;  // floors above the ground are drawn up and left
-        const engine::Vec2 tile{32.0f * p.x - off + 16, off - 32.0f * p.y - 16};
+        const engine::Vec2 camera = camera_xy(), tile = tile_centre(p);
         return {box.left + (tile.x - (camera.x - camera::kViewWidth / 2)) / camera::kViewWidth * box.width,
                 box.top + ((camera.y + camera::kViewHeight / 2) - tile.y) / camera::kViewHeight * box.height};
     }

@@ -43,27 +43,7 @@ protected:
     bool server_got_a() {
         return client.update_until([&] { return !received<T>().empty(); }, std::chrono::seconds(10));
     }
-    // The centre of `tile` on the screen, logical pixels, from where the game
-    // viewport was laid out and where the game camera looks.
-    engine::Vec2 screen_of(Position tile) {
-        auto& w = client.world();
-        for (auto [node, placed] : w.query<const engine::ui::ComputedNode&, const engine::ui::UiGlobalTransform&,
-                                           engine::With<game_ui::game_overlay::GameViewport>>()) {
-            for (const engine::GlobalTransform& camera :
-                 w.query<const engine::GlobalTransform&, engine::With<camera::GameCamera>>()) {
-                const float s = node.inverse_scale_factor;
-                const float width = node.size.x * s, height = node.size.y * s;
-                const float off = 224.0f - 32.0f * tile.z;
-                const float wx = 32.0f * tile.x - off + 16, wy = off - 32.0f * tile.y - 16;
-                const auto c = camera.translation();
-                const float fx = (wx - c.x) / 480.0f + 0.5f;
-                const float fy = 0.5f - (wy - c.y) / 352.0f;
-                return {placed.center.x * s - width / 2 + fx * width, placed.center.y * s - height / 2 + fy * height};
-            }
-        }
-        ADD_FAILURE() << "no game viewport or camera";
-        return {};
-    }
+    engine::Vec2 screen_of(Position tile) { return client.on_screen(tile); }
     Position player_position() {
         for (const Position& p : client.world().query<const Position&, engine::With<player::components::Player>>())
             return p;

@@ -79,26 +79,8 @@ protected:
         player::movement::queue_path(client.world().resource_mut<player::movement::MovementQueue>()->edit(), *path);
         return idle() && player_position() == goal;
     }
-    // Where tile `p` is drawn in the window, logical pixels: the game image
-    // shows 480 by 352 world units around the camera.
-    engine::Vec2 on_screen(Position p) {
-        Entity view = Entity::null();
-        for (Entity e : client.world().query<Entity, engine::With<game_ui::game_overlay::GameViewport>>()) view = e;
-        const auto box = client.box_of(view);
-        const engine::Vec2 camera = camera_xy(), tile = tile_centre(p);
-        return {box.left + (tile.x - (camera.x - camera::kViewWidth / 2)) / camera::kViewWidth * box.width,
-                box.top + ((camera.y + camera::kViewHeight / 2) - tile.y) / camera::kViewHeight * box.height};
-    }
-    engine::Vec2 camera_xy() {
-        for (const engine::Transform& t : client.world().query<const engine::Transform&, engine::With<camera::GameCamera>>())
-            return {t.translation.x, t.translation.y};
-        return {};
-    }
-    // The centre of a tile in world units (no elevation).
-    static engine::Vec2 tile_centre(Position p) {
-        const float off = 224.0f - 32.0f * p.z;
-        return {32.0f * p.x - off + 16, off - 32.0f * p.y - 16};
-    }
+    engine::Vec2 camera_xy() { return client.camera_xy(); }
+    static engine::Vec2 tile_centre(Position p) { return LocalWorldClient::tile_centre(p); }
 
     test_support::TempDir dir;
     local_world::LocalWorld world{{.folder = dir.path(), .assets = kAssets, .world = {.seed = 3, .wander = false}}};
@@ -188,7 +170,7 @@ TEST_F(WalkPlayed, AClickOnATileWalksThereAlongAPath) {
     const Position start = *player_position();
     // Four tiles east, three south, in view: round the corner of the road.
     const Position goal{static_cast<std::uint16_t>(start.x + 4), static_cast<std::uint16_t>(start.y + 3), start.z};
-    client.click_at(on_screen(goal));
+    client.click_at(client.on_screen(goal));
     ASSERT_TRUE(client.update_until([&] { return player_position() == goal; }));
     ASSERT_TRUE(idle());
     EXPECT_EQ(camera_xy(), tile_centre(goal));
