@@ -7,7 +7,7 @@
 # everything those use in turn. An area is a folder under engine/ ("ui/layout"
 # is one of its own inside "ui").
 set(ENGINE_AREAS
-  math log time search
+  error math log time search
   ecs
   hierarchy task schedule state app diag
   input platform window
@@ -17,19 +17,20 @@ set(ENGINE_AREAS
   ui/layout ui
   default_plugins)
 
+set(ENGINE_USES_error)
 set(ENGINE_USES_math)
 set(ENGINE_USES_log)
 set(ENGINE_USES_time)
 set(ENGINE_USES_search)
-set(ENGINE_USES_ecs log math)
+set(ENGINE_USES_ecs error log math)
 set(ENGINE_USES_hierarchy ecs)
-set(ENGINE_USES_task log)
+set(ENGINE_USES_task error log)
 set(ENGINE_USES_schedule ecs time)
 set(ENGINE_USES_state schedule)
 set(ENGINE_USES_app state schedule time)
 set(ENGINE_USES_diag app)
 set(ENGINE_USES_input math)
-set(ENGINE_USES_platform log input)
+set(ENGINE_USES_platform error log input)
 set(ENGINE_USES_window app platform)
 set(ENGINE_USES_asset app task)
 set(ENGINE_USES_transform app hierarchy)

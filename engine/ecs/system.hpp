@@ -15,7 +15,7 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/resource.hpp"
-#include "engine/ecs/result.hpp"
+#include "engine/error/expected.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 

@@ -16,22 +16,22 @@ const char* const kHeadless = "no window system in headless mode";
 // process ends. Unloading the driver when a window closes and loading it again
 // for the next one costs time and leaves the driver's own allocations behind
 // in unmapped code; test suites create many platforms in one process.
-Status start_video(PlatformMode mode) {
+Result start_video(PlatformMode mode) {
     static bool started = false;
-    if (started) return Status::ok();
+    if (started) return {};
     if (mode == PlatformMode::Offscreen) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     }
     int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (mode == PlatformMode::Offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    if (rc != 0) return Status::fail(std::string("cannot start the video system: ") + SDL_GetError());
+    if (rc != 0) return Error{std::string("cannot start the video system: ") + SDL_GetError()};
     // A reference of our own on the GL library; windows take and drop theirs.
     if (SDL_GL_LoadLibrary(nullptr) != 0) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return Status::fail(std::string("cannot load the OpenGL library: ") + SDL_GetError());
+        return Error{std::string("cannot load the OpenGL library: ") + SDL_GetError()};
     }
     started = true;
-    return Status::ok();
+    return {};
 }
 
 }  // namespace
@@ -41,11 +41,11 @@ Expected<std::unique_ptr<Platform>> Platform::create(PlatformMode mode, const Wi
     platform->mode_ = mode;
     if (mode == PlatformMode::Headless) return platform;
 
-    if (Status video = start_video(mode); !video) return Expected<std::unique_ptr<Platform>>::fail(video.error());
+    if (Result video = start_video(mode); !video) return Error{video.error()};
     platform->video_initialised_ = true;
 
     auto window = Window::create(settings, mode == PlatformMode::Windowed);
-    if (!window) return Expected<std::unique_ptr<Platform>>::fail(window.error());
+    if (!window) return Error{window.error()};
     platform->window_ = std::move(window.value());
     return platform;
 }
@@ -88,20 +88,20 @@ void Platform::set_cursor_icon(CursorIcon icon) {
     if (cursors_[index]) SDL_SetCursor(cursors_[index]);
 }
 
-Status Platform::set_clipboard_text(std::string_view text) {
-    if (!video_initialised_) return Status::fail(kHeadless);
+Result Platform::set_clipboard_text(std::string_view text) {
+    if (!video_initialised_) return Error{kHeadless};
     if (SDL_SetClipboardText(std::string(text).c_str()) != 0) {
-        return Status::fail(std::string("cannot write the clipboard: ") + SDL_GetError());
+        return Error{std::string("cannot write the clipboard: ") + SDL_GetError()};
     }
-    return Status::ok();
+    return {};
 }
 
-Status Platform::open_url(std::string_view url) {
-    if (!video_initialised_) return Status::fail(kHeadless);
+Result Platform::open_url(std::string_view url) {
+    if (!video_initialised_) return Error{kHeadless};
     if (SDL_OpenURL(std::string(url).c_str()) != 0) {
-        return Status::fail(std::string("cannot open ") + std::string(url) + ": " + SDL_GetError());
+        return Error{std::string("cannot open ") + std::string(url) + ": " + SDL_GetError()};
     }
-    return Status::ok();
+    return {};
 }
 
 }  // namespace engine::platform

@@ -8,7 +8,7 @@
 // picks the video driver; the video system then stays up until the process
 // ends, so platforms can be created and destroyed in sequence.
 #include "engine/platform/event.hpp"
-#include "engine/platform/status.hpp"
+#include "engine/error/expected.hpp"
 #include "engine/platform/window.hpp"
 
 #include <array>
@@ -42,9 +42,9 @@ public:
 
     void set_cursor_icon(CursorIcon icon);
     CursorIcon cursor_icon() const { return cursor_icon_; }
-    Status set_clipboard_text(std::string_view text);
+    Result set_clipboard_text(std::string_view text);
     // Opens the URL in the user's default browser.
-    Status open_url(std::string_view url);
+    Result open_url(std::string_view url);
 
 private:
     Platform() = default;

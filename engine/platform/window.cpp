@@ -30,7 +30,7 @@ Expected<std::unique_ptr<Window>> Window::create(const WindowSettings& settings,
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     SDL_Window* sdl = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                        settings.width, settings.height, flags);
-    if (!sdl) return Expected<std::unique_ptr<Window>>::fail(std::string("cannot create window: ") + SDL_GetError());
+    if (!sdl) return Error{std::string("cannot create window: ") + SDL_GetError()};
     std::unique_ptr<Window> window(new Window());
     window->window_ = sdl;
     if (settings.min_width > 0 || settings.min_height > 0) {
@@ -38,8 +38,8 @@ Expected<std::unique_ptr<Window>> Window::create(const WindowSettings& settings,
     }
     window->context_ = SDL_GL_CreateContext(sdl);
     if (!window->context_) {
-        return Expected<std::unique_ptr<Window>>::fail(std::string("cannot create an OpenGL 4.3 core context: ") +
-                                                     SDL_GetError());
+        return Error{std::string("cannot create an OpenGL 4.3 core context: ") +
+                                                     SDL_GetError()};
     }
     // A mode the driver refuses leaves the one it uses on record; the window
     // layer reports the refusal when it sees the request still differs.
@@ -81,22 +81,22 @@ float Window::scale_factor() const {
 
 void Window::set_title(std::string_view title) { SDL_SetWindowTitle(window_, std::string(title).c_str()); }
 
-Status Window::set_present_mode(PresentMode mode) {
+Result Window::set_present_mode(PresentMode mode) {
     make_current();
     if (mode == PresentMode::AutoNoVsync) {
         if (SDL_GL_SetSwapInterval(0) != 0) {
             std::string error = std::string("cannot switch vertical sync off: ") + SDL_GetError();
             present_mode_ = mode_in_use();
-            return Status::fail(std::move(error));
+            return Error{std::move(error)};
         }
     } else if (SDL_GL_SetSwapInterval(-1) != 0 && SDL_GL_SetSwapInterval(1) != 0) {
         // Adaptive sync first (no stall on a late frame), plain sync otherwise.
         std::string error = std::string("cannot switch vertical sync on: ") + SDL_GetError();
         present_mode_ = mode_in_use();
-        return Status::fail(std::move(error));
+        return Error{std::move(error)};
     }
     present_mode_ = mode;
-    return Status::ok();
+    return {};
 }
 
 PresentMode Window::mode_in_use() const {

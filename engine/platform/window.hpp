@@ -1,6 +1,6 @@
 #pragma once
 // The one application window with its OpenGL 4.3 core context.
-#include "engine/platform/status.hpp"
+#include "engine/error/expected.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -52,7 +52,7 @@ public:
     float scale_factor() const;
 
     void set_title(std::string_view title);
-    Status set_present_mode(PresentMode mode);
+    Result set_present_mode(PresentMode mode);
     // The mode in use: the last one set, or the driver's when it refused.
     PresentMode present_mode() const { return present_mode_; }
 

@@ -246,7 +246,7 @@ CaptureResult capture(World& world, const CameraTarget& target) {
 std::string save_screenshot(World& world, const CameraTarget& target, const std::filesystem::path& path) {
     auto shot = capture(world, target);
     if (!shot) return shot.error;
-    const Status written = write_png(path, shot.image.width, shot.image.height, shot.image.pixels);
+    const Result written = write_png(path, shot.image.width, shot.image.height, shot.image.pixels);
     return written ? std::string() : written.error();
 }
 

@@ -257,18 +257,17 @@ Renderer::Renderer(platform::Window& window) : s_(std::make_unique<State>()) { s
 Renderer::~Renderer() = default;
 
 Expected<std::unique_ptr<Renderer>> Renderer::create(platform::Window& window) {
-    using R = Expected<std::unique_ptr<Renderer>>;
     window.make_current();
     int version = epoxy_gl_version();
     if (version < 43) {
-        return R::fail(fmt::format("OpenGL 4.3 is needed, the context offers {}.{}", version / 10, version % 10));
+        return Error{fmt::format("OpenGL 4.3 is needed, the context offers {}.{}", version / 10, version % 10)};
     }
     gl::install_debug_output();
     std::unique_ptr<Renderer> renderer(new Renderer(window));
     State& s = *renderer->s_;
 
     auto sprite = gl::Program::build("sprite", kSpriteShader, kViewBlock);
-    if (!sprite) return R::fail(sprite.error());
+    if (!sprite) return Error{sprite.error()};
     s.sprite_program = std::move(sprite.value());
 
     glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &s.ubo_alignment);

@@ -8,7 +8,7 @@
 // colour image; the window's image is copied to the screen by `present`.
 // The renderer needs the window's GL context to be current on the calling
 // thread for its whole life.
-#include "engine/platform/status.hpp"
+#include "engine/error/expected.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/draw_items.hpp"
 #include "engine/render/image.hpp"

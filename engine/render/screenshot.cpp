@@ -9,15 +9,15 @@
 
 namespace engine::render {
 
-Status write_png(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> pixels) {
+Result write_png(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> pixels) {
     if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height * 4) {
-        return Status::fail(fmt::format("cannot write {}: {} bytes are not a {}x{} RGBA image", path.string(),
-                                        pixels.size(), width, height));
+        return Error{fmt::format("cannot write {}: {} bytes are not a {}x{} RGBA image", path.string(),
+                                        pixels.size(), width, height)};
     }
     if (!stbi_write_png(path.string().c_str(), width, height, 4, pixels.data(), width * 4)) {
-        return Status::fail(fmt::format("cannot write {}", path.string()));
+        return Error{fmt::format("cannot write {}", path.string())};
     }
-    return Status::ok();
+    return {};
 }
 
 }  // namespace engine::render

@@ -1,6 +1,6 @@
 #pragma once
 // Writing read-back pixels to a PNG file (screenshots, test pictures).
-#include "engine/platform/status.hpp"
+#include "engine/error/expected.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +9,6 @@
 namespace engine::render {
 
 // `pixels`: RGBA8, top row first, width × height × 4 bytes.
-Status write_png(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> pixels);
+Result write_png(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> pixels);
 
 }  // namespace engine::render

@@ -2,13 +2,14 @@
 // The frame's handle on a background task: poll `is_ready()` each frame, then
 // `take()` the result once. Nothing here ever blocks the caller, except
 // `wait_for`, which exists for tests and for shutdown paths.
+#include "engine/error/expected.hpp"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -28,60 +29,10 @@ struct TaskError {
     std::string message;
 };
 
-// Thrown by TaskResult::value() when the result holds an error.
-class TaskFailure : public std::runtime_error {
-public:
-    explicit TaskFailure(TaskError error) : std::runtime_error(error.message), error_(std::move(error)) {}
-    const TaskError& error() const { return error_; }
-
-private:
-    TaskError error_;
-};
-
-// A task's value or the error that took its place.
+// A task's value or the error that took its place. value() of an error throws
+// engine::BadExpectedAccess.
 template <class T>
-class TaskResult {
-public:
-    TaskResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-    TaskResult(TaskError error) : v_(std::in_place_index<1>, std::move(error)) {}
-
-    bool has_value() const { return v_.index() == 0; }
-    explicit operator bool() const { return has_value(); }
-    // Throws TaskFailure when there is no value.
-    T& value() & {
-        check();
-        return std::get<0>(v_);
-    }
-    T&& value() && {
-        check();
-        return std::get<0>(std::move(v_));
-    }
-    // Only when !has_value().
-    const TaskError& error() const { return std::get<1>(v_); }
-
-private:
-    void check() const {
-        if (!has_value()) throw TaskFailure(error());
-    }
-    std::variant<T, TaskError> v_;
-};
-
-template <>
-class TaskResult<void> {
-public:
-    TaskResult() = default;
-    TaskResult(TaskError error) : error_(std::move(error)) {}
-
-    bool has_value() const { return !error_; }
-    explicit operator bool() const { return has_value(); }
-    void value() const {
-        if (error_) throw TaskFailure(*error_);
-    }
-    const TaskError& error() const { return *error_; }
-
-private:
-    std::optional<TaskError> error_;
-};
+using TaskResult = Expected<T, TaskError>;
 
 namespace detail {
 
@@ -113,10 +64,10 @@ public:
 
     TaskResult<T> take() {
         std::lock_guard lock(mutex_);
-        if (!outcome_) return TaskError{TaskError::Kind::NotReady, "the task has not finished"};
-        if (taken_) return TaskError{TaskError::Kind::AlreadyTaken, "the task's result was already taken"};
+        if (!outcome_) return Unexpected{TaskError{TaskError::Kind::NotReady, "the task has not finished"}};
+        if (taken_) return Unexpected{TaskError{TaskError::Kind::AlreadyTaken, "the task's result was already taken"}};
         taken_ = true;
-        if (outcome_->index() == 1) return std::get<1>(std::move(*outcome_));
+        if (outcome_->index() == 1) return Unexpected{std::get<1>(std::move(*outcome_))};
         if constexpr (std::is_void_v<T>) {
             return TaskResult<void>();
         } else {
@@ -174,7 +125,7 @@ public:
     // The task's value, once; an error when the task failed or was cancelled,
     // when it has not finished yet, on a second take, and on an empty handle.
     TaskResult<T> take() {
-        if (!state_) return TaskError{TaskError::Kind::NoTask, "no task behind this handle"};
+        if (!state_) return Unexpected{TaskError{TaskError::Kind::NoTask, "no task behind this handle"}};
         return state_->take();
     }
 

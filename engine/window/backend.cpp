@@ -42,7 +42,7 @@ float Backend::scale_factor() const {
 
 std::string Backend::set_present_mode(PresentMode mode) {
     if (platform::Window* w = window()) {
-        if (Status s = w->set_present_mode(mode); !s) {
+        if (Result s = w->set_present_mode(mode); !s) {
             present_mode_ = w->present_mode();
             return s.error();
         }

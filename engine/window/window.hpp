@@ -19,7 +19,7 @@
 // The render plugin draws and presents in its own stages, through
 // `PrimaryWindow::handle` (the window and its GL context).
 #include "engine/app/app.hpp"
-#include "engine/ecs/result.hpp"
+#include "engine/error/expected.hpp"
 #include "engine/input/button_input.hpp"
 #include "engine/input/key_code.hpp"
 #include "engine/math/vec2.hpp"

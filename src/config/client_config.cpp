@@ -151,7 +151,7 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::variant<ClientConfig, ConfigParseError> parse_client_config(std::string_view text) {
+engine::Expected<ClientConfig> parse_client_config(std::string_view text) {
     try {
         const std::string owned(text);
         const DocumentStarts starts = document_starts(owned);
@@ -164,23 +164,23 @@ std::variant<ClientConfig, ConfigParseError> parse_client_config(std::string_vie
                 const auto pos = static_cast<std::size_t>(starts.first.pos);
                 const char c = pos < owned.size() ? owned[pos] : '\0';
                 const std::string what = c > ' ' && c < 0x7F ? fmt::format("`{}`", c) : "input";
-                return ConfigParseError{
+                return engine::Error{
                     fmt::format("unexpected {} at {}, expected {}", what, where(starts.first), kShape)};
             }
-            return ConfigParseError{fmt::format("more than one document (the second at {}), expected one {}",
+            return engine::Error{fmt::format("more than one document (the second at {}), expected one {}",
                                                 where(starts.second), kShape)};
         }
         const YAML::Node root = YAML::Load(owned);
         if (root.IsNull()) return ClientConfig{};
         if (!root.IsMap()) {
-            return ConfigParseError{fmt::format("invalid type: {}, expected {} at {}", kind_of(root),
+            return engine::Error{fmt::format("invalid type: {}, expected {} at {}", kind_of(root),
                                                 kShape, where(root.Mark()))};
         }
         return from_mapping(root);
     } catch (const Rejected& rejected) {
-        return ConfigParseError{rejected.message};
+        return engine::Error{rejected.message};
     } catch (const YAML::Exception& e) {
-        return ConfigParseError{fmt::format("{} at {}", e.msg, where(e.mark))};
+        return engine::Error{fmt::format("{} at {}", e.msg, where(e.mark))};
     }
 }
 
@@ -208,12 +208,11 @@ ClientConfig load_client_config(const std::vector<std::filesystem::path>& candid
         const std::optional<std::string> text = read_whole_file(candidate);
         if (!text || !is_valid_utf8(*text)) continue;
         auto parsed = parse_client_config(*text);
-        if (auto* loaded = std::get_if<ClientConfig>(&parsed)) {
+        if (parsed) {
             log->info("loaded {}", candidate.string());
-            return std::move(*loaded);
+            return std::move(parsed).value();
         }
-        log->error("failed to parse {}: {}", candidate.string(),
-                   std::get<ConfigParseError>(parsed).message);
+        log->error("failed to parse {}: {}", candidate.string(), parsed.error());
         break;
     }
     ClientConfig defaults;

@@ -1,11 +1,12 @@
 #pragma once
 // Where the client finds its servers: the optional client_conf.yaml, read once
 // per process and immutable afterwards.
+#include "engine/error/expected.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace config {
@@ -26,17 +27,12 @@ struct ClientConfig {
 
 inline constexpr std::string_view kClientConfigFileName = "client_conf.yaml";
 
-// Why a configuration text was rejected; the text names the offending key or
-// value and its line and column.
-struct ConfigParseError {
-    std::string message;
-};
-
 // Parses the YAML text of client_conf.yaml. Keys are optional and keep their
 // default when missing; an unknown key, a key given twice, a value of the
 // wrong kind, more than one document or a top level that is not a mapping
-// reject the whole text. An empty document is every default.
-std::variant<ClientConfig, ConfigParseError> parse_client_config(std::string_view text);
+// reject the whole text. An empty document is every default. The error names
+// the offending key or value and its line and column.
+engine::Expected<ClientConfig> parse_client_config(std::string_view text);
 
 // The places client_conf.yaml is looked for, in order: the folder of the
 // executable when it is known, then the working directory. `working_dir`

@@ -26,7 +26,7 @@
 
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
-#include "engine/ecs/result.hpp"
+#include "engine/error/expected.hpp"
 #include "engine/text/components.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/pointer.hpp"

@@ -16,7 +16,6 @@
 namespace {
 
 using config::ClientConfig;
-using config::ConfigParseError;
 using support::protocol::LogCapture;
 using test_support::TempDir;
 using test_support::write_file;
@@ -42,9 +41,8 @@ class AcceptedConfig : public ::testing::TestWithParam<AcceptedCase> {};
 
 TEST_P(AcceptedConfig, ParsesToExpectedValues) {
     auto parsed = config::parse_client_config(GetParam().yaml);
-    ASSERT_TRUE(std::holds_alternative<ClientConfig>(parsed))
-        << std::get<ConfigParseError>(parsed).message;
-    const ClientConfig& c = std::get<ClientConfig>(parsed);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    const ClientConfig& c = *parsed;
     EXPECT_EQ(c.server_address, GetParam().expected.server_address);
     EXPECT_EQ(c.site_url, GetParam().expected.site_url);
     EXPECT_EQ(c.extra_ca, GetParam().expected.extra_ca);
@@ -83,8 +81,8 @@ class RejectedConfig : public ::testing::TestWithParam<RejectedCase> {};
 
 TEST_P(RejectedConfig, ReportsWhatIsWrong) {
     auto parsed = config::parse_client_config(GetParam().yaml);
-    ASSERT_TRUE(std::holds_alternative<ConfigParseError>(parsed));
-    EXPECT_THAT(std::get<ConfigParseError>(parsed).message, HasSubstr(GetParam().error_part));
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_THAT(parsed.error(), HasSubstr(GetParam().error_part));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 
 namespace fuzz {
 
@@ -22,17 +21,15 @@ template <class T, class Decode>
 std::optional<std::pair<T, nlohmann::json>> decode_answer(Decode decode, std::string_view body,
                                                           std::string_view expectation) {
     auto decoded = decode(body);
-    if (auto* record = std::get_if<T>(&decoded)) {
+    if (decoded) {
         nlohmann::json value = nlohmann::json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
         check(!value.is_discarded());
-        return std::pair<T, nlohmann::json>{std::move(*record), std::move(value)};
+        return std::pair<T, nlohmann::json>{std::move(decoded).value(), std::move(value)};
     }
-    const std::string& error = std::get<network::http::DecodeError>(decoded).message;
+    const std::string& error = decoded.error();
     check(error.ends_with(expectation));
     check_quotes_no_value(body, error, [&](std::string_view text) {
-        auto again = decode(text);
-        const auto* e = std::get_if<network::http::DecodeError>(&again);
-        return e ? e->message : std::string();
+        return decode(text).error();
     });
     return std::nullopt;
 }

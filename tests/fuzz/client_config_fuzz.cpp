@@ -7,11 +7,9 @@
 #include "tests/fuzz/fuzz_support.hpp"
 
 #include <cstdint>
-#include <variant>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using config::ClientConfig;
-    using config::ConfigParseError;
     using fuzz::check;
     fuzz::quiet_logs();
     const std::string_view text = fuzz::text_of(data, size);
@@ -19,12 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto parsed = config::parse_client_config(text);
     const auto again = config::parse_client_config(text);
-    if (const auto* c = std::get_if<ClientConfig>(&parsed)) {
-        check(std::holds_alternative<ClientConfig>(again) && std::get<ClientConfig>(again) == *c);
+    if (parsed) {
+        check(again.ok() && *again == *parsed);
     } else {
-        const std::string& message = std::get<ConfigParseError>(parsed).message;
+        const std::string& message = parsed.error();
         check(!message.empty());
-        check(std::holds_alternative<ConfigParseError>(again) && std::get<ConfigParseError>(again).message == message);
+        check(!again.ok() && again.error() == message);
     }
     return 0;
 }

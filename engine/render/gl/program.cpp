@@ -110,9 +110,9 @@ Expected<ShaderName> compile(GLenum stage, const std::string& source, std::strin
     GLint ok = GL_FALSE;
     glGetShaderiv(shader.get(), GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        return Expected<ShaderName>::fail(fmt::format("shader \"{}\": the {} stage does not compile:\n{}", name,
+        return Error{fmt::format("shader \"{}\": the {} stage does not compile:\n{}", name,
                                                     stage == GL_VERTEX_SHADER ? "vertex" : "fragment",
-                                                    shader_log(shader.get())));
+                                                    shader_log(shader.get()))};
     }
     return shader;
 }
@@ -122,9 +122,9 @@ Expected<ShaderName> compile(GLenum stage, const std::string& source, std::strin
 Expected<Program> Program::build(std::string_view name, std::string_view file_text, std::string_view prelude) {
     StageSources sources = split_stages(file_text, prelude);
     auto vertex = compile(GL_VERTEX_SHADER, sources.vertex, name);
-    if (!vertex) return Expected<Program>::fail(vertex.error());
+    if (!vertex) return Error{vertex.error()};
     auto fragment = compile(GL_FRAGMENT_SHADER, sources.fragment, name);
-    if (!fragment) return Expected<Program>::fail(fragment.error());
+    if (!fragment) return Error{fragment.error()};
 
     Program program;
     program.name_ = ProgramName(glCreateProgram());
@@ -137,14 +137,14 @@ Expected<Program> Program::build(std::string_view name, std::string_view file_te
     GLint ok = GL_FALSE;
     glGetProgramiv(id, GL_LINK_STATUS, &ok);
     if (!ok) {
-        return Expected<Program>::fail(fmt::format("shader \"{}\" does not link:\n{}", name, program_log(id)));
+        return Error{fmt::format("shader \"{}\" does not link:\n{}", name, program_log(id))};
     }
     return program;
 }
 
 Expected<Program> Program::load(const std::filesystem::path& path, std::string_view prelude) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return Expected<Program>::fail(fmt::format("shader \"{}\": cannot read the file", path.string()));
+    if (!in) return Error{fmt::format("shader \"{}\": cannot read the file", path.string())};
     std::ostringstream text;
     text << in.rdbuf();
     return build(path.string(), text.str(), prelude);

@@ -3,7 +3,7 @@
 // split either by a line "//--- fragment" (vertex code above, fragment code
 // below) or, without that marker, by compiling the whole file twice with
 // VERTEX and then FRAGMENT defined, for `#ifdef VERTEX` / `#ifdef FRAGMENT`.
-#include "engine/platform/status.hpp"
+#include "engine/error/expected.hpp"
 #include "engine/render/gl/gl.hpp"
 
 #include <filesystem>

@@ -114,10 +114,10 @@ Client::Client(Settings settings, std::stop_token stop) : impl_(std::make_unique
 
 Client::~Client() = default;
 
-Result Client::send(const Request& request) {
+engine::Expected<Response> Client::send(const Request& request) {
     for (const auto& h : request.headers)
         if (!header_text_ok(h.name) || !header_text_ok(h.value))
-            return Failure{fmt::format("header {:?} holds a line break or NUL", h.name)};
+            return engine::Error{fmt::format("header {:?} holds a line break or NUL", h.name)};
 
     CURL* easy = impl_->easy;
     curl_easy_reset(easy);
@@ -164,7 +164,7 @@ Result Client::send(const Request& request) {
     };
     bool has_content_type = false;
     for (const auto& h : request.headers) {
-        if (!add_header(h.name + ": " + h.value)) return Failure{"out of memory building the request"};
+        if (!add_header(h.name + ": " + h.value)) return engine::Error{"out of memory building the request"};
         std::string lower = h.name;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
         has_content_type = has_content_type || lower == "content-type";
@@ -184,7 +184,7 @@ Result Client::send(const Request& request) {
     if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
 
     CURLM* multi = impl_->multi;
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return Failure{"the request could not be started"};
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return engine::Error{"the request could not be started"};
     struct Detach {
         CURLM* multi;
         CURL* easy;
@@ -201,10 +201,10 @@ Result Client::send(const Request& request) {
     std::optional<std::string> timed_out;
     CURLcode outcome = CURLE_OK;
     for (;;) {
-        if (impl_->stop.stop_requested()) return Failure{std::string(kStopped)};
+        if (impl_->stop.stop_requested()) return engine::Error{std::string(kStopped)};
         int running = 0;
         CURLMcode mc = curl_multi_perform(multi, &running);
-        if (mc != CURLM_OK) return Failure{curl_multi_strerror(mc)};
+        if (mc != CURLM_OK) return engine::Error{curl_multi_strerror(mc)};
         if (running == 0) {
             int left = 0;
             while (CURLMsg* msg = curl_multi_info_read(multi, &left))
@@ -222,13 +222,13 @@ Result Client::send(const Request& request) {
         }
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
         mc = curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min<long long>(wait, 1000)), nullptr);
-        if (mc != CURLM_OK) return Failure{curl_multi_strerror(mc)};
+        if (mc != CURLM_OK) return engine::Error{curl_multi_strerror(mc)};
     }
 
     if (!ex.headers_done) {
-        if (timed_out) return Failure{*timed_out};
-        if (outcome != CURLE_OK) return Failure{describe(outcome, error_buffer)};
-        return Failure{"the server closed the connection without a response"};
+        if (timed_out) return engine::Error{*timed_out};
+        if (outcome != CURLE_OK) return engine::Error{describe(outcome, error_buffer)};
+        return engine::Error{"the server closed the connection without a response"};
     }
     Response response;
     response.status = ex.status;

@@ -6,13 +6,14 @@
 // TLS handshake and the status line with its headers) and, once the headers
 // are in, the reading of the body. Each phase has its own limit. A stop
 // request ends the wait at once, whatever phase it is in.
+#include "engine/error/expected.hpp"
+
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace network::http {
@@ -65,17 +66,10 @@ struct Response {
     std::optional<std::string> body_error;
 };
 
-// No response at all: bad URL, name resolution, connection, TLS or time-out.
-struct Failure {
-    std::string description;
-};
-
-using Result = std::variant<Response, Failure>;
-
 class Client {
 public:
     // `stop` is the running task's: once stop is requested, a request in
-    // progress, and every later one, fails at once as a Failure.
+    // progress, and every later one, fails at once with an error.
     explicit Client(Settings settings = {}, std::stop_token stop = {});
     ~Client();
     Client(const Client&) = delete;
@@ -83,7 +77,9 @@ public:
 
     // Sends one request and waits for its outcome within the two limits.
     // Redirects are never followed: a 3xx answer is returned like any other.
-    Result send(const Request& request);
+    // The error says why there is no response at all: bad URL, name
+    // resolution, connection, TLS or time-out.
+    engine::Expected<Response> send(const Request& request);
 
 private:
     struct Impl;

@@ -95,20 +95,20 @@ std::string with_expectation(std::string_view problem, std::string_view expectat
 
 }  // namespace
 
-Decoded<json> parse_json_strict(std::string_view text, const std::vector<std::string_view>& members,
+engine::Expected<json> parse_json_strict(std::string_view text, const std::vector<std::string_view>& members,
                                 int member_depth, std::string_view expectation) {
     RepeatedMemberCheck check(members, member_depth);
     bool ok = json::sax_parse(text.begin(), text.end(), &check, json::input_format_t::json, /*strict=*/true);
     if (!ok || !check.problem().empty()) {
-        return DecodeError{with_expectation(check.problem().empty() ? "not valid JSON" : check.problem(), expectation)};
+        return engine::Error{with_expectation(check.problem().empty() ? "not valid JSON" : check.problem(), expectation)};
     }
     json value = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return DecodeError{with_expectation("not valid JSON", expectation)};
+    if (value.is_discarded()) return engine::Error{with_expectation("not valid JSON", expectation)};
     return value;
 }
 
-DecodeError invalid_type(const json& value, std::string_view expectation) {
-    return DecodeError{with_expectation(std::string("invalid type: ") + value.type_name(), expectation)};
+engine::Error invalid_type(const json& value, std::string_view expectation) {
+    return engine::Error{with_expectation(std::string("invalid type: ") + value.type_name(), expectation)};
 }
 
 RecordReader::RecordReader(const json& value, std::string_view expectation, std::string context)

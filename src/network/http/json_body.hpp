@@ -7,6 +7,8 @@
 //
 // Error texts end with ", expected <expectation>" ("struct AuthResponse") and
 // never quote string values, which may be secrets.
+#include "engine/error/expected.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <concepts>
@@ -17,21 +19,13 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace network::http {
-
-struct DecodeError {
-    std::string message;
-};
-
-template <class T>
-using Decoded = std::variant<T, DecodeError>;
 
 // Parses `text` as one JSON value. A name of `members` may appear only once in
 // each object `member_depth` levels down (1: the top-level object, 2: the
 // objects inside a top-level array).
-Decoded<nlohmann::json> parse_json_strict(std::string_view text, const std::vector<std::string_view>& members,
+engine::Expected<nlohmann::json> parse_json_strict(std::string_view text, const std::vector<std::string_view>& members,
                                           int member_depth, std::string_view expectation);
 
 // Reads the members of one decoded JSON value as the fields of a record; the
@@ -63,7 +57,7 @@ public:
     }
 
     bool ok() const { return error_.empty(); }
-    DecodeError error() const { return DecodeError{error_}; }
+    engine::Error error() const { return engine::Error{error_}; }
 
 private:
     const nlohmann::json* member(std::string_view name);
@@ -79,20 +73,20 @@ private:
 // Decodes a JSON object into a record whose fields are all strings, given as
 // pairs of member name and field.
 template <class T>
-Decoded<T> decode_string_record(std::string_view text, std::string_view expectation,
+engine::Expected<T> decode_string_record(std::string_view text, std::string_view expectation,
                                 std::initializer_list<std::pair<std::string_view, std::string T::*>> fields) {
     std::vector<std::string_view> names;
     for (const auto& f : fields) names.push_back(f.first);
     auto parsed = parse_json_strict(text, names, 1, expectation);
-    if (auto* e = std::get_if<DecodeError>(&parsed)) return *e;
+    if (!parsed) return engine::Error{parsed.error()};
     T out{};
-    RecordReader reader(std::get<nlohmann::json>(parsed), expectation);
+    RecordReader reader(*parsed, expectation);
     for (const auto& [name, field] : fields) reader.string(name, out.*field);
     if (!reader.ok()) return reader.error();
     return out;
 }
 
 // "invalid type: array, expected struct AuthResponse".
-DecodeError invalid_type(const nlohmann::json& value, std::string_view expectation);
+engine::Error invalid_type(const nlohmann::json& value, std::string_view expectation);
 
 }  // namespace network::http

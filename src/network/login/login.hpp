@@ -72,9 +72,9 @@ using GameTokenResult = std::variant<std::string, ErrorText>;
 // Strict decoders of the site's answers. Other members are ignored; a missing,
 // repeated, mistyped or out-of-range member, or anything but whitespace after
 // the value, fails the whole answer.
-http::Decoded<AuthResponse> decode_auth_response(std::string_view body);
-http::Decoded<std::vector<CharacterSummary>> decode_character_list(std::string_view body);
-http::Decoded<GameTokenResponse> decode_game_token_response(std::string_view body);
+engine::Expected<AuthResponse> decode_auth_response(std::string_view body);
+engine::Expected<std::vector<CharacterSummary>> decode_character_list(std::string_view body);
+engine::Expected<GameTokenResponse> decode_game_token_response(std::string_view body);
 
 // Signs in with the e-mail address and password, then fetches the character
 // list with the session token. Any failure gives kAuthFailedText. `stop` is

@@ -8,17 +8,17 @@ constexpr std::string_view kCharacterExpectation = "struct CharacterSummary";
 constexpr std::string_view kGameTokenExpectation = "struct GameTokenResponse";
 }  // namespace
 
-http::Decoded<AuthResponse> decode_auth_response(std::string_view body) {
+engine::Expected<AuthResponse> decode_auth_response(std::string_view body) {
     return http::decode_string_record<AuthResponse>(body, kAuthExpectation,
                                                     {{"session_token", &AuthResponse::session_token}});
 }
 
-http::Decoded<std::vector<CharacterSummary>> decode_character_list(std::string_view body) {
+engine::Expected<std::vector<CharacterSummary>> decode_character_list(std::string_view body) {
     auto parsed = http::parse_json_strict(body, {"id", "name", "level", "vocation"}, 2, kCharacterExpectation);
-    if (auto* e = std::get_if<http::DecodeError>(&parsed)) return *e;
-    const auto& array = std::get<nlohmann::json>(parsed);
+    if (!parsed) return engine::Error{parsed.error()};
+    const auto& array = *parsed;
     if (!array.is_array())
-        return http::DecodeError{std::string("invalid type: ") + array.type_name() + ", expected an array of " +
+        return engine::Error{std::string("invalid type: ") + array.type_name() + ", expected an array of " +
                                  std::string(kCharacterExpectation)};
     std::vector<CharacterSummary> out;
     out.reserve(array.size());
@@ -33,7 +33,7 @@ http::Decoded<std::vector<CharacterSummary>> decode_character_list(std::string_v
     return out;
 }
 
-http::Decoded<GameTokenResponse> decode_game_token_response(std::string_view body) {
+engine::Expected<GameTokenResponse> decode_game_token_response(std::string_view body) {
     return http::decode_string_record<GameTokenResponse>(body, kGameTokenExpectation,
                                                          {{"auth_token", &GameTokenResponse::auth_token}});
 }

@@ -15,11 +15,9 @@ ErrorText connect_failed() { return ErrorText{std::string(kConnectFailedText)}; 
 // Why a response's body gives no record: it could not be read, or it does not
 // decode.
 template <class T, class Decode>
-std::variant<T, std::string> body_as(const http::Response& response, Decode decode) {
-    if (response.body_error) return *response.body_error;
-    auto decoded = decode(response.body);
-    if (auto* e = std::get_if<http::DecodeError>(&decoded)) return e->message;
-    return std::get<T>(std::move(decoded));
+engine::Expected<T> body_as(const http::Response& response, Decode decode) {
+    if (response.body_error) return engine::Error{*response.body_error};
+    return decode(response.body);
 }
 
 }  // namespace
@@ -40,34 +38,34 @@ CharactersResult auth_and_get_characters(const http::Site& site, std::string ema
         return auth_failed();
     }
     auto auth_result = client.send(auth);
-    if (auto* f = std::get_if<http::Failure>(&auth_result)) {
-        logger()->error("auth request to {} failed: {}", auth_url, f->description);
+    if (!auth_result) {
+        logger()->error("auth request to {} failed: {}", auth_url, auth_result.error());
         return auth_failed();
     }
-    const auto& auth_response = std::get<http::Response>(auth_result);
+    const auto& auth_response = *auth_result;
     auto session = body_as<AuthResponse>(auth_response, decode_auth_response);
-    if (auto* why = std::get_if<std::string>(&session)) {
+    if (!session) {
         logger()->error("auth request to {} returned {}, but the body could not be read: {}", auth_url,
-                        http::status_text(auth_response.status), *why);
+                        http::status_text(auth_response.status), session.error());
         return auth_failed();
     }
-    std::string token = std::get<AuthResponse>(std::move(session)).session_token;
+    std::string token = std::move(session).value().session_token;
 
     const std::string list_url = base + "/api/characters";
     auto list_result = client.send(http::Request{http::Method::Get, list_url, {{"authorization", "Bearer " + token}}, std::nullopt});
-    if (auto* f = std::get_if<http::Failure>(&list_result)) {
-        logger()->error("character list request to {} failed: {}", list_url, f->description);
+    if (!list_result) {
+        logger()->error("character list request to {} failed: {}", list_url, list_result.error());
         return auth_failed();
     }
-    const auto& list_response = std::get<http::Response>(list_result);
+    const auto& list_response = *list_result;
     auto characters = body_as<std::vector<CharacterSummary>>(list_response, decode_character_list);
-    if (auto* why = std::get_if<std::string>(&characters)) {
+    if (!characters) {
         logger()->error("character list request to {} returned {}, but the body could not be read: {}", list_url,
-                        http::status_text(list_response.status), *why);
+                        http::status_text(list_response.status), characters.error());
         return auth_failed();
     }
 
-    CharacterList list{std::get<std::vector<CharacterSummary>>(std::move(characters)), std::move(token)};
+    CharacterList list{std::move(characters).value(), std::move(token)};
     logger()->info("characters: {}", list);
     return list;
 }
@@ -78,18 +76,18 @@ GameTokenResult request_game_token(const http::Site& site, std::string session_t
     const std::string url = fmt::format("{}/api/characters/{}/token", http::url_base(site.site_url), character_id);
     auto result = client.send(
         http::Request{http::Method::Post, url, {{"authorization", "Bearer " + session_token}}, std::nullopt});
-    if (auto* f = std::get_if<http::Failure>(&result)) {
-        logger()->error("Game token request failed: {}", f->description);
+    if (!result) {
+        logger()->error("Game token request failed: {}", result.error());
         return connect_failed();
     }
-    const auto& response = std::get<http::Response>(result);
+    const auto& response = *result;
     auto token = body_as<GameTokenResponse>(response, decode_game_token_response);
-    if (auto* why = std::get_if<std::string>(&token)) {
+    if (!token) {
         logger()->error("Request game token returned {}, but the body could not be read: {}",
-                        http::status_text(response.status), *why);
+                        http::status_text(response.status), token.error());
         return connect_failed();
     }
-    return std::get<GameTokenResponse>(std::move(token)).auth_token;
+    return std::move(token).value().auth_token;
 }
 
 CharactersResult auth_and_get_characters(std::string email, std::string password) {

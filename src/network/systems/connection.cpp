@@ -72,11 +72,11 @@ using X509Ptr = std::unique_ptr<X509, X509Free>;
 
 // The certificate sections of a PEM file in file order, skipping sections of
 // other kinds.
-std::variant<std::vector<X509Ptr>, std::string> read_pem_certificates(const std::string& path) {
+engine::Expected<std::vector<X509Ptr>> read_pem_certificates(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return std::string(std::strerror(errno));
+    if (!file) return engine::Error{std::strerror(errno)};
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return std::string("the file could not be read");
+    if (file.bad()) return engine::Error{"the file could not be read"};
 
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())),
                                                  &BIO_free);
@@ -92,7 +92,7 @@ std::variant<std::vector<X509Ptr>, std::string> read_pem_certificates(const std:
             ERR_clear_error();
             // Running out of sections is the normal end of the file.
             if (ERR_GET_LIB(code) == ERR_LIB_PEM && ERR_GET_REASON(code) == PEM_R_NO_START_LINE) break;
-            return fmt::format("section {} is malformed", section);
+            return engine::Error{fmt::format("section {} is malformed", section)};
         }
         std::string kind = name;
         std::string malformed;
@@ -110,7 +110,7 @@ std::variant<std::vector<X509Ptr>, std::string> read_pem_certificates(const std:
         OPENSSL_free(data);
         if (!malformed.empty()) {
             ERR_clear_error();
-            return malformed;
+            return engine::Error{malformed};
         }
     }
     return certs;
@@ -118,32 +118,32 @@ std::variant<std::vector<X509Ptr>, std::string> read_pem_certificates(const std:
 
 // Step 3 of the connect step: a TLS 1.3-only client configuration verifying
 // against the system's trust store plus the extra CA file.
-std::optional<ConnectError> configure_tls(asio::ssl::context& tls, const std::optional<std::string>& extra_ca) {
+engine::Expected<void, ConnectError> configure_tls(asio::ssl::context& tls, const std::optional<std::string>& extra_ca) {
     std::vector<X509Ptr> extra;
     if (extra_ca) {
         auto read = read_pem_certificates(*extra_ca);
-        if (auto* error = std::get_if<std::string>(&read)) {
-            return ConnectError{ConnectError::Kind::ExtraCa, *extra_ca, *error};
-        }
-        extra = std::get<std::vector<X509Ptr>>(std::move(read));
-        if (extra.empty()) return ConnectError{ConnectError::Kind::EmptyExtraCa, *extra_ca, {}};
+        if (!read) return engine::Unexpected{ConnectError{ConnectError::Kind::ExtraCa, *extra_ca, read.error()}};
+        extra = std::move(read).value();
+        if (extra.empty()) return engine::Unexpected{ConnectError{ConnectError::Kind::EmptyExtraCa, *extra_ca, {}}};
     }
     SSL_CTX* ctx = tls.native_handle();
     ERR_clear_error();
     if (!SSL_CTX_set_min_proto_version(ctx, TLS1_3_VERSION) || !SSL_CTX_set_max_proto_version(ctx, TLS1_3_VERSION)) {
-        return ConnectError{ConnectError::Kind::Tls, openssl_error_text("TLS 1.3 is not available"), {}};
+        return engine::Unexpected{ConnectError{ConnectError::Kind::Tls, openssl_error_text("TLS 1.3 is not available"), {}}};
     }
     if (!SSL_CTX_set_default_verify_paths(ctx)) {
-        return ConnectError{ConnectError::Kind::Tls, openssl_error_text("the system's trust store is unusable"), {}};
+        return engine::Unexpected{
+            ConnectError{ConnectError::Kind::Tls, openssl_error_text("the system's trust store is unusable"), {}}};
     }
     X509_STORE* store = SSL_CTX_get_cert_store(ctx);
     for (auto& cert : extra) {
         if (!X509_STORE_add_cert(store, cert.get())) {
-            return ConnectError{ConnectError::Kind::Tls, openssl_error_text("an extra CA was refused"), {}};
+            return engine::Unexpected{
+                ConnectError{ConnectError::Kind::Tls, openssl_error_text("an extra CA was refused"), {}}};
         }
     }
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
-    return std::nullopt;
+    return {};
 }
 
 // One connection from the connect step to the end of its loop, driven by one
@@ -160,8 +160,8 @@ public:
 
     void run(std::stop_token stop) {
         std::stop_callback on_stop(stop, [this] { ctx_.stop(); });
-        if (auto error = prepare()) {
-            fail_connect(error->message());
+        if (auto prepared = prepare(); !prepared) {
+            fail_connect(prepared.error().message());
             return;
         }
         start_connect();
@@ -171,16 +171,16 @@ public:
 
 private:
     // Steps 1 to 3: nothing touches the network.
-    std::optional<ConnectError> prepare() {
+    engine::Expected<void, ConnectError> prepare() {
         auto parsed = parse_server_address(settings_.server_address);
-        if (auto* error = std::get_if<ConnectError>(&parsed)) return *error;
-        target_ = std::get<ServerTarget>(std::move(parsed));
+        if (!parsed) return engine::Unexpected{parsed.error()};
+        target_ = std::move(parsed).value();
         try {
             tls_.emplace(asio::ssl::context::tls_client);
         } catch (const std::exception& e) {
-            return ConnectError{ConnectError::Kind::Tls, e.what(), {}};
+            return engine::Unexpected{ConnectError{ConnectError::Kind::Tls, e.what(), {}}};
         }
-        if (auto error = configure_tls(*tls_, settings_.extra_ca)) return error;
+        if (auto configured = configure_tls(*tls_, settings_.extra_ca); !configured) return configured;
         stream_.emplace(ctx_, *tls_);
         SSL* ssl = stream_->native_handle();
         // Without the identity check any certificate the trust store vouches
@@ -197,10 +197,11 @@ private:
         }
         if (!identity_set) {
             ERR_clear_error();
-            return ConnectError{ConnectError::Kind::Tls,
-                                fmt::format("cannot check the server's certificate against {}", target_.host), {}};
+            return engine::Unexpected{ConnectError{
+                ConnectError::Kind::Tls, fmt::format("cannot check the server's certificate against {}", target_.host),
+                {}}};
         }
-        return std::nullopt;
+        return {};
     }
 
     void start_connect() {
@@ -434,9 +435,11 @@ ConnectionSettings ConnectionSettings::from(const config::ClientConfig& config) 
     return ConnectionSettings{config.server_address, config.extra_ca, std::chrono::seconds(30)};
 }
 
-std::variant<ServerTarget, ConnectError> parse_server_address(std::string_view address) {
+engine::Expected<ServerTarget, ConnectError> parse_server_address(std::string_view address) {
     const auto colon = address.rfind(':');
-    if (colon == std::string_view::npos) return ConnectError{ConnectError::Kind::Address, std::string(address), {}};
+    if (colon == std::string_view::npos) {
+        return engine::Unexpected{ConnectError{ConnectError::Kind::Address, std::string(address), {}}};
+    }
     std::string_view host = address.substr(0, colon);
     while (!host.empty() && host.front() == '[') host.remove_prefix(1);
     while (!host.empty() && host.back() == ']') host.remove_suffix(1);
@@ -444,7 +447,9 @@ std::variant<ServerTarget, ConnectError> parse_server_address(std::string_view a
     std::error_code ec;
     asio::ip::make_address(target.host, ec);
     target.is_ip = !ec;
-    if (!target.is_ip && !is_dns_name(host)) return ConnectError{ConnectError::Kind::ServerName, target.host, {}};
+    if (!target.is_ip && !is_dns_name(host)) {
+        return engine::Unexpected{ConnectError{ConnectError::Kind::ServerName, target.host, {}}};
+    }
     return target;
 }
 

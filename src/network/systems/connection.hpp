@@ -2,6 +2,7 @@
 // The background half of the game-server connection: TCP, TLS 1.3 and the
 // loop that writes client messages and forwards server messages. It meets the
 // frame only through its two channels and the ping slot.
+#include "engine/error/expected.hpp"
 #include "engine/task/channel.hpp"
 #include "src/core/systems/ping_state.hpp"
 #include "src/network/messages/client_message.hpp"
@@ -48,7 +49,7 @@ struct ServerTarget {
     std::string port;
     bool is_ip = false;
 };
-std::variant<ServerTarget, ConnectError> parse_server_address(std::string_view address);
+engine::Expected<ServerTarget, ConnectError> parse_server_address(std::string_view address);
 
 // Runs one connection to its end. Reads the process-wide configuration when
 // `settings` is empty. Releases the channels when it returns: the closing of

@@ -8,7 +8,7 @@ namespace {
 constexpr std::string_view kExpectation = "struct ClientVersionResponse";
 }  // namespace
 
-http::Decoded<ClientVersionResponse> decode_client_version_response(std::string_view body) {
+engine::Expected<ClientVersionResponse> decode_client_version_response(std::string_view body) {
     return http::decode_string_record<ClientVersionResponse>(
         body, kExpectation,
         {{"version", &ClientVersionResponse::version}, {"download_url", &ClientVersionResponse::download_url}});

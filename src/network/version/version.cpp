@@ -11,7 +11,7 @@ auto logger() { return engine::log::target("velmoran_client::network::version");
 VersionCheck verdict_of(const http::Response& response) {
     if (response.status != 200) return {VersionCheck::Unreachable{}};
     auto decoded = decode_client_version_response(response.body);
-    auto* answer = std::get_if<ClientVersionResponse>(&decoded);
+    auto* answer = decoded ? &*decoded : nullptr;
     if (!answer) return {VersionCheck::Unreachable{}};
     if (answer->version == CLIENT_VERSION) return {VersionCheck::Current{}};
     return {VersionCheck::Outdated{std::move(answer->version), std::move(answer->download_url)}};
@@ -23,11 +23,11 @@ VersionCheck request_client_version(const http::Site& site, std::stop_token stop
     http::Client client(site.settings, std::move(stop));
     const std::string url = http::url_base(site.site_url) + "/api/client-version";
     auto result = client.send(http::Request{http::Method::Get, url, {}, std::nullopt});
-    if (auto* f = std::get_if<http::Failure>(&result)) {
-        logger()->error("version check against {} failed: {}", url, f->description);
+    if (!result) {
+        logger()->error("version check against {} failed: {}", url, result.error());
         return {VersionCheck::Unreachable{}};
     }
-    const auto& response = std::get<http::Response>(result);
+    const auto& response = *result;
     if (response.body_error) {
         logger()->error("version check against {} returned {}, but the body could not be read: {}", url,
                         response.status, *response.body_error);

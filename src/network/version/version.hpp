@@ -57,7 +57,7 @@ struct ClientVersionResponse {
 
 // Strict decoder of the site's answer: both members present once as strings,
 // other members ignored, nothing but whitespace after the value.
-http::Decoded<ClientVersionResponse> decode_client_version_response(std::string_view body);
+engine::Expected<ClientVersionResponse> decode_client_version_response(std::string_view body);
 
 // Asks the site and returns the verdict (never Pending). Blocks; runs inside
 // the check task only, whose stop request cuts a waiting request short.

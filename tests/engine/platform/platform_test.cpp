@@ -10,7 +10,7 @@
 namespace {
 
 using namespace engine::platform;
-using engine::Status;
+using engine::Result;
 
 std::unique_ptr<Platform> offscreen(const WindowSettings& settings = {}) {
     auto platform = Platform::create(PlatformMode::Offscreen, settings);
@@ -26,10 +26,10 @@ TEST(HeadlessPlatform, HasNoWindowAndRefusesDesktopServices) {
     std::vector<Event> events;
     platform.poll_events(events);
     EXPECT_TRUE(events.empty());
-    Status clip = platform.set_clipboard_text("x");
+    Result clip = platform.set_clipboard_text("x");
     EXPECT_FALSE(clip);
     EXPECT_FALSE(clip.error().empty());
-    Status url = platform.open_url("https://example.invalid/");
+    Result url = platform.open_url("https://example.invalid/");
     EXPECT_FALSE(url);
     EXPECT_FALSE(url.error().empty());
 }
@@ -124,7 +124,7 @@ TEST(OffscreenPlatform, PumpedEventsDriveTheInputState) {
 TEST(OffscreenPlatform, ClipboardWriteSucceedsWithAWindowSystem) {
     auto platform = offscreen();
     if (!platform) GTEST_SKIP() << "no offscreen window system here";
-    Status written = platform->set_clipboard_text("pos 100 200 7");
+    Result written = platform->set_clipboard_text("pos 100 200 7");
     ASSERT_TRUE(written) << written.error();
     char* text = SDL_GetClipboardText();
     EXPECT_STREQ(text, "pos 100 200 7");

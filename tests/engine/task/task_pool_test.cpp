@@ -55,7 +55,7 @@ TEST(TaskPool, AThrowingTaskFinishesWithItsMessage) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, TaskError::Kind::Failed);
     EXPECT_EQ(result.error().message, "Could not read items file");
-    EXPECT_THROW(result.value(), engine::TaskFailure);
+    EXPECT_THROW(result.value(), engine::BadExpectedAccess);
 }
 
 TEST(TaskPool, VoidTasksReportCompletionAndFailure) {

@@ -58,12 +58,12 @@ TEST(ServerAddress, SplitsAtTheLastColonAndChecksTheServerName) {
     for (const auto& c : cases) {
         auto parsed = sys::parse_server_address(c.address);
         if (c.host) {
-            ASSERT_TRUE(std::holds_alternative<sys::ServerTarget>(parsed)) << c.address;
-            EXPECT_EQ(std::get<sys::ServerTarget>(parsed).host, c.host);
-            EXPECT_EQ(std::get<sys::ServerTarget>(parsed).is_ip, c.is_ip) << c.address;
+            ASSERT_TRUE(parsed.ok()) << c.address;
+            EXPECT_EQ(parsed->host, c.host);
+            EXPECT_EQ(parsed->is_ip, c.is_ip) << c.address;
         } else {
-            ASSERT_TRUE(std::holds_alternative<sys::ConnectError>(parsed)) << c.address;
-            EXPECT_EQ(std::get<sys::ConnectError>(parsed).message(), c.error);
+            ASSERT_FALSE(parsed.ok()) << c.address;
+            EXPECT_EQ(parsed.error().message(), c.error);
         }
     }
 }

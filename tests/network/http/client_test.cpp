@@ -18,7 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using network::http::Client;
-using network::http::Failure;
 using network::http::Method;
 using network::http::Request;
 using network::http::Response;
@@ -36,15 +35,14 @@ protected:
     AccountSite site{certs.files()};
 };
 
-Response response_of(const network::http::Result& r) {
-    if (auto* f = std::get_if<Failure>(&r)) ADD_FAILURE() << "no response: " << f->description;
-    auto* resp = std::get_if<Response>(&r);
-    return resp ? *resp : Response{};
+Response response_of(const engine::Expected<Response>& r) {
+    if (!r) ADD_FAILURE() << "no response: " << r.error();
+    return r ? *r : Response{};
 }
 
-std::string failure_of(const network::http::Result& r) {
-    if (auto* f = std::get_if<Failure>(&r)) return f->description;
-    ADD_FAILURE() << "unexpected response with status " << std::get<Response>(r).status;
+std::string failure_of(const engine::Expected<Response>& r) {
+    if (!r) return r.error();
+    ADD_FAILURE() << "unexpected response with status " << r->status;
     return {};
 }
 

@@ -5,12 +5,10 @@
 namespace {
 
 using namespace network::login;
-using network::http::DecodeError;
 
 template <class T>
-std::string error_of(const network::http::Decoded<T>& d) {
-    auto* e = std::get_if<DecodeError>(&d);
-    return e ? e->message : std::string();
+std::string error_of(const engine::Expected<T>& d) {
+    return d.error();
 }
 
 TEST(AuthResponseDecode, AcceptsTheTokenAndIgnoresOtherMembers) {
@@ -26,8 +24,8 @@ TEST(AuthResponseDecode, AcceptsTheTokenAndIgnoresOtherMembers) {
     };
     for (const auto& c : cases) {
         auto d = decode_auth_response(c.body);
-        ASSERT_TRUE(std::holds_alternative<AuthResponse>(d)) << c.body << ": " << error_of(d);
-        EXPECT_EQ(std::get<AuthResponse>(d).session_token, c.token);
+        ASSERT_TRUE(d.ok()) << c.body << ": " << error_of(d);
+        EXPECT_EQ(d->session_token, c.token);
     }
 }
 
@@ -61,13 +59,13 @@ TEST(CharacterListDecode, KeepsTheSitesOrderAndIgnoresExtraMembers) {
         {"vocation":"Knight","level":65535,"name":"Zed","id":4294967295,"guild":"x"},
         {"id":0,"name":"Ann","level":0,"vocation":""}
     ])");
-    ASSERT_TRUE((std::holds_alternative<std::vector<CharacterSummary>>(d))) << error_of(d);
+    ASSERT_TRUE(d.ok()) << error_of(d);
     std::vector<CharacterSummary> expected = {{4294967295u, "Zed", 65535, "Knight"}, {0, "Ann", 0, ""}};
-    EXPECT_EQ(std::get<std::vector<CharacterSummary>>(d), expected);
+    EXPECT_EQ(*d, expected);
 
     auto empty = decode_character_list(" [ ] ");
-    ASSERT_TRUE((std::holds_alternative<std::vector<CharacterSummary>>(empty)));
-    EXPECT_TRUE(std::get<std::vector<CharacterSummary>>(empty).empty());
+    ASSERT_TRUE(empty.ok());
+    EXPECT_TRUE(empty->empty());
 }
 
 TEST(CharacterListDecode, OneBadCharacterFailsTheWholeList) {
@@ -95,8 +93,8 @@ TEST(CharacterListDecode, OneBadCharacterFailsTheWholeList) {
 
 TEST(GameTokenResponseDecode, StrictLikeTheOtherAnswers) {
     auto ok = decode_game_token_response(R"({"expires":60,"auth_token":""})");
-    ASSERT_TRUE(std::holds_alternative<GameTokenResponse>(ok));
-    EXPECT_EQ(std::get<GameTokenResponse>(ok).auth_token, "");
+    ASSERT_TRUE(ok.ok()) << ok.error();
+    EXPECT_EQ(ok->auth_token, "");
     for (const char* body : {R"({})", R"({"auth_token":1})", R"({"auth_token":"a","auth_token":"a"})",
                              R"({"auth_token":"a"},)", R"("a")"})
         EXPECT_NE(error_of(decode_game_token_response(body)).find("struct GameTokenResponse"), std::string::npos)

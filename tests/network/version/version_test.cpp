@@ -28,16 +28,16 @@ TEST(VersionCheckDebugForm, NamesTheVariantAndQuotesOutdatedTexts) {
 
 TEST(ClientVersionResponseDecode, BothMembersOnceAsStrings) {
     auto ok = decode_client_version_response(R"({"download_url":"u","version":"0.2.0","notes":[1]} )");
-    ASSERT_TRUE(std::holds_alternative<ClientVersionResponse>(ok));
-    EXPECT_EQ(std::get<ClientVersionResponse>(ok).version, "0.2.0");
-    EXPECT_EQ(std::get<ClientVersionResponse>(ok).download_url, "u");
+    ASSERT_TRUE(ok.ok()) << ok.error();
+    EXPECT_EQ(ok->version, "0.2.0");
+    EXPECT_EQ(ok->download_url, "u");
     for (const char* body : {R"({"version":"0.2.0"})", R"({"download_url":"u"})",
                              R"({"version":"0.2.0","download_url":"u","version":"0.2.0"})",
                              R"({"version":2,"download_url":"u"})", R"({"version":"0.2.0","download_url":"u"} 1)",
                              R"([])"}) {
         auto d = decode_client_version_response(body);
-        ASSERT_TRUE(std::holds_alternative<network::http::DecodeError>(d)) << body;
-        EXPECT_THAT(std::get<network::http::DecodeError>(d).message, ::testing::HasSubstr("ClientVersionResponse"));
+        ASSERT_FALSE(d.ok()) << body;
+        EXPECT_THAT(d.error(), ::testing::HasSubstr("ClientVersionResponse"));
     }
 }
 

@@ -341,9 +341,8 @@ TEST_F(LocalWorldOverTheWire, TheSiteRefusesWhatItCannotAnswer) {
     };
     for (const auto& c : cases) {
         auto result = http.send(network::http::Request{c.method, world.site_url() + c.path, c.headers, std::nullopt});
-        auto* response = std::get_if<network::http::Response>(&result);
-        ASSERT_NE(response, nullptr) << c.path;
-        EXPECT_EQ(response->status, c.status) << c.path;
+        ASSERT_TRUE(result.ok()) << c.path << ": " << result.error();
+        EXPECT_EQ(result->status, c.status) << c.path;
     }
 }
 
