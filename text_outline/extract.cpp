@@ -7,29 +7,12 @@
 #include "engine/ui/text_input.hpp"
 #include "engine/ui/ui_layout.hpp"
 
-#include <cmath>
-
 namespace text_outline::extract {
 
 using engine::render::ImageId;
 namespace render = engine::render;
 namespace text = engine::text;
 namespace ui = engine::ui;
-
-float outline_pixels(float width, float scale_factor) {
-    const float w = std::round(width * scale_factor);
-    return w > 0 && std::isfinite(w) ? w : 0.0f;
-}
-
-render::Color outline_color(const TextOutline& outline, float text_alpha) {
-    render::Color c = outline.color;
-    c.a *= text_alpha;
-    return c;
-}
-
-float text_alpha(const text::Text& t, const text::PositionedGlyph& glyph) {
-    return glyph.section < t.sections.size() ? t.sections[glyph.section].color.a : glyph.color.a;
-}
 
 std::array<text::Vec2, 4> outline_offsets(float w) { return {{{w, 0}, {-w, 0}, {0, w}, {0, -w}}}; }
 
@@ -134,76 +117,6 @@ void extract_ui_text_outlines(engine::World& world) {
             }
         }
     }
-}
-
-void extract_text2d_outlines(
-    engine::Query<const text::Text&, const text::TextLayoutInfo&, const text::Anchor&, const text::TextBounds&,
-                  const engine::GlobalTransform&, const TextOutline&, const render::RenderLayers*,
-                  const engine::InheritedVisibility*, engine::With<text::Text2d>>
-        texts,
-    engine::ResMut<render::ExtractedFrame> frame_mut, engine::Res<render::RenderAssets> assets,
-    engine::OptRes<text::TextGlyphs> glyphs) {
-    render::ExtractedFrame& frame = frame_mut.bypass_change_detection();
-    if (frame.views.empty() || !glyphs) return;
-    const std::vector<ImageId> pages = page_images(*glyphs, *assets);
-    // What the four copies of a glyph share, worked out once per glyph
-    // rather than once per copy: with a hundred names on screen these are
-    // thousands of quads a frame. The arithmetic is `glyph_sprite`'s, term
-    // for term, so the quads are the same to the bit.
-    struct Drawable {
-        ImageId page;
-        render::Rect src;
-        engine::Vec2 center, size;  // from the block's top-left, y up; size in logical units
-        render::Color color;
-    };
-    std::vector<Drawable> drawable;
-
-    texts.for_each([&](const text::Text& t, const text::TextLayoutInfo& info, const text::Anchor& anchor,
-                       const text::TextBounds& bounds, const engine::GlobalTransform& global,
-                       const TextOutline& outline, const render::RenderLayers* layers,
-                       const engine::InheritedVisibility* inherited) {
-        if (inherited && !inherited->visible) return;
-        const text::TextLayout& layout = info.layout;
-        if (info.generation == 0 || !(layout.scale_factor > 0)) return;
-        const float w = outline_pixels(outline.width, layout.scale_factor);
-        if (!(w > 0)) return;
-        const float s = layout.scale_factor;
-        drawable.clear();
-        for (const text::PositionedGlyph& glyph : layout.glyphs) {
-            const ImageId page = glyph.atlas_page < pages.size() ? pages[glyph.atlas_page] : ImageId{};
-            if (!page) continue;
-            drawable.push_back({page, atlas_source(glyph), {glyph.position.x / s, glyph.position.y / s},
-                                {glyph.size.x / s, glyph.size.y / s}, outline_color(outline, text_alpha(t, glyph))});
-        }
-        if (drawable.empty()) return;
-        const render::RenderLayers mine = layers ? *layers : render::RenderLayers{};
-        const text::Vec2 top_left = text::anchored_top_left(anchor, text::anchored_size(layout, bounds));
-        const engine::Affine2& a = global.affine;
-        const render::Affine2 transform{a.a, a.b, a.c, a.d, a.tx, a.ty};
-        for (std::size_t v = 0; v < frame.views.size(); ++v) {
-            if (!frame.cameras[v].layers.intersects(mine)) continue;
-            auto& sprites = frame.views[v].sprites;
-            // Each copy whole, in layout order, copy after copy (right, left,
-            // down, up): the order `append_outline_copies` gives.
-            for (const text::Vec2 offset : outline_offsets(w)) {
-                // The shift is physical pixels in the text's own axes (y up),
-                // so it scales and turns with the text.
-                const text::Vec2 shifted{top_left.x + offset.x / s, top_left.y + offset.y / s};
-                for (const Drawable& d : drawable) {
-                    const float cx = shifted.x + d.center.x, cy = shifted.y - d.center.y;
-                    render::SpriteItem& item = sprites.emplace_back();
-                    item.image = d.page;
-                    item.color = d.color;
-                    item.rect = d.src;
-                    item.custom_size = d.size;
-                    item.transform = transform;
-                    item.transform.tx += transform.a * cx + transform.c * cy;
-                    item.transform.ty += transform.b * cx + transform.d * cy;
-                    item.z = global.z;
-                }
-            }
-        }
-    });
 }
 
 }  // namespace text_outline::extract

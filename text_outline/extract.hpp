@@ -1,10 +1,12 @@
 #pragma once
-// Outlines drawn at render extraction. For every text carrying a
-// `TextOutline`, four extra copies of its laid-out glyphs are pushed into the
-// views that draw the text, shifted by the outline width right, left, down
-// and up, in the outline colour and at the text's own depth. They are pushed
-// before the text's glyphs, so the text covers them where both overlap and
-// only the rim shows.
+// Outlines of interface text, drawn at render extraction. For every
+// interface text carrying a `TextOutline`, four extra copies of its laid-out
+// glyphs are pushed into the views that draw the text, shifted by the
+// outline width right, left, down and up, in the outline colour and at the
+// text's own depth. They are pushed before the text's glyphs, so the text
+// covers them where both overlap and only the rim shows. (World text needs no
+// step here: the engine's glyph quads draw their own rim, see
+// engine/text/outline.hpp.)
 //
 // The width becomes whole physical pixels: w = round(width × the layout's
 // scale factor), halves away from zero; a text with w not above 0 (or not
@@ -16,15 +18,13 @@
 // the GPU yet is left out, as the text itself leaves it out, and does not
 // split the run around it.
 //
-// Neither step changes the main world.
+// It does not change the main world.
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/color.hpp"
 #include "engine/render/components.hpp"
 #include "engine/render/ids.hpp"
 #include "engine/text/components.hpp"
 #include "engine/text/plugin.hpp"
-#include "engine/transform/transform.hpp"
-#include "engine/transform/visibility.hpp"
 #include "text_outline/component.hpp"
 
 #include <array>
@@ -36,16 +36,9 @@ namespace text_outline::extract {
 
 using component::TextOutline;
 
-// The outline's thickness in physical pixels of a layout at `scale_factor`;
-// 0 when there is to be no outline.
-float outline_pixels(float width, float scale_factor);
-
-// The colour of an outline glyph whose text has alpha `text_alpha`.
-engine::render::Color outline_color(const TextOutline& outline, float text_alpha);
-
-// The alpha a text's glyph is drawn with: its span's, or the colour it was
-// laid out with when the span is gone.
-float text_alpha(const engine::text::Text& text, const engine::text::PositionedGlyph& glyph);
+using engine::text::outline_color;
+using engine::text::outline_pixels;
+using engine::text::text_alpha;
 
 // The four shifts of the copies, in physical pixels, in this order: (w, 0),
 // (−w, 0), (0, w), (0, −w). Interface text reads y downwards, world text
@@ -84,16 +77,5 @@ void append_outline_copies(const engine::text::TextLayout& layout, std::span<con
 // is cut to its content box, as its text is). Skips hidden nodes, nodes with
 // no area, and cameras without a view this frame.
 void extract_ui_text_outlines(engine::World& world);
-
-// World text (`text::Text2d`): outline quads into the view of every camera
-// sharing a render layer with the text, when the text is visible.
-void extract_text2d_outlines(
-    engine::Query<const engine::text::Text&, const engine::text::TextLayoutInfo&, const engine::text::Anchor&,
-                  const engine::text::TextBounds&, const engine::GlobalTransform&, const TextOutline&,
-                  const engine::render::RenderLayers*, const engine::InheritedVisibility*,
-                  engine::With<engine::text::Text2d>>
-        texts,
-    engine::ResMut<engine::render::ExtractedFrame> frame_mut, engine::Res<engine::render::RenderAssets> assets,
-    engine::OptRes<engine::text::TextGlyphs> glyphs);
 
 }  // namespace text_outline::extract

@@ -1,7 +1,6 @@
 #include "text_outline/plugin.hpp"
 
 #include "engine/render/plugin.hpp"
-#include "engine/text/plugin.hpp"
 #include "text_outline/component.hpp"
 #include "text_outline/extract.hpp"
 
@@ -16,10 +15,6 @@ void TextOutlinePlugin::build(engine::App& app) const {
         .in_set<RenderExtractSet>()
         .after<render::ExtractUiNodes>()
         .before<render::ExtractUiGlyphs>();
-    app.add_systems(Extract, named<&extract::extract_text2d_outlines>())
-        .in_set<RenderExtractSet>()
-        .in_set<text::PreExtractText2d>()
-        .after<render::ExtractSprites>();
 }
 
 }  // namespace text_outline

@@ -1,14 +1,12 @@
 #pragma once
 // The text-outline library's plugin: registers `TextOutline` and, when the
-// app renders, the two extraction steps that draw outlines:
-//   extract_ui_text_outlines   after the interface nodes are extracted (their
-//                              content depths are known) and before the
-//                              interface glyphs;
-//   extract_text2d_outlines    in the world-text hook, after the sprites and
-//                              before the world-text glyphs.
-// Both push before the text itself, so the text lies over its outline.
-// Without the render plugin (a headless app without drawing) only the
-// component is registered.
+// app renders, the extraction step that draws the outlines of interface
+// text, `extract_ui_text_outlines`, after the interface nodes are extracted
+// (their content depths are known) and before the interface glyphs, so the
+// text lies over its outline. World text needs no step of its own: the
+// engine's world-text extraction gives its glyphs their rim. Without the
+// render plugin (a headless app without drawing) only the component is
+// registered.
 #include "engine/app/app.hpp"
 
 namespace text_outline {

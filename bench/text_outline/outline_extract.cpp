@@ -1,6 +1,7 @@
 // A frame of 1,000 unchanged short labels, headless, with none or all of
-// them outlined: the difference is what the outline steps add to a frame
-// (four shifted copies of every glyph pushed into the camera's list). The
+// them outlined: the difference is what outlines add to a frame (interface
+// text: four shifted copies of every glyph pushed into the camera's list;
+// world text: only the rim its glyph quads carry, drawn by the shader). The
 // first argument is 0 for world text and 1 for interface text, the second
 // whether the labels carry a `TextOutline`.
 #include "engine/asset/plugin.hpp"

@@ -11,6 +11,24 @@
 
 namespace engine::render {
 
+// A solid rim round the ink of a sprite's image (a glyph's coverage): a
+// pixel `width` texels right of, left of, below or above ink takes `color`,
+// its alpha times that ink's alpha, as if four copies of the image shifted by
+// `width` that way were drawn in `color`. The sprite's quad grows by `width`
+// texels on every side to hold the rim; only the sprite's own `rect` of the
+// image is read, so its neighbours in an atlas never show in the rim.
+//
+// Rims lie under images: of consecutive sprites in draw order on the same
+// image (a batch, e.g. the glyphs of texts at one depth), every rim is drawn
+// first and then every image, so touching glyphs never cover each other's
+// ink with their rims.
+struct SpriteOutline {
+    float width = 0;  // texels of the image; not above 0: no rim
+    Color color;
+
+    friend bool operator==(const SpriteOutline&, const SpriteOutline&) = default;
+};
+
 struct SpriteItem {
     ImageId image;  // none: a plain colour rectangle
     Color color = Color::white();  // multiplies the image
@@ -25,6 +43,8 @@ struct SpriteItem {
     Vec2 anchor;
     Affine2 transform;
     float z = 0;
+    // The sprite's rim: 1 + its index in the view's `outlines`; 0: none.
+    std::uint32_t outline = 0;
 };
 
 struct MeshItem {
@@ -39,6 +59,15 @@ struct CameraDraw {
     CameraView view;
     std::vector<SpriteItem> sprites;
     std::vector<MeshItem> meshes;
+    // The rims the sprites refer to (SpriteItem::outline).
+    std::vector<SpriteOutline> outlines;
+
+    // Adds `outline` for sprites to refer to, sharing the last one added
+    // when it is the same; returns the reference (never 0).
+    std::uint32_t add_outline(const SpriteOutline& outline) {
+        if (outlines.empty() || !(outlines.back() == outline)) outlines.push_back(outline);
+        return static_cast<std::uint32_t>(outlines.size());
+    }
 };
 
 }  // namespace engine::render

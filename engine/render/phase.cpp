@@ -83,15 +83,17 @@ void TransparentPhase::build(const CameraView& view, std::span<const SpriteItem>
         }
         if (!last_ready) continue;
         std::vector<std::uint32_t>& order = is_mesh ? mesh_order_ : sprite_order_;
+        const bool outlined = !is_mesh && sprites[index].outline != 0;
         if (!batches_.empty()) {
             Batch& b = batches_.back();
             if (b.kind == kind && b.key == key && b.mesh == mesh) {
                 ++b.count;
+                b.outlined = b.outlined || outlined;
                 order.push_back(index);
                 continue;
             }
         }
-        batches_.push_back({kind, key, mesh, static_cast<std::uint32_t>(order.size()), 1});
+        batches_.push_back({kind, key, mesh, static_cast<std::uint32_t>(order.size()), 1, outlined});
         order.push_back(index);
     }
 }

@@ -41,6 +41,7 @@ struct Batch {
     std::uint32_t mesh;  // mesh id (meshes only)
     std::uint32_t first;  // index into the kind's draw list
     std::uint32_t count;
+    bool outlined = false;  // a sprite of it has a rim (SpriteOutline)
 };
 
 // Asked once per run of items with the same kind and key whether that image

@@ -105,6 +105,7 @@ void extract_cameras(Query<Entity, const Camera2d&, const OrthographicProjection
         draw.view = view;
         draw.sprites.clear();
         draw.meshes.clear();
+        draw.outlines.clear();
         frame.cameras.push_back({e, layers ? *layers : RenderLayers{}, c.target.image.id()});
     }
     frame.views.resize(n);

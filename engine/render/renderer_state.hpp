@@ -30,8 +30,10 @@ struct SpriteInstance {
     float translation[2];
     float color[4];
     float uv[4];
+    std::uint16_t outline_color[4];  // normalised: 0..65535 is 0..1
+    float outline_width;             // texels; 0: no rim
 };
-static_assert(sizeof(SpriteInstance) == 56);
+static_assert(sizeof(SpriteInstance) == 68);
 
 struct MeshInstance {
     float linear[4];

@@ -5,6 +5,7 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/log/log.hpp"
 #include "engine/render/plugin.hpp"
+#include "engine/text/outline.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/transform/visibility.hpp"
 #include "engine/window/window.hpp"
@@ -172,8 +173,8 @@ void sync_text_atlas(ResMut<TextGlyphs> glyphs_mut, ResMut<asset::Assets<render:
 }
 
 void extract_text2d(Query<const Text&, const TextLayoutInfo&, const Anchor&, const TextBounds&,
-                          const GlobalTransform&, const RenderLayers*, const InheritedVisibility*,
-                          Opt<Mut<ViewVisibility>>, With<Text2d>>
+                          const GlobalTransform&, const TextOutline*, const RenderLayers*,
+                          const InheritedVisibility*, Opt<Mut<ViewVisibility>>, With<Text2d>>
                         texts,
                     ResMut<render::ExtractedFrame> frame_mut, Res<render::RenderAssets> assets,
                     Res<TextGlyphs> glyphs) {
@@ -184,19 +185,24 @@ void extract_text2d(Query<const Text&, const TextLayoutInfo&, const Anchor&, con
     for (const auto& h : glyphs->pages) pages.push_back(assets->image(h.id()));
 
     texts.for_each([&](const Text& text, const TextLayoutInfo& info, const Anchor& anchor, const TextBounds& bounds,
-                       const GlobalTransform& global, const RenderLayers* layers,
+                       const GlobalTransform& global, const TextOutline* outline, const RenderLayers* layers,
                        const InheritedVisibility* inherited, std::optional<Mut<ViewVisibility>> vv) {
         if (inherited && !inherited->visible) return;
         if (info.generation == 0 || info.layout.glyphs.empty()) return;
         const Vec2 top_left = anchored_top_left(anchor, anchored_size(info.layout, bounds));
         const render::Affine2 transform = to_render(global.affine);
+        // The rim is drawn by each glyph's own quad (render::SpriteOutline),
+        // in the glyph's physical pixels, which are its atlas texels.
+        const float rim = outline ? outline_pixels(outline->width, info.layout.scale_factor) : 0.0f;
         const bool seen = frame.for_views_seeing(layers ? *layers : RenderLayers{}, [&](render::CameraDraw& view) {
             for (const PositionedGlyph& g : info.layout.glyphs) {
                 const render::ImageId page = g.atlas_page < pages.size() ? pages[g.atlas_page] : render::ImageId{};
                 // Colours come from the current spans: recolouring needs no layout.
                 const Color color = g.section < text.sections.size() ? text.sections[g.section].color : g.color;
-                if (auto item = glyph_sprite(g, info.layout, top_left, transform, global.z, color, page))
-                    view.sprites.push_back(*item);
+                auto item = glyph_sprite(g, info.layout, top_left, transform, global.z, color, page);
+                if (!item) continue;
+                if (rim > 0) item->outline = view.add_outline({rim, outline_color(*outline, color.a)});
+                view.sprites.push_back(*item);
             }
         });
         if (seen && vv) vv->bypass_change_detection().set();

@@ -7,12 +7,14 @@
 //   SyncTextAtlas      before PrepareRenderAssets: new atlas pages become
 //                      image assets, written regions are copied into them
 //   PreExtractText2d   a hook, after the cameras are extracted: plugins that
-//                      add glyph quads of their own (outlines, shadows) go
-//                      here, reading TextLayoutInfo, and so end up under the
+//                      add glyph quads of their own (shadows) go here,
+//                      reading TextLayoutInfo, and so end up under the
 //                      text's own glyphs
 //   ExtractText2d      (inside the render plugin's ExtractWorldTextGlyphs)
 //                      pushes one sprite item per glyph into every view
-//                      whose camera shares a layer with the text
+//                      whose camera shares a layer with the text; a text
+//                      with a TextOutline (outline.hpp) gives each glyph's
+//                      item the rim, which the renderer draws round it
 // A plugin wanting quads above the text orders itself `.after<ExtractText2d>()`.
 #include "engine/app/app.hpp"
 #include "engine/asset/handle.hpp"

@@ -585,9 +585,6 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          kDrawnApart},
         {"PostUpdate: overlay::scale_hud_roots / overlay::fit_hud_target_to_viewport: engine::Transform",
          "one scales the HUD roots, the other places the HUD camera"},
-        {"Extract: engine::render::extract_meshes / text_outline::extract::extract_text2d_outlines: "
-         "resource engine::render::ExtractedFrame",
-         "both append draw items; each camera's items are sorted by depth before drawing"},
     };
     return list;
 }

@@ -39,23 +39,18 @@ TEST(TextOutlinePlugin, WithoutRenderingOnlyTheComponentIsRegistered) {
     EXPECT_EQ(app.world().get<TextOutline>(e)->width, 3.0f);
 }
 
-TEST(TextOutlinePlugin, WithRenderingAddsBothStepsBeforeTheTextTheyOutline) {
+TEST(TextOutlinePlugin, WithRenderingAddsTheInterfaceStepOnly) {
     App app;
     add_plugins(app);
     EXPECT_TRUE(registered(app.world()));
     Schedule& extract = app.schedule(Extract);
     extract.build();
     const std::vector<std::string> order = extract.order();
-    const auto at = [&](const std::string& name) {
-        return std::find(order.begin(), order.end(), name) - order.begin();
-    };
-    const auto end = static_cast<std::ptrdiff_t>(order.size());
-    const auto ui = at("text_outline::extract::extract_ui_text_outlines");
-    const auto world = at("text_outline::extract::extract_text2d_outlines");
-    ASSERT_LT(ui, end);
-    ASSERT_LT(world, end);
-    EXPECT_LT(at("engine::render::extract_sprites"), world);
-    EXPECT_LT(world, at("engine::text::extract_text2d"));
+    const auto has = [&](const std::string& name) { return std::find(order.begin(), order.end(), name) != order.end(); };
+    EXPECT_TRUE(has("text_outline::extract::extract_ui_text_outlines"));
+    // World text is outlined by the engine's own glyph quads.
+    EXPECT_FALSE(has("text_outline::extract::extract_text2d_outlines"));
+    EXPECT_TRUE(has("engine::text::extract_text2d"));
     // The interface steps are unnamed; their order is shown by the drawing
     // tests (outline quads come before the glyphs of their text).
 }

@@ -1,5 +1,5 @@
-// Outlined text drawn offscreen and read back: white text on a white
-// background shows only through its dark outline.
+// Outlined text drawn offscreen and read back: the outline colour round the
+// ink by the outline width, the text colour over it, nothing beyond.
 #include "support.hpp"
 
 #include "engine/ui/node.hpp"
@@ -19,6 +19,8 @@ using Rgba = std::array<std::uint8_t, 4>;
 constexpr Rgba kRed{255, 0, 0, 255};
 constexpr Rgba kWhite{255, 255, 255, 255};
 constexpr Rgba kBlack{0, 0, 0, 255};
+constexpr Rgba kGreen{0, 255, 0, 255};
+constexpr Rgba kBlue{0, 0, 255, 255};
 
 // A 96 × 48 offscreen window at scale factor 1, cleared to white by a camera
 // whose 96 × 48 units cover it.
@@ -58,11 +60,11 @@ protected:
         return out;
     }
 
-    // Draws the text red to learn where its ink is, then white with a
-    // default outline: the ink stays white (the text lies over its outline),
-    // the pixels one step right, left, down or up of the ink turn black, and
-    // nothing else changes.
-    void check_outline(Entity e) {
+    // Draws the text red to learn where its ink is, then in `text_color`
+    // with `outline`: the ink shows the text colour (the text lies over its
+    // outline), the pixels `outline.width` steps right, left, down or up of
+    // the ink show the outline colour, and nothing else changes.
+    void check_outline(Entity e, text::Color text_color, Rgba text_rgba, TextOutline outline, Rgba outline_rgba) {
         const std::vector<Rgba> red = draw();
         std::vector<bool> ink(red.size());
         int inked = 0;
@@ -73,20 +75,21 @@ protected:
         }
         ASSERT_GT(inked, 40);
 
-        app.world().get_mut<text::Text>(e)->edit().sections[0].color = text::Color{1, 1, 1, 1};
-        app.world().insert(e, TextOutline{});
+        app.world().get_mut<text::Text>(e)->edit().sections[0].color = text_color;
+        app.world().insert(e, outline);
         const std::vector<Rgba> outlined = draw();
         const auto inked_at = [&](int x, int y) {
             return x >= 0 && y >= 0 && x < kWidth && y < kHeight && ink[static_cast<std::size_t>(y) * kWidth + x];
         };
+        const int w = static_cast<int>(outline.width);
         int rim = 0, wrong = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 const bool here = inked_at(x, y);
-                const bool beside = inked_at(x - 1, y) || inked_at(x + 1, y) || inked_at(x, y - 1) || inked_at(x, y + 1);
-                const Rgba expected = here ? kWhite : beside ? kBlack : kWhite;
+                const bool beside = inked_at(x - w, y) || inked_at(x + w, y) || inked_at(x, y - w) || inked_at(x, y + w);
+                const Rgba expected = here ? text_rgba : beside ? outline_rgba : kWhite;
                 const Rgba got = outlined[static_cast<std::size_t>(y) * kWidth + x];
-                rim += got == kBlack;
+                rim += !here && got == outline_rgba;
                 if (got != expected && ++wrong <= 10)
                     ADD_FAILURE() << "at (" << x << ", " << y << "): " << int(got[0]) << "," << int(got[1]) << ","
                                   << int(got[2]) << (here ? " on ink" : beside ? " beside ink" : " away from ink");
@@ -94,9 +97,17 @@ protected:
         EXPECT_EQ(wrong, 0);
         EXPECT_GT(rim, inked / 2) << "the outline shows around the glyphs";
 
-        // Without its outline the white text vanishes on white.
+        // Without its outline only the text is left.
         app.world().remove<TextOutline>(e);
-        for (const Rgba& p : draw()) ASSERT_EQ(p, kWhite);
+        const std::vector<Rgba> plain = draw();
+        for (std::size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(plain[i], ink[i] ? text_rgba : kWhite) << i;
+    }
+
+    // Red, its top-left corner at whole pixels, so the glyphs sit on the
+    // pixel grid.
+    Entity world_text() {
+        return app.world().spawn(text::Text2d{}, text(text::Color{1, 0, 0, 1}), text::anchors::top_left,
+                                 Transform::from_xyz(-38, 16, 0));
     }
 
     App app;
@@ -110,13 +121,23 @@ TEST_F(OutlineDrawTest, InterfaceTextShowsItsDarkOutline) {
     n.position_type = ui::PositionType::Absolute;
     n.left = ui::Val::px(10);
     n.top = ui::Val::px(8);
-    check_outline(app.world().spawn(ui::UiText{}, n, text(text::Color{1, 0, 0, 1})));
+    check_outline(app.world().spawn(ui::UiText{}, n, text(text::Color{1, 0, 0, 1})), text::Color{1, 1, 1, 1},
+                  kWhite, TextOutline{}, kBlack);
 }
 
 TEST_F(OutlineDrawTest, WorldTextShowsItsDarkOutline) {
-    // Top-left corner at whole pixels, so the glyphs sit on the pixel grid.
-    check_outline(app.world().spawn(text::Text2d{}, text(text::Color{1, 0, 0, 1}), text::anchors::top_left,
-                                    Transform::from_xyz(-38, 16, 0)));
+    check_outline(world_text(), text::Color{1, 1, 1, 1}, kWhite, TextOutline{}, kBlack);
+}
+
+// Wider rims reach past the atlas's padding and into the neighbouring
+// glyphs' quads; each glyph's ink stays over every rim.
+TEST_F(OutlineDrawTest, WorldTextRimHasItsColourAndWidthUnderEveryGlyph) {
+    for (const float width : {2.0f, 3.0f}) {
+        SCOPED_TRACE(width);
+        const Entity e = world_text();
+        check_outline(e, text::Color{0, 1, 0, 1}, kGreen, TextOutline{width, render::Color::linear(0, 0, 1, 1)}, kBlue);
+        app.world().despawn(e);
+    }
 }
 
 }  // namespace

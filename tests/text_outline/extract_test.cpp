@@ -1,6 +1,6 @@
 // Outline extraction on synthetic laid-out texts, headless: the width's
-// rounding, the colour, the copies and their runs, and the quads pushed for
-// interface and world text.
+// rounding, the colour, the copies and their runs, the quads pushed for
+// interface text, and the rim world text's own glyph quads carry.
 #include "support.hpp"
 
 #include "engine/hierarchy/hierarchy.hpp"
@@ -12,7 +12,7 @@
 
 #include <cmath>
 #include <limits>
-#include <numbers>
+#include <optional>
 
 namespace text_outline_test {
 namespace {
@@ -286,7 +286,10 @@ TEST_F(UiOutlineTest, OnlyTextsAreOutlinedAndMakingOneATextIsAllItTakes) {
     EXPECT_EQ(outlines(), 0u);
     world().insert(loose, text::Text2d{});
     app.update();
-    EXPECT_EQ(outlines(), 20u) << "the outline follows from the next frame on";
+    // World text: its five glyph quads carry the rim.
+    std::size_t rimmed = 0;
+    for (const auto& s : view().sprites) rimmed += s.image && s.outline != 0;
+    EXPECT_EQ(rimmed, 5u) << "the outline follows from the next frame on";
 }
 
 TEST_F(UiOutlineTest, NothingIsPushedWithoutADrawingInterfaceCamera) {
@@ -403,14 +406,27 @@ protected:
         return world().spawn(text::Text2d{}, unlaid_text(world(), text::Color{1, 0, 0, 1}), std::move(layout), anchor,
                              at, outline);
     }
-    std::vector<render::SpriteItem> sprites() { return glyph_sprites(*world().resource<render::ExtractedFrame>()->view_of(camera)); }
+    const render::CameraDraw& view() { return *world().resource<render::ExtractedFrame>()->view_of(camera); }
+    std::vector<render::SpriteItem> sprites() { return glyph_sprites(view()); }
 
     App app;
     Entity camera;
 };
 
-// The layout is 40 × 12 with one 4 × 6 glyph in its top-left corner.
-TEST_F(WorldOutlineTest, CopiesSitAroundTheGlyphFromTheAnchoredTopLeft) {
+// The rim a glyph sprite carries; none when it has none.
+std::optional<render::SpriteOutline> rim_of(const render::CameraDraw& view, const render::SpriteItem& s) {
+    if (s.outline == 0) return std::nullopt;
+    if (s.outline > view.outlines.size()) {
+        ADD_FAILURE() << "outline reference " << s.outline << " past the view's " << view.outlines.size();
+        return std::nullopt;
+    }
+    return view.outlines[s.outline - 1];
+}
+
+// The layout is 40 × 12 with one 4 × 6 glyph in its top-left corner: world
+// text draws no copies, its one glyph quad carries the rim and sits where the
+// glyph does.
+TEST_F(WorldOutlineTest, TheGlyphItselfCarriesTheRimFromTheAnchoredTopLeft) {
     const auto layout = synthetic_layout({{0, 0, 4, 6}}, 1, {40, 12});
     struct Case {
         const char* name;
@@ -429,57 +445,66 @@ TEST_F(WorldOutlineTest, CopiesSitAroundTheGlyphFromTheAnchoredTopLeft) {
         world().get_mut<text::TextBounds>(e)->edit() = c.bounds;
         app.update();
         const auto all = sprites();
-        ASSERT_EQ(all.size(), 5u);
+        ASSERT_EQ(all.size(), 1u);
         // The glyph's centre lies (2, -3) from the block's top-left corner.
-        const text::Vec2 centre{7 + c.top_left.x + 2, 3 + c.top_left.y - 3};
-        const text::Vec2 expected[] = {{centre.x + 1, centre.y}, {centre.x - 1, centre.y}, {centre.x, centre.y + 1},
-                                       {centre.x, centre.y - 1}, centre};
-        for (std::size_t i = 0; i < 5; ++i) {
-            EXPECT_NEAR(all[i].transform.tx, expected[i].x, 1e-4f) << i;
-            EXPECT_NEAR(all[i].transform.ty, expected[i].y, 1e-4f) << i;
-            EXPECT_EQ(all[i].color, i < 4 ? kBlack : kRed) << i;
-            EXPECT_EQ(all[i].z, all[4].z);
-        }
+        EXPECT_NEAR(all[0].transform.tx, 7 + c.top_left.x + 2, 1e-4f);
+        EXPECT_NEAR(all[0].transform.ty, 3 + c.top_left.y - 3, 1e-4f);
+        EXPECT_EQ(all[0].color, kRed);
+        const auto rim = rim_of(view(), all[0]);
+        ASSERT_TRUE(rim);
+        EXPECT_EQ(*rim, (render::SpriteOutline{1, kBlack}));
         world().despawn(e);
     }
 }
 
-TEST_F(WorldOutlineTest, ShiftTurnsAndScalesWithTheTextAndIsWholePhysicalPixels) {
-    // Laid out at 1.5 physical pixels per unit: width 1 is 2 physical
-    // pixels, 4/3 units in the text's own axes; the text is turned a quarter
-    // and doubled, so its +x runs along world +y, twice as long.
-    const auto layout = synthetic_layout({{0, 0, 6, 6}}, 1.5f, {60, 18});
-    Entity e = spawn_text(layout, text::anchors::top_left,
-                          Transform::from_xyz(10, 0, 0).with_rotation(std::numbers::pi_v<float> / 2).with_scale({2, 2}));
+// The rim is whole physical pixels, which are the glyph's own atlas texels:
+// the shader scales and turns it with the glyph's quad.
+TEST_F(WorldOutlineTest, RimIsTheRoundedWidthInTheGlyphsTexels) {
+    struct Case {
+        float width, scale_factor;
+        std::optional<float> texels;
+    };
+    const Case cases[] = {
+        {1, 1, 1}, {1, 1.5f, 2}, {2.5f, 1, 3}, {0.3f, 1, std::nullopt}, {-1, 1, std::nullopt},
+        {std::numeric_limits<float>::quiet_NaN(), 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " at " << c.scale_factor);
+        Entity e = spawn_text(synthetic_layout({{0, 0, 6, 6}}, c.scale_factor, {60, 18}), text::anchors::top_left,
+                              Transform::from_xyz(10, 0, 0), TextOutline{c.width});
+        app.update();
+        const auto all = sprites();
+        ASSERT_EQ(all.size(), 1u);
+        const auto rim = rim_of(view(), all[0]);
+        ASSERT_EQ(rim.has_value(), c.texels.has_value());
+        if (rim) EXPECT_EQ(rim->width, *c.texels);
+        world().despawn(e);
+    }
+}
+
+TEST_F(WorldOutlineTest, EveryGlyphOnEveryPageCarriesTheRimInTheTextsAlpha) {
+    // Text alpha 0.5, outline alpha 0.8: the rim's alpha is 0.4.
+    Entity e = spawn_text(synthetic_layout(five_glyphs(1), 1, {30, 10}), text::anchors::center, {},
+                          TextOutline{1, render::Color::linear(0, 0, 1, 0.8f)});
+    world().get_mut<text::Text>(e)->edit().sections[0].color.a = 0.5f;
     app.update();
     const auto all = sprites();
     ASSERT_EQ(all.size(), 5u);
-    const float shift = 2 * 2 / 1.5f;
-    const text::Vec2 expected[] = {{0, shift}, {0, -shift}, {-shift, 0}, {shift, 0}};
-    for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_NEAR(all[i].transform.tx - all[4].transform.tx, expected[i].x, 1e-4f) << i;
-        EXPECT_NEAR(all[i].transform.ty - all[4].transform.ty, expected[i].y, 1e-4f) << i;
-        EXPECT_EQ(all[i].custom_size, all[4].custom_size);
+    EXPECT_NE(all[1].image, all[2].image);
+    for (const auto& s : all) {
+        const auto rim = rim_of(view(), s);
+        ASSERT_TRUE(rim);
+        EXPECT_EQ(rim->width, 1.0f);
+        EXPECT_EQ(rim->color.b, 1.0f);
+        EXPECT_NEAR(rim->color.a, 0.4f, 1e-6f);
     }
-    (void)e;
+    EXPECT_EQ(view().outlines.size(), 1u) << "the glyphs share their text's rim";
 }
 
-TEST_F(WorldOutlineTest, RunsFollowTheAtlasPagesAndTheCopiesComeBeforeTheText) {
-    spawn_text(synthetic_layout(five_glyphs(1), 1, {30, 10}), text::anchors::center);
-    app.update();
-    const auto all = sprites();
-    ASSERT_EQ(all.size(), 25u);
-    for (std::size_t i = 0; i < 20; ++i) {
-        EXPECT_EQ(all[i].color, kBlack) << i;
-        EXPECT_EQ(all[i].image, all[20 + i % 5].image) << i;
-    }
-    EXPECT_NE(all[21].image, all[22].image);
-}
-
-TEST_F(WorldOutlineTest, NoOutlineForHiddenTextOrTextOnAnotherLayer) {
+TEST_F(WorldOutlineTest, NoRimForHiddenTextOrTextOnAnotherLayer) {
     Entity e = spawn_text(synthetic_layout(five_glyphs(), 1, {30, 10}), text::anchors::center);
     app.update();
-    ASSERT_EQ(sprites().size(), 25u);
+    ASSERT_EQ(sprites().size(), 5u);
     world().get_mut<Visibility>(e)->edit() = Visibility::Hidden;
     world().mark_changed<Visibility>(e);
     app.update();
@@ -490,9 +515,14 @@ TEST_F(WorldOutlineTest, NoOutlineForHiddenTextOrTextOnAnotherLayer) {
     app.update();
     EXPECT_EQ(sprites().size(), 0u);
     world().remove<render::RenderLayers>(e);
-    world().get_mut<TextOutline>(e)->edit().width = 0.3f;
     app.update();
-    EXPECT_EQ(sprites().size(), 5u) << "only the text itself";
+    ASSERT_EQ(sprites().size(), 5u);
+    for (const auto& s : sprites()) EXPECT_NE(s.outline, 0u);
+    world().remove<TextOutline>(e);
+    app.update();
+    ASSERT_EQ(sprites().size(), 5u);
+    for (const auto& s : sprites()) EXPECT_EQ(s.outline, 0u) << "removing the outline is all it takes";
+    EXPECT_TRUE(view().outlines.empty());
 }
 
 }  // namespace

@@ -205,6 +205,80 @@ TEST_F(RendererTest, SpriteShowsOneCellOfAnAtlasAtTheCellsPixelSize) {
     expect_rectangle(16, 20, 23, 27, kGreen, kBlack);
 }
 
+// A glyph atlas in small: white everywhere, ink in the alpha. Cell A, the
+// 3 × 3 glyph drawn below, is solid ink at texels (1..3, 1..3); one empty
+// texel to its right, a neighbour's ink fills columns 5 and 6 top to bottom.
+Image rim_atlas() {
+    Image atlas = Image::filled(8, 6, {255, 255, 255, 0});
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            if ((x >= 1 && x <= 3 && y >= 1 && y <= 3) || x == 5 || x == 6) atlas.pixel_mut(x, y)[3] = 255;
+    return atlas;
+}
+
+// Cell A in red with a blue rim of `width` texels, placed so that its ink
+// covers the pixels from (left, top) to (left + 2, top + 2).
+SpriteItem outlined_cell(ImageId atlas, CameraDraw& camera, int left, int top, float width) {
+    SpriteItem s;
+    s.image = atlas;
+    s.color = Color::srgb(1, 0, 0);
+    s.rect = Rect{1, 1, 3, 3};
+    s.transform = Affine2::translation(static_cast<float>(left - 32) + 1.5f, static_cast<float>(24 - top) - 1.5f);
+    s.outline = camera.add_outline({width, Color::srgb(0, 0, 1)});
+    return s;
+}
+
+// What the four-shifted-copies rule gives around solid 3 × 3 inks whose
+// top-left pixels are `inks`: ink red, the pixels `width` right, left, below
+// or above ink blue, all else the black background.
+void expect_rims(const std::vector<std::uint8_t>& pixels, const std::vector<std::array<int, 2>>& inks, int width) {
+    const auto ink = [&](int x, int y) {
+        for (const auto& [l, t] : inks)
+            if (x >= l && x <= l + 2 && y >= t && y <= t + 2) return true;
+        return false;
+    };
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool rim = ink(x - width, y) || ink(x + width, y) || ink(x, y - width) || ink(x, y + width);
+            const Rgba expected = ink(x, y) ? kRed : rim ? kBlue : kBlack;
+            const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+            const Rgba got{pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+            if (got != expected && ++wrong <= 8)
+                ADD_FAILURE() << "at " << x << "," << y << ": " << got[0] << "," << got[1] << "," << got[2];
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(RendererTest, RimSurroundsTheInkByItsWidthAndNothingBeyond) {
+    const ImageId atlas = renderer_->add_image(rim_atlas());
+    for (const int width : {1, 2, 3}) {
+        SCOPED_TRACE(width);
+        CameraDraw camera = window_camera();
+        camera.sprites.push_back(outlined_cell(atlas, camera, 20, 20, static_cast<float>(width)));
+        renderer_->render({&camera, 1});
+        // The neighbour's ink one texel away never shows, in the rim or as
+        // ink, however far the rim reaches past that gap.
+        expect_rims(renderer_->read_pixels(RenderTarget::window()), {{20, 20}}, width);
+    }
+}
+
+TEST_F(RendererTest, RimsLieUnderTheInkOfEveryGlyphOfTheirBatch) {
+    // Three glyphs one pixel apart at one depth: each rim of width 2 reaches
+    // into its neighbours' ink, which stays on top whichever was listed first.
+    const ImageId atlas = renderer_->add_image(rim_atlas());
+    CameraDraw camera = window_camera();
+    for (const int left : {20, 24, 28}) camera.sprites.push_back(outlined_cell(atlas, camera, left, 20, 2));
+    camera.sprites.push_back(coloured(Color::srgb(0, 1, 0), -20, 10, 2));  // another batch, no rim
+    renderer_->render({&camera, 1});
+    auto pixels = renderer_->read_pixels(RenderTarget::window());
+    EXPECT_EQ(pixel(pixels, kWidth, 12, 14), kGreen);
+    for (int y = 13; y <= 14; ++y)
+        for (int x = 11; x <= 12; ++x) pixels[(static_cast<std::size_t>(y) * kWidth + x) * 4 + 1] = 0;
+    expect_rims(pixels, {{20, 20}, {24, 20}, {28, 20}}, 2);
+    EXPECT_EQ(renderer_->last_draw_calls(), 3u) << "the glyphs' batch twice (rims, then ink), the square once";
+}
+
 TEST_F(RendererTest, OneCameraDrawsIntoAnImageThatAnotherShows) {
     Image target(16, 16);
     ImageId image = renderer_->add_image(std::move(target));
