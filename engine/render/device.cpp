@@ -65,6 +65,16 @@ struct RenderAssetSync {
         }
     }
 
+    // What the renderer gets of an image: pixels it uploads and then drops,
+    // so that no image is held twice in main memory. The asset's own pixels
+    // stay when it keeps them (it is painted into); otherwise they move over
+    // and only the size and sampler stay behind.
+    static Image upload_copy(Image& image) {
+        Image copy = image.keep_pixels ? image : image.take_pixels();
+        copy.keep_pixels = false;
+        return copy;
+    }
+
     void images(asset::Assets<Image>& assets) {
         drop_removed(assets, ra.images_, [&](ImageId i) { renderer->remove_image(i); });
         assets.for_each([&](AssetId id, const Image& image) {
@@ -82,13 +92,12 @@ struct RenderAssetSync {
             if (!renderer) {
                 if (fresh) e.id = headless_id<ImageId>();
             } else if (fresh) {
-                e.id = renderer->add_image(image);
+                e.id = renderer->add_image(upload_copy(*assets.get_untracked(id)));
             } else {
-                renderer->set_image(e.id, image);
+                renderer->set_image(e.id, upload_copy(*assets.get_untracked(id)));
             }
             e.generation = id.generation;
             e.version = version;
-            if (renderer && !image.keep_pixels) assets.get_untracked(id)->release_pixels();
         });
     }
 

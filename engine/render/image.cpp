@@ -35,6 +35,16 @@ void Image::resize(int width, int height) {
     pixels_.assign(static_cast<std::size_t>(width) * height * 4, 0);
 }
 
+Image Image::take_pixels() {
+    Image out;
+    out.width_ = width_;
+    out.height_ = height_;
+    out.pixels_.swap(pixels_);
+    out.sampler = sampler;
+    out.keep_pixels = keep_pixels;
+    return out;
+}
+
 void Image::release_pixels() {
     if (!keep_pixels) std::vector<std::uint8_t>().swap(pixels_);
 }

@@ -41,6 +41,9 @@ public:
 
     // Drops the pixels after an upload when `keep_pixels` is off.
     void release_pixels();
+    // An image of the same size and settings holding these pixels, moved
+    // out; this one keeps its size and settings but no pixels.
+    Image take_pixels();
 
 private:
     int width_ = 0;

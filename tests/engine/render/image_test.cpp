@@ -27,6 +27,23 @@ TEST(Image, ResizeGivesZerosAndKeepsTheSampler) {
     EXPECT_EQ(image.sampler, engine::render::gl::SamplerDesc::linear());
 }
 
+TEST(Image, TakenPixelsLeaveTheSizeAndSettingsBehind) {
+    Image image = Image::filled(2, 1, {1, 2, 3, 4});
+    image.sampler = engine::render::gl::SamplerDesc::linear();
+    image.keep_pixels = false;
+    const Image taken = image.take_pixels();
+    EXPECT_EQ(std::vector<std::uint8_t>(taken.pixels().begin(), taken.pixels().end()),
+              (std::vector<std::uint8_t>{1, 2, 3, 4, 1, 2, 3, 4}));
+    for (const Image* i : {static_cast<const Image*>(&image), &taken}) {
+        EXPECT_EQ(i->width(), 2);
+        EXPECT_EQ(i->height(), 1);
+        EXPECT_EQ(i->sampler, engine::render::gl::SamplerDesc::linear());
+        EXPECT_FALSE(i->keep_pixels);
+    }
+    EXPECT_FALSE(image.has_pixels());
+    EXPECT_TRUE(image.pixels().empty());
+}
+
 TEST(WritePng, WritesAFileAndRefusesPixelsOfTheWrongSize) {
     auto dir = std::filesystem::temp_directory_path() / "velmoran_write_png_test";
     std::filesystem::create_directories(dir);

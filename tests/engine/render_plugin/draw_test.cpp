@@ -51,6 +51,17 @@ protected:
     }
     Rgba window_pixel(int x, int y) { return pixel_at(shot(), x, y); }
 
+    // `image` as an 8 × 8 sprite in the window's middle, drawn once.
+    Handle<Image> show_in_middle(Image image) {
+        auto handle = assets<Image>(app).add(std::move(image));
+        Sprite s;
+        s.image = handle;
+        s.custom_size = Vec2{8, 8};
+        world().spawn(s, Transform{});
+        app.update();
+        return handle;
+    }
+
     Handle<Material2d> flat_material(Color c) {
         Material2d m;
         m.shader = world().resource_mut<asset::AssetServer>()->edit().load<asset::Shader>("render/data/flat.glsl");
@@ -244,13 +255,28 @@ TEST_F(DrawTest, GpuOnlyImageDropsItsCpuPixelsAfterUpload) {
     EXPECT_EQ(window_pixel(31, 23), kRed);
 }
 
-TEST_F(DrawTest, EditedImagePixelsAreUploadedAgain) {
-    auto image = assets<Image>(app).add(Image::filled(2, 2, {255, 0, 0, 255}));
-    Sprite s;
-    s.image = image;
-    s.custom_size = Vec2{8, 8};
-    world().spawn(s, Transform{});
+// An image painted into keeps its pixels in its asset only: the renderer
+// drops its copy once uploaded, and the next edit is still drawn.
+TEST_F(DrawTest, PixelsKeptForEditingAreHeldOnceInMainMemory) {
+    const auto image = show_in_middle(Image::filled(2, 2, {255, 0, 0, 255}));
+    const ImageId gpu = world().resource<RenderAssets>()->image(image.id());
+    auto& device = world().resource_mut<RenderDevice>()->edit();
+    EXPECT_EQ(window_pixel(32, 24), kRed);
+    EXPECT_FALSE(renderer_holds_pixels(device, gpu));
+    ASSERT_TRUE(assets<Image>(app).get(image)->has_pixels());
+
+    auto p = assets<Image>(app).get_mut(image)->pixel_mut(0, 0);
+    p[0] = 0;
+    p[1] = 255;
     app.update();
+    EXPECT_EQ(window_pixel(29, 21), kGreen);
+    EXPECT_EQ(window_pixel(35, 27), kRed);
+    EXPECT_FALSE(renderer_holds_pixels(device, gpu));
+    EXPECT_TRUE(assets<Image>(app).get(image)->has_pixels());
+}
+
+TEST_F(DrawTest, EditedImagePixelsAreUploadedAgain) {
+    const auto image = show_in_middle(Image::filled(2, 2, {255, 0, 0, 255}));
     EXPECT_EQ(window_pixel(32, 24), kRed);
 
     Image* edit = assets<Image>(app).get_mut(image);
