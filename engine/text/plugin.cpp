@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <exception>
 
 namespace engine::text {
@@ -145,30 +144,28 @@ void layout_text2d(Query<const Text&, const TextLayoutSettings&, const TextBound
     });
 }
 
-// New atlas pages become image assets; glyphs written since the last frame
-// are copied into their page's image, which the render plugin then uploads.
+// New atlas pages become image assets; a page with glyphs written since the
+// last frame is copied whole into its image again, which the render plugin
+// then uploads. The atlas keeps the page's pixels, so the image does not.
 void sync_text_atlas(ResMut<TextGlyphs> glyphs_mut, ResMut<asset::Assets<render::Image>> images_mut) {
     TextGlyphs& glyphs = glyphs_mut.bypass_change_detection();
     GlyphAtlas& atlas = glyphs.cache.atlas();
+    const auto page_image = [](const AtlasPage& page) {
+        const int size = static_cast<int>(page.size());
+        render::Image image(size, size, page.rgba());
+        image.keep_pixels = false;
+        return image;
+    };
     for (std::size_t i = 0; i < atlas.page_count(); ++i) {
         AtlasPage& page = atlas.page(i);
         const auto dirty = page.take_dirty();
-        const int size = static_cast<int>(page.size());
         if (i >= glyphs.pages.size()) {
-            render::Image image(size, size, page.rgba());
-            image.keep_pixels = true;
-            glyphs.pages.push_back(images_mut.bypass_change_detection().add(std::move(image)));
+            glyphs.pages.push_back(images_mut.bypass_change_detection().add(page_image(page)));
             continue;
         }
         if (!dirty) continue;
         render::Image* image = images_mut.bypass_change_detection().get_mut(glyphs.pages[i]);
-        if (!image || image->width() != size) continue;
-        auto dst = image->pixels_mut();
-        const auto& src = page.rgba();
-        for (std::uint32_t y = dirty->y; y < dirty->y + dirty->height; ++y) {
-            const std::size_t at = (static_cast<std::size_t>(y) * page.size() + dirty->x) * 4;
-            std::memcpy(dst.data() + at, src.data() + at, static_cast<std::size_t>(dirty->width) * 4);
-        }
+        if (image) *image = page_image(page);
     }
 }
 

@@ -23,8 +23,8 @@ protected:
     }
 
     // Draws centred text and returns the window's pixels.
-    render::CapturedImage draw(Smoothing smoothing, Entity& text) {
-        Text t = Text::single("HI", font, 24, Color{1, 0, 0, 1});
+    render::CapturedImage draw(Smoothing smoothing, Entity& text, const char* content = "HI") {
+        Text t = Text::single(content, font, 24, Color{1, 0, 0, 1});
         t.sections[0].smoothing = smoothing;
         text = app.world().spawn(Text2d{}, std::move(t));
         app.update();
@@ -78,6 +78,25 @@ TEST_F(TextDrawTest, SmoothTextBlendsItsEdges) {
     EXPECT_GT(c.red + c.intermediate, 40);
     EXPECT_GT(c.intermediate, 0);
     EXPECT_EQ(c.outside, 0);
+}
+
+// The atlas keeps the glyphs; its page image gives its pixels up once
+// uploaded, and glyphs added later still reach the screen.
+TEST_F(TextDrawTest, GlyphsAddedLaterAreDrawnFromAPageImageThatHoldsNoPixels) {
+    Entity first;
+    draw(Smoothing::None, first);
+    app.world().despawn(first);
+    Entity later;
+    const auto image = draw(Smoothing::None, later, "WM");
+    const Census c = census(image, app.world().get<TextLayoutInfo>(later)->layout.size);
+    EXPECT_GT(c.red, 40);
+    EXPECT_EQ(c.outside, 0);
+    const auto& glyphs = *app.world().resource<TextGlyphs>();
+    ASSERT_EQ(glyphs.pages.size(), 1u);
+    const render::Image* page = app.world().resource<asset::Assets<render::Image>>()->get(glyphs.pages[0]);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->has_pixels());
+    EXPECT_GT(page->width(), 0);
 }
 
 }  // namespace
