@@ -97,6 +97,8 @@ struct QueryTerm<Mut<T>> {
         Tick now = 0;
         void init(Table& t, const QueryCtx& q) {
             Column* c = t.column(detail::type_seq<T>());
+            // Write access may write: the column counts as changed now.
+            c->note_changed(q.this_run);
             data = c->template typed<T>();
             changed = c->changed.data();
             now = q.this_run;
@@ -161,10 +163,25 @@ struct QueryTerm<Without<T>> {
 };
 
 namespace detail {
+// Whether a term lets any row of a table it matches through (row filters
+// answer from their column's tick bounds; every other term lets all through).
+template <class Term>
+bool term_may_pass(const Table& t, const QueryCtx& q) {
+    if constexpr (requires { QueryTerm<Term>::may_pass(t, q); })
+        return QueryTerm<Term>::may_pass(t, q);
+    else
+        return true;
+}
+
 template <class T, bool UseAdded>
 struct TickFilter {
     static constexpr bool is_filter = true, row_level = true;
     static bool matches(const Table& t) { return t.has(type_seq<T>()); }
+    // Whether any row of a matching table can pass.
+    static bool may_pass(const Table& t, const QueryCtx& q) {
+        const Column* c = t.column(type_seq<T>());
+        return (UseAdded ? c->added_bound : c->changed_bound) > q.last_run;
+    }
     struct Fetch {
         const Tick* ticks = nullptr;
         Tick last_run = 0;
@@ -187,6 +204,9 @@ template <class... Fs>
 struct QueryTerm<Or<Fs...>> {
     static constexpr bool is_filter = true, row_level = (QueryTerm<Fs>::row_level || ...);
     static bool matches(const Table& t) { return (QueryTerm<Fs>::matches(t) || ...); }
+    static bool may_pass(const Table& t, const QueryCtx& q) {
+        return ((QueryTerm<Fs>::matches(t) && detail::term_may_pass<Fs>(t, q)) || ...);
+    }
     struct Fetch {
         std::tuple<typename QueryTerm<Fs>::Fetch...> parts;
         bool active[sizeof...(Fs)] = {};
@@ -293,6 +313,9 @@ public:
                 Table& t = q_->world_->table(q_->state_->tables[table_]);
                 size_ = t.size();
                 if (size_ == 0) continue;
+                if constexpr (row_filtered) {
+                    if (!q_->may_pass(t)) continue;
+                }
                 q_->init_fetches(fetches_, t);
                 row_ = 0;
                 if constexpr (row_filtered) {
@@ -365,6 +388,9 @@ public:
             Table& t = world_->table(ti);
             std::size_t n = t.size();
             if (n == 0) continue;
+            if constexpr (row_filtered) {
+                if (!may_pass(t)) continue;
+            }
             std::tuple<typename QueryTerm<Ts>::Fetch...> f;
             init_fetches(f, t);
             for (std::size_t row = 0; row < n; ++row) {
@@ -390,6 +416,8 @@ private:
         else
             return MaybeItem(std::move(item));
     }
+    // False when the change filters rule out every row of `t` at once.
+    bool may_pass(const Table& t) const { return (detail::term_may_pass<Ts>(t, ctx_) && ...); }
     void init_fetches(std::tuple<typename QueryTerm<Ts>::Fetch...>& f, Table& t) const {
         std::apply([&](auto&... fetch) { (fetch.init(t, ctx_), ...); }, f);
     }

@@ -6,7 +6,8 @@
 namespace engine {
 
 Column::Column(Column&& o) noexcept
-    : added(std::move(o.added)), changed(std::move(o.changed)), info_(o.info_), data_(o.data_), capacity_(o.capacity_) {
+    : added(std::move(o.added)), changed(std::move(o.changed)), added_bound(o.added_bound),
+      changed_bound(o.changed_bound), info_(o.info_), data_(o.data_), capacity_(o.capacity_) {
     o.data_ = nullptr;
     o.capacity_ = 0;
 }
@@ -48,6 +49,8 @@ std::size_t Table::push(Entity e, Tick tick) {
         c.reserve(row + 1, row);
         c.added.push_back(tick);
         c.changed.push_back(tick);
+        c.note_added(tick);
+        c.note_changed(tick);
     }
     entities_.push_back(e);
     return row;

@@ -86,6 +86,14 @@ public:
 
     std::vector<Tick> added;
     std::vector<Tick> changed;
+    // Never older than any tick above: a column whose bound is not newer than
+    // a system's last run holds nothing added (changed) since, so change
+    // filters skip its table whole. Whoever writes a tick above, or hands
+    // out write access to a row, raises the bound with `note_*`.
+    Tick added_bound = 0;
+    Tick changed_bound = 0;
+    void note_added(Tick t) { added_bound = t > added_bound ? t : added_bound; }
+    void note_changed(Tick t) { changed_bound = t > changed_bound ? t : changed_bound; }
 
 private:
     friend class Table;

@@ -139,6 +139,8 @@ std::size_t World::move_to(Entity e, std::uint32_t to) {
             c.info().relocate(d->at(row), c.at(m.row));
             d->added[row] = c.added[m.row];
             d->changed[row] = c.changed[m.row];
+            d->note_added(c.added[m.row]);
+            d->note_changed(c.changed[m.row]);
         } else {
             c.info().destroy(c.at(m.row));
         }
@@ -186,6 +188,7 @@ bool World::despawn(Entity e) {
             if (c.info().relation_forget) {
                 c.info().relation_forget(c.at(loc->row), e);
                 c.changed[loc->row] = tick_;
+                c.note_changed(tick_);
             }
     }
     despawn_one(e);

@@ -114,6 +114,7 @@ public:
         if (!loc) return std::nullopt;
         Column* c = tables_[loc->table]->column(detail::type_seq<T>());
         if (!c) return std::nullopt;
+        c->note_changed(tick_);
         return Mut<T>(static_cast<T*>(c->at(loc->row)), &c->changed[loc->row], tick_);
     }
     // Marks a component changed now, as a write through Mut would.
@@ -121,7 +122,10 @@ public:
     void mark_changed(Entity e) {
         auto loc = location(e);
         if (!loc) return;
-        if (Column* c = tables_[loc->table]->column(detail::type_seq<T>())) c->changed[loc->row] = tick_;
+        if (Column* c = tables_[loc->table]->column(detail::type_seq<T>())) {
+            c->changed[loc->row] = tick_;
+            c->note_changed(tick_);
+        }
     }
 
     // A one-off query for exclusive code (defined in query.hpp).
@@ -326,6 +330,7 @@ private:
         } else {
             *static_cast<V*>(c->at(row)) = std::forward<T>(value);
             c->changed[row] = tick_;
+            c->note_changed(tick_);
         }
     }
 

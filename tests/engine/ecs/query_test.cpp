@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 using namespace engine;
@@ -281,4 +282,109 @@ TEST(RequiredComponents, AreInsertedWithDefaultsWhereAbsent) {
     EXPECT_TRUE(w.has<Frozen>(a));  // transitively
     Entity b = w.spawn(Speed{}, Label{3});
     EXPECT_EQ(w.get<Label>(b)->id, 3);  // given values win
+}
+
+namespace {
+// A minimal relation, so that despawning a member marks its holder changed.
+struct Member {
+    Entity holder;
+    Entity relation_up() const { return holder; }
+};
+struct Members {
+    std::vector<Entity> list;
+    void relation_down(std::vector<Entity>&) const {}
+    void relation_forget(Entity e) { std::erase(list, e); }
+};
+}  // namespace
+
+// Change filters skip a table whose columns hold nothing newer than the
+// reader's last run. Every way of writing a tick must therefore tell the
+// column: a path that forgot would hide its change from the reader. Each
+// case writes one entity among neighbours in three tables; the readers must
+// see exactly that one, once.
+TEST(ChangeDetection, EveryWritePathReachesReadersOfOtherTables) {
+    struct Case {
+        const char* name;
+        std::function<void(World&, Entity target)> write;
+        bool changed, added;  // which of the readers sees the target
+    };
+    const std::vector<Case> cases = {
+        {"query Mut edit",
+         [](World& w, Entity target) {
+             auto s = make_system([&, target](Query<Entity, Mut<Position>> q) {
+                 for (auto [e, p] : q)
+                     if (e == target) p.edit().x += 1;
+             });
+             run(w, *s);
+         },
+         true, false},
+        {"world get_mut", [](World& w, Entity t) { w.get_mut<Position>(t)->edit().x += 1; }, true, false},
+        {"mark_changed", [](World& w, Entity t) { w.mark_changed<Position>(t); }, true, false},
+        {"insert over the value", [](World& w, Entity t) { w.insert(t, Position{42}); }, true, false},
+        {"written, then moved to a new table",
+         [](World& w, Entity t) {
+             w.get_mut<Position>(t)->edit().x += 1;
+             w.insert(t, Frozen{});
+         },
+         true, false},
+        {"removed from the table, then back",
+         [](World& w, Entity t) {
+             w.remove<Position>(t);
+             w.insert(t, Position{7});
+         },
+         true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        std::vector<Entity> all;
+        for (int i = 0; i < 3; ++i) {
+            all.push_back(w.spawn(Position{i}));
+            all.push_back(w.spawn(Position{i}, Speed{}));
+            all.push_back(w.spawn(Position{i}, Label{i}));
+        }
+        const Entity target = all[4];  // in the Position + Speed table
+        std::vector<Entity> changed, added;
+        auto changed_reader = make_system([&](Query<Entity, Changed<Position>> q) {
+            for (Entity e : q) changed.push_back(e);
+        });
+        auto added_reader = make_system([&](Query<Entity, Or<Added<Position>, Added<Label>>> q) {
+            for (Entity e : q) added.push_back(e);
+        });
+        run(w, *changed_reader);  // the spawns
+        run(w, *added_reader);
+        EXPECT_EQ(changed.size(), all.size());
+        EXPECT_EQ(added.size(), all.size());
+        changed.clear();
+        added.clear();
+        c.write(w, target);
+        run(w, *changed_reader);
+        run(w, *added_reader);
+        EXPECT_EQ(changed, c.changed ? std::vector<Entity>{target} : std::vector<Entity>{});
+        EXPECT_EQ(added, c.added ? std::vector<Entity>{target} : std::vector<Entity>{});
+        changed.clear();
+        added.clear();
+        run(w, *changed_reader);  // nothing new
+        run(w, *added_reader);
+        EXPECT_TRUE(changed.empty());
+        EXPECT_TRUE(added.empty());
+    }
+}
+
+TEST(ChangeDetection, RelationForgetMarksTheHolderChanged) {
+    World w;
+    for (int i = 0; i < 3; ++i) w.spawn(Members{});
+    const Entity holder = w.spawn(Members{}, Label{});
+    const Entity member = w.spawn(Member{holder});
+    w.get_mut<Members>(holder)->bypass_change_detection().list.push_back(member);
+    std::vector<Entity> seen;
+    auto reader = make_system([&](Query<Entity, Changed<Members>> q) {
+        for (Entity e : q) seen.push_back(e);
+    });
+    run(w, *reader);
+    seen.clear();
+    w.despawn(member);
+    run(w, *reader);
+    EXPECT_EQ(seen, std::vector<Entity>{holder});
+    EXPECT_TRUE(w.get<Members>(holder)->list.empty());
 }
