@@ -30,16 +30,22 @@
 #include "engine/log/log.hpp"
 #include "engine/render/components.hpp"
 #include "engine/render/image.hpp"
+#include "engine/render/plugin.hpp"
+#include "engine/render/screenshot.hpp"
 #include "engine/state/state.hpp"
 #include "engine/time/time.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <thread>
+#include <tuple>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -263,6 +269,49 @@ public:
     std::size_t frames = 0;
 };
 
+// Draw items kept between frames must match the world: after the run, one
+// frame with the clock stopped is drawn from what the caches kept, then every
+// mesh is marked changed and the same frame is drawn again from scratch. The
+// mesh lists are compared item by item ("stale_mesh_items" counts the ones
+// that differ); with VELMORAN_BENCH_SHOTS=<folder> (drawn mode) both frames
+// are saved and the differing pixels counted ("stale_pixels").
+void check_kept_draws(benchmark::State& state, GameClient& client) {
+    auto& world = client.app.world();
+    client.app.insert_resource(engine::TimeUpdateStrategy{engine::Seconds{0.0}});
+    client.app.update();
+    const auto meshes_of = [&] {
+        std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, float, float, float>> out;
+        for (const auto& view : world.resource<engine::render::ExtractedFrame>()->views)
+            for (const auto& m : view.meshes)
+                out.emplace_back(m.tag, m.material.value, m.mesh.value, m.transform.tx, m.transform.ty, m.z);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto kept = meshes_of();
+    const char* folder = std::getenv("VELMORAN_BENCH_SHOTS");
+    engine::render::CaptureResult kept_shot;
+    if (folder && !client.headless) kept_shot = engine::render::capture(world, engine::render::CameraTarget::window());
+    std::vector<engine::Entity> all;
+    for (const engine::Entity e : world.query<engine::Entity, engine::With<engine::render::Mesh2d>>()) all.push_back(e);
+    for (const engine::Entity e : all) world.mark_changed<engine::render::Mesh2d>(e);
+    client.app.update();
+    const auto fresh = meshes_of();
+    std::vector<decltype(kept)::value_type> differ;
+    std::set_symmetric_difference(kept.begin(), kept.end(), fresh.begin(), fresh.end(), std::back_inserter(differ));
+    state.counters["stale_mesh_items"] = static_cast<double>(differ.size());
+    if (!folder || client.headless) return;
+    auto fresh_shot = engine::render::capture(world, engine::render::CameraTarget::window());
+    if (!kept_shot || !fresh_shot) return;
+    std::size_t pixels = 0;
+    for (std::size_t i = 0; i + 3 < kept_shot.image.pixels.size() && i + 3 < fresh_shot.image.pixels.size(); i += 4)
+        pixels += !std::equal(&kept_shot.image.pixels[i], &kept_shot.image.pixels[i] + 4, &fresh_shot.image.pixels[i]);
+    state.counters["stale_pixels"] = static_cast<double>(pixels);
+    const fs::path dir(folder);
+    for (const auto& [name, shot] :
+         {std::pair{"full_scene_kept.png", &kept_shot}, std::pair{"full_scene_fresh.png", &fresh_shot}})
+        (void)engine::render::write_png(dir / name, shot->image.width, shot->image.height, shot->image.pixels);
+}
+
 using engine::window::WindowMode;
 constexpr const char* kNoRenderer = "no offscreen renderer, or the asset pack is missing";
 
@@ -279,6 +328,7 @@ void BM_GameFrameFullScene(benchmark::State& state, WindowMode mode) {
     state.counters["tiles"] = static_cast<double>(world.resource<map::storage::Map>()->tiles.size());
     state.counters["resident_MB"] = resident_megabytes();
     state.counters["images_MB"] = client.image_megabytes();
+    check_kept_draws(state, client);
 }
 BENCHMARK_CAPTURE(BM_GameFrameFullScene, headless, WindowMode::Headless)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 // With the offscreen window: on Mesa's software rasteriser the main thread

@@ -151,6 +151,9 @@ public:
     StorageBufferId storage_buffer(AssetId id) const { return find(buffers_, id); }
     // None while the material waits for its shader, images or buffers.
     MaterialId material(AssetId id) const { return find(materials_, id); }
+    // Moves on whenever a mesh or material gets, changes or loses its GPU id:
+    // draw items kept from an earlier frame are stale then.
+    std::uint64_t revision() const { return revision_; }
 
 private:
     friend struct RenderAssetSync;
@@ -172,6 +175,7 @@ private:
     std::vector<Entry<StorageBufferId>> buffers_;
     std::vector<Entry<MaterialId>> materials_;
     std::uint32_t next_headless_id_ = 1;
+    std::uint64_t revision_ = 0;
 };
 
 // What a camera draws this frame, besides its draw list.
@@ -182,7 +186,8 @@ struct ExtractedCamera {
 };
 
 // The frame's draw lists: `views[i]` is drawn with `cameras[i]`'s details.
-// Rebuilt in every Extract stage; inspect it after App::update.
+// Filled in every Extract stage (mesh items from a cache kept between
+// frames, see mesh_extract.hpp); inspect it after App::update.
 struct ExtractedFrame {
     std::vector<CameraDraw> views;
     std::vector<ExtractedCamera> cameras;

@@ -55,14 +55,18 @@ struct RenderAssetSync {
         return Id{ra.next_headless_id_++};
     }
 
+    // True when an entry was dropped.
     template <class T, class Id, class Remove>
-    void drop_removed(const asset::Assets<T>& assets, std::vector<RenderAssets::Entry<Id>>& entries,
+    bool drop_removed(const asset::Assets<T>& assets, std::vector<RenderAssets::Entry<Id>>& entries,
                       Remove&& remove) {
+        bool dropped = false;
         for (AssetId id : assets.removed()) {
             if (id.index >= entries.size() || entries[id.index].generation != id.generation) continue;
             if (renderer && entries[id.index].id) remove(entries[id.index].id);
             entries[id.index] = {};
+            dropped = true;
         }
+        return dropped;
     }
 
     // What the renderer gets of an image: pixels it uploads and then drops,
@@ -102,13 +106,14 @@ struct RenderAssetSync {
     }
 
     void meshes(asset::Assets<Mesh>& assets) {
-        drop_removed(assets, ra.meshes_, [&](MeshId i) { renderer->remove_mesh(i); });
+        if (drop_removed(assets, ra.meshes_, [&](MeshId i) { renderer->remove_mesh(i); })) ++ra.revision_;
         assets.for_each([&](AssetId id, const Mesh& mesh) {
             auto& e = entry_for(ra.meshes_, id);
             const std::uint64_t version = assets.version(id);
             if (e.generation == id.generation && e.version == version) return;
             if (renderer && e.generation == id.generation && e.id) renderer->remove_mesh(e.id);
             e.id = renderer ? renderer->add_mesh(mesh) : headless_id<MeshId>();
+            ++ra.revision_;
             e.generation = id.generation;
             e.version = version;
         });
@@ -180,7 +185,7 @@ struct RenderAssetSync {
     }
 
     void materials(asset::Assets<Material2d>& assets) {
-        drop_removed(assets, ra.materials_, [&](MaterialId i) { renderer->remove_material(i); });
+        if (drop_removed(assets, ra.materials_, [&](MaterialId i) { renderer->remove_material(i); })) ++ra.revision_;
         assets.for_each([&](AssetId id, const Material2d& material) {
             auto& e = entry_for(ra.materials_, id);
             const std::uint64_t version = assets.version(id);
@@ -193,6 +198,7 @@ struct RenderAssetSync {
             }
             auto desc = resolve(material);
             if (!desc) return;  // retried next frame
+            if (!known) ++ra.revision_;
             if (!renderer) {
                 if (!known) e.id = headless_id<MaterialId>();
             } else if (!known) {

@@ -5,6 +5,7 @@
 #include "engine/log/log.hpp"
 #include "engine/render/assets_plugin.hpp"
 #include "engine/render/device.hpp"
+#include "engine/render/mesh_extract.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/screenshot.hpp"
 #include "engine/transform/transform.hpp"
@@ -65,7 +66,7 @@ void prepare_render_assets(World& world) {
 void extract_cameras(Query<Entity, const Camera2d&, const OrthographicProjection*, const GlobalTransform*,
                            const RenderLayers*>
                          cameras,
-                     Query<Mut<ViewVisibility>> visibility, ResMut<ExtractedFrame> frame_mut,
+                     Query<Mut<ViewVisibility>, Without<Mesh2d>> visibility, ResMut<ExtractedFrame> frame_mut,
                      Res<RenderAssets> assets) {
     visibility.for_each([](Mut<ViewVisibility> v) { v.bypass_change_detection().reset(); });
 
@@ -152,29 +153,6 @@ void extract_sprites(Query<const Sprite&, const GlobalTransform&, const RenderLa
         item.z = global.z;
         const bool seen = frame.for_views_seeing(layers ? *layers : RenderLayers{},
                                                  [&](CameraDraw& view) { view.sprites.push_back(item); });
-        if (seen && vv) vv->bypass_change_detection().set();
-    });
-}
-
-void extract_meshes(Query<const Mesh2d&, const MeshMaterial2d&, const GlobalTransform&, const MeshTag*,
-                          const RenderLayers*, const InheritedVisibility*, Opt<Mut<ViewVisibility>>>
-                        meshes,
-                    ResMut<ExtractedFrame> frame_mut, Res<RenderAssets> assets) {
-    ExtractedFrame& frame = frame_mut.bypass_change_detection();
-    if (frame.views.empty()) return;
-    meshes.for_each([&](const Mesh2d& mesh, const MeshMaterial2d& material, const GlobalTransform& global,
-                        const MeshTag* tag, const RenderLayers* layers, const InheritedVisibility* inherited,
-                        std::optional<Mut<ViewVisibility>> vv) {
-        if (inherited && !inherited->visible) return;
-        MeshItem item;
-        item.material = assets->material(material.material.id());
-        item.mesh = assets->mesh(mesh.mesh.id());
-        if (!item.material || !item.mesh) return;  // not on the GPU yet: retried next frame
-        item.tag = tag ? tag->value : 0;
-        item.transform = to_render(global.affine);
-        item.z = global.z;
-        const bool seen = frame.for_views_seeing(layers ? *layers : RenderLayers{},
-                                                 [&](CameraDraw& view) { view.meshes.push_back(item); });
         if (seen && vv) vv->bypass_change_detection().set();
     });
 }

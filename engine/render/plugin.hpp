@@ -4,7 +4,9 @@
 // Frame: in the Extract stage, inside RenderExtractSet, run in this order
 //   PrepareRenderAssets  upload new or modified assets, free dropped ones
 //   ExtractCameras       one view per active camera, ascending order;
-//                        every ViewVisibility reset to false
+//                        every ViewVisibility reset to false but those of
+//                        mesh entities (kept by ExtractMeshes, see
+//                        mesh_extract.hpp)
 //   ExtractSprites, ExtractMeshes, ExtractWorldTextGlyphs, ExtractUiNodes,
 //   ExtractUiGlyphs      fill the views' lists
 // and after RenderExtractSet, RenderDrawSet draws the views and presents.

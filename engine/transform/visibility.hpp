@@ -13,7 +13,9 @@
 //   render plugin owns it: in the Extract stage (after propagation) it first
 //   resets every `ViewVisibility` to false, then sets it to true for each
 //   entity whose `InheritedVisibility` is true and that some camera sees
-//   (render layers, view bounds). Outside the render plugin it is read-only.
+//   (render layers, view bounds); the ViewVisibility of a mesh entity is
+//   kept from frame to frame and rewritten only when the entity or the
+//   cameras change. Outside the render plugin it is read-only.
 //
 // Inserting a Visibility inserts the other two with it (TransformPlugin).
 #include <cstdint>
