@@ -328,4 +328,17 @@ void center_on_player(
     if (!((*game_camera)->translation == wanted)) game_camera->edit().translation = wanted;
 }
 
+void fire_pending_action(engine::Res<MovementQueue> queue,
+                         engine::OptRes<interaction::intent::PendingWalkAction> pending,
+                         engine::Query<const map::position::Position&, engine::With<components::Player>> players,
+                         engine::Commands commands) {
+    const map::position::Position* player = players.single();
+    if (!pending || !player) return;
+    if (!queue->steps.empty() || queue->pending_walk || queue->awaiting_turn) return;
+    if (!interaction::intent::in_reach(*player, pending->target)) return;
+    interaction::intent::execute_intent(pending->intent, commands);
+    commands.remove_resource<interaction::intent::PendingWalkAction>();
+    commands.remove_resource<pathfinding::AutoWalkTarget>();
+}
+
 }  // namespace player::movement

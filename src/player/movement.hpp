@@ -12,6 +12,7 @@
 #include "src/agent/movement.hpp"
 #include "src/agent/update_elevation.hpp"
 #include "src/camera/cameras.hpp"
+#include "src/core/items/item_config.hpp"
 #include "src/map/position.hpp"
 #include "src/map/storage.hpp"
 #include "src/map/viewport.hpp"
@@ -36,9 +37,6 @@ struct MinimapData;
 }
 namespace items::instancing {
 struct ChangedTileQueue;
-}
-namespace core::items {
-class ItemConfigs;
 }
 namespace player::pathfinding {
 struct AutoWalkTarget;
@@ -245,5 +243,13 @@ void center_on_player(
     engine::Query<const engine::Transform&, engine::With<components::Player>> player,
     engine::Query<engine::Mut<engine::Transform>, engine::With<camera::GameCamera>, engine::Without<components::Player>>
         camera);
+
+// Update stage, after the move queue: performs the pending action once the
+// walk is over (nothing queued or awaiting an answer) and the player stands
+// in reach of its target.
+void fire_pending_action(engine::Res<MovementQueue> queue,
+                         engine::OptRes<interaction::intent::PendingWalkAction> pending,
+                         engine::Query<const map::position::Position&, engine::With<components::Player>> players,
+                         engine::Commands commands);
 
 }  // namespace player::movement

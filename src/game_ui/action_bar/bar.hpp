@@ -5,6 +5,7 @@
 // a known spell and the slot's hotkey in its top right corner. A primary
 // click uses the slot, a secondary click opens the slot menu.
 #include "src/core/items/item_config.hpp"
+#include "src/core/sheet_eviction/sheet_eviction.hpp"
 #include "src/core/spells/spell_book.hpp"
 #include "src/core/sprite/appearances.hpp"
 #include "src/game_ui/action_bar/state.hpp"
@@ -25,10 +26,6 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
-
-namespace core::sheet_eviction {
-struct SheetEvicted;
-}
 
 namespace game_ui::action_bar {
 

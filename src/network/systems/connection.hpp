@@ -4,6 +4,7 @@
 // frame only through its two channels and the ping slot.
 #include "engine/error/expected.hpp"
 #include "engine/task/channel.hpp"
+#include "src/config/client_config.hpp"
 #include "src/core/systems/ping_state.hpp"
 #include "src/network/messages/client_message.hpp"
 #include "src/network/messages/server_message.hpp"
@@ -14,10 +15,6 @@
 #include <string>
 #include <string_view>
 #include <variant>
-
-namespace config {
-struct ClientConfig;
-}
 
 namespace network::systems {
 

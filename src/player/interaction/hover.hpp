@@ -9,6 +9,7 @@
 #include "src/game_ui/window/components.hpp"
 #include "src/map/position.hpp"
 #include "src/network/messages/value_types.hpp"
+#include "src/player/components.hpp"
 #include "src/player/interaction/intent.hpp"
 
 #include "engine/ecs/ecs.hpp"
@@ -25,10 +26,6 @@ class Map;
 namespace items::container {
 struct LootContainerUI;
 }
-namespace player::components {
-struct Player;
-struct PlayerInventory;
-}  // namespace player::components
 namespace engine::window {
 struct CursorPosition;
 }

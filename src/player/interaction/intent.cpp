@@ -161,20 +161,3 @@ void use_thing(intent::UseKind kind, const intent::ThingLocation& location, netw
 }
 
 }  // namespace player::interaction
-
-namespace player::movement {
-
-void fire_pending_action(engine::Res<MovementQueue> queue,
-                         engine::OptRes<interaction::intent::PendingWalkAction> pending,
-                         engine::Query<const map::position::Position&, engine::With<components::Player>> players,
-                         engine::Commands commands) {
-    const map::position::Position* player = players.single();
-    if (!pending || !player) return;
-    if (!queue->steps.empty() || queue->pending_walk || queue->awaiting_turn) return;
-    if (!interaction::intent::in_reach(*player, pending->target)) return;
-    interaction::intent::execute_intent(pending->intent, commands);
-    commands.remove_resource<interaction::intent::PendingWalkAction>();
-    commands.remove_resource<pathfinding::AutoWalkTarget>();
-}
-
-}  // namespace player::movement

@@ -7,6 +7,7 @@
 #include "src/game_ui/window/components.hpp"
 #include "src/map/position.hpp"
 #include "src/network/messages/value_types.hpp"
+#include "src/player/components.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,9 +22,6 @@ struct MinimapData;
 }
 namespace map::storage {
 class Map;
-}
-namespace player::components {
-struct Player;
 }
 namespace player::movement {
 struct MovementQueue;
@@ -155,15 +153,3 @@ void use_thing(intent::UseKind kind, const intent::ThingLocation& location, netw
                mode::InteractionMode& mode);
 
 }  // namespace player::interaction
-
-namespace player::movement {
-
-// Update stage, after the move queue: performs the pending action once the
-// walk is over (nothing queued or awaiting an answer) and the player stands
-// in reach of its target.
-void fire_pending_action(engine::Res<MovementQueue> queue,
-                         engine::OptRes<interaction::intent::PendingWalkAction> pending,
-                         engine::Query<const map::position::Position&, engine::With<components::Player>> players,
-                         engine::Commands commands);
-
-}  // namespace player::movement
