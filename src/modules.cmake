@@ -1,28 +1,33 @@
 # How the game modules (folders under src/) may lean on each other, read by
 # cmake/CheckModules.cmake (the ctest `game_modules`).
 #
-# Modules meet through events, resources and components. The types that
-# several modules share live in plain headers, listed in GAME_VOCABULARY: a
-# vocabulary header includes, of the game, only other vocabulary headers and
-# the protocol (network/messages, map/position.hpp).
+# Modules meet through events, resources and components. What several of
+# them share lives in one place, src/shared/: plain types, events, markers,
+# resources and the few builders other modules call (a modal dialog, a
+# context menu, a docked window's root), one header per topic in a folder
+# named after the owning module (shared/map/floors.hpp holds
+# map::floors::FloorEntities). A shared header declares no systems and
+# includes, of the game, only other shared headers and the protocol; the
+# owning module defines what it declares and keeps its systems at home.
 #
-# GAME_MODULE_ORDER lists pairs "<lower>:<upper>": a file of <lower> may
-# include of <upper> only its vocabulary headers, so the two cannot come to
-# call each other both ways. Add a pair when a cycle between two modules is
-# undone, so that it stays undone.
-set(GAME_MODULE_ORDER
-  network:core
-  network:game_ui
-  camera:overlay)
+# GAME_MODULE_LEVELS stacks the modules, lowest first. A module may include
+# the folders of modules on lower levels; a module on its own level or above
+# it only through src/shared/ and the protocol. So no two modules can come to
+# call each other both ways: where a lower module needs an upper one, the
+# type goes to src/shared/, or the lower one triggers an event that the upper
+# one handles. `app` assembles the client and may include everything.
+set(GAME_MODULE_LEVELS
+  "config camera"
+  "logging network overlay"
+  "core"
+  "map"
+  "agent items"
+  "player"
+  "game_ui"
+  "app")
 
-set(GAME_VOCABULARY
-  camera/components.hpp
-  core/game_state.hpp
-  core/session/session.hpp
-  core/systems/ping_state.hpp
-  game_ui/login/states.hpp
-  network/systems/send_message.hpp
-  overlay/hud.hpp)
+# The shared vocabulary, below every module but the protocol.
+set(GAME_SHARED_DIR shared/)
 
 # The protocol: plain data with no engine in it, below every module.
 set(GAME_PROTOCOL_PREFIXES

@@ -2,21 +2,21 @@
 // A headless world of the map and creature modules with 100 creatures in
 // view, ten rows of ten, each walking east from its home tile and back as
 // the server would move them; shared by the frame benchmarks.
-#include "src/agent/components.hpp"
+#include "src/shared/agent/components.hpp"
 #include "src/agent/instancing.hpp"
 #include "src/agent/movement.hpp"
 #include "src/agent/plugin.hpp"
 #include "src/core/animation/tick.hpp"
 #include "src/core/assets/catalogue_json.hpp"
-#include "src/core/game_state.hpp"
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/game_state.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/core/sprite/appearances.hpp"
-#include "src/items/changed_tile_queue.hpp"
+#include "src/shared/items/changed_tile_queue.hpp"
 #include "src/map/plugin.hpp"
 #include "src/map/storage.hpp"
 #include "src/map/viewport.hpp"
 #include "src/network/events/events.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 
 #include "engine/asset/plugin.hpp"
 #include "engine/render/assets_plugin.hpp"

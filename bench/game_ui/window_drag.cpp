@@ -13,8 +13,8 @@
 #include "engine/ui/pointer.hpp"
 #include "engine/window/window.hpp"
 #include "src/game_ui/assets/assets.hpp"
-#include "src/game_ui/window/components.hpp"
-#include "src/game_ui/window/ids.hpp"
+#include "src/shared/game_ui/window.hpp"
+#include "src/shared/game_ui/window_ids.hpp"
 #include "src/game_ui/window/plugin.hpp"
 
 #include <benchmark/benchmark.h>

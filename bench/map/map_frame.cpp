@@ -10,10 +10,10 @@
 //   with SDL's offscreen driver a last measure adds extraction and drawing.
 #include "src/core/animation/tick.hpp"
 #include "src/core/assets/catalogue_json.hpp"
-#include "src/core/game_state.hpp"
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/game_state.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/core/sprite/appearances.hpp"
-#include "src/items/changed_tile_queue.hpp"
+#include "src/shared/items/changed_tile_queue.hpp"
 #include "src/items/instancing.hpp"
 #include "src/items/plugin.hpp"
 #include "src/map/minimap.hpp"
@@ -21,7 +21,7 @@
 #include "src/map/storage.hpp"
 #include "src/network/events/events.hpp"
 #include "src/network/messages/codec.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 
 #include "engine/asset/plugin.hpp"
 #include "engine/render/assets_plugin.hpp"

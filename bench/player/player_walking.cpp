@@ -11,7 +11,7 @@
 #include "src/camera/cameras.hpp"
 #include "src/core/spells/cooldowns.hpp"
 #include "src/core/spells/spell_book.hpp"
-#include "src/game_ui/settings/state.hpp"
+#include "src/shared/game_ui/settings.hpp"
 #include "src/network/systems/systems.hpp"
 #include "src/player/movement.hpp"
 #include "src/player/plugin.hpp"

@@ -66,17 +66,10 @@ void on_spawn_agent(engine::Trigger<network::events::SpawnAgent> spawn,
                                      *appearances,
                                      m,
                                      shader ? shader->shader : no_shader};
-    instancing::AgentSpawn what;
-    what.outfit = s.outfit.id.value;
-    what.colors = {s.outfit.colors.head, s.outfit.colors.body, s.outfit.colors.legs, s.outfit.colors.feet};
-    what.facing = s.facing;
-    what.speed = s.speed;
-    what.position = s.position;
-    what.name = s.name;
+    instancing::AgentSpawn what = instancing::agent_spawn_of(s);
     what.kind = s.kind;
     what.health = components::Health{s.health, 100};
     what.mana = player_mana;
-    what.id = s.agent_id;
     const auto created = instancing::spawn_agent_entity(context, std::move(what));
     if (!created) {
         logger()->error("creature {} wears outfit {}, which the catalogue lacks; the client is outdated",

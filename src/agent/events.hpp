@@ -3,16 +3,16 @@
 // step (MoveAgent), leave (RemoveAgent), and their health, mana and speed
 // change. Each finds its creature only through the Map's table from id to
 // entity; an id without an entry is ignored.
-#include "src/agent/components.hpp"
+#include "src/shared/agent/components.hpp"
 #include "src/agent/instancing.hpp"
 #include "src/agent/movement.hpp"
 #include "src/core/instances/instanced_material.hpp"
 #include "src/core/sprite/appearances.hpp"
-#include "src/game_ui/assets/assets.hpp"
+#include "src/shared/game_ui/assets.hpp"
 #include "src/map/floors.hpp"
 #include "src/map/storage.hpp"
 #include "src/network/events/events.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/components.hpp"

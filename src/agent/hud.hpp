@@ -8,11 +8,11 @@
 // Within an update: ratios, then levels and fill sizes, then colours; the
 // name's level and colour are a pair of their own. Visibility is settled in
 // post-update.
-#include "src/agent/components.hpp"
-#include "src/game_ui/settings/state.hpp"
+#include "src/shared/agent/components.hpp"
+#include "src/shared/game_ui/settings.hpp"
 #include "src/map/position.hpp"
 #include "src/map/viewport.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 
 #include "engine/ecs/ecs.hpp"
 #include "engine/hierarchy/components.hpp"

@@ -2,7 +2,7 @@
 
 #include "src/agent/hud.hpp"
 #include "src/map/draw_order.hpp"
-#include "src/overlay/hud.hpp"
+#include "src/shared/overlay/hud.hpp"
 #include "text_outline/component.hpp"
 
 #include "engine/log/log.hpp"

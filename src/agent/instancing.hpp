@@ -14,7 +14,7 @@
 //     ├ name plate (DisplayName, HealthState, world text)
 //     ├ health bar frame (black 31 × 4) └ fill (HudBar, HealthState)
 //     └ mana bar frame (black 31 × 4)   └ fill (HudBar)
-#include "src/agent/components.hpp"
+#include "src/shared/agent/components.hpp"
 #include "src/agent/material/agent_instance.hpp"
 #include "src/agent/material/agent_material.hpp"
 #include "src/agent/movement.hpp"
@@ -94,6 +94,22 @@ struct AgentSpawn {
     std::optional<components::Mana> mana;
     network::messages::AgentId id;
 };
+
+// The creature a spawn message describes, the creature's own or the
+// player's: its outfit, facing, speed, place, name and id. Its kind, health
+// and mana are read differently from each message and left to the caller.
+template <class Spawn>
+AgentSpawn agent_spawn_of(const Spawn& s) {
+    AgentSpawn what;
+    what.outfit = s.outfit.id.value;
+    what.colors = {s.outfit.colors.head, s.outfit.colors.body, s.outfit.colors.legs, s.outfit.colors.feet};
+    what.facing = s.facing;
+    what.speed = s.speed;
+    what.position = s.position;
+    what.name = s.name;
+    what.id = s.agent_id;
+    return what;
+}
 
 // Builds a creature's entity tree through the command queue (ids usable at
 // once) and takes its instance slot, writing its first record; the sheet's

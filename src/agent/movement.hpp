@@ -9,15 +9,15 @@
 //
 // A tile (x, y, z) with elevation e is drawn at x = 32·x − off(z) − e,
 // y = off(z) − 32·y + e, off(z) = 224 − 32·z; z comes from DrawOrder.
-#include "src/agent/components.hpp"
-#include "src/agent/update_elevation.hpp"
+#include "src/shared/agent/components.hpp"
+#include "src/shared/agent/update_elevation.hpp"
 #include "src/map/draw_order.hpp"
 #include "src/map/floors.hpp"
 #include "src/map/position.hpp"
 #include "src/map/storage.hpp"
 #include "src/map/tile_agents.hpp"
 #include "src/network/events/events.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 
 #include "engine/ecs/ecs.hpp"
 #include "engine/math/vec3.hpp"

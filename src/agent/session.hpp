@@ -1,6 +1,6 @@
 #pragma once
 // The end of a game session for creatures.
-#include "src/agent/components.hpp"
+#include "src/shared/agent/components.hpp"
 #include "src/agent/instancing.hpp"
 
 #include "engine/ecs/ecs.hpp"

@@ -1,10 +1,10 @@
 #pragma once
 // Creatures out of view are not drawn: seen neither from the viewport centre
 // nor from the player's own position.
-#include "src/agent/components.hpp"
+#include "src/shared/agent/components.hpp"
 #include "src/map/position.hpp"
 #include "src/map/viewport.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 
 #include "engine/ecs/ecs.hpp"
 #include "engine/transform/visibility.hpp"

@@ -2,7 +2,7 @@
 
 #include "src/agent/plugin.hpp"
 #include "src/camera/cameras.hpp"
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/core/plugin.hpp"
 #include "src/game_ui/plugin.hpp"
 #include "src/items/plugin.hpp"

@@ -1,6 +1,6 @@
 #include "src/camera/cameras.hpp"
 
-#include "src/overlay/hud.hpp"
+#include "src/shared/overlay/hud.hpp"
 
 #include "engine/render/camera.hpp"
 #include "engine/transform/transform.hpp"

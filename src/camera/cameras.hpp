@@ -9,7 +9,7 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/resource.hpp"
 #include "engine/render/components.hpp"
-#include "src/camera/components.hpp"
+#include "src/shared/camera/components.hpp"
 
 namespace camera {
 

@@ -1,6 +1,6 @@
 #include "src/game_ui/button.hpp"
 
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 
 #include "engine/ui/extract.hpp"
 #include "engine/ui/text.hpp"

@@ -3,8 +3,8 @@
 #include "src/game_ui/button.hpp"
 #include "src/game_ui/settings/window.hpp"
 #include "src/game_ui/skills/events.hpp"
-#include "src/game_ui/style.hpp"
-#include "src/game_ui/window/ids.hpp"
+#include "src/shared/game_ui/style.hpp"
+#include "src/shared/game_ui/window_ids.hpp"
 #include "src/network/systems/systems.hpp"
 
 #include "engine/ui/pointer.hpp"

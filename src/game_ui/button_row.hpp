@@ -3,7 +3,7 @@
 // "Options", "Skills" and "Logout" buttons.
 #include "engine/ecs/ecs.hpp"
 #include "src/game_ui/assets/assets.hpp"
-#include "src/game_ui/window/components.hpp"
+#include "src/shared/game_ui/window.hpp"
 
 namespace game_ui::button_row {
 

@@ -1,8 +1,8 @@
 #include "src/game_ui/context_menu.hpp"
 
 #include "src/camera/cameras.hpp"
-#include "src/core/game_state.hpp"
-#include "src/game_ui/style.hpp"
+#include "src/shared/core/game_state.hpp"
+#include "src/shared/game_ui/style.hpp"
 
 #include "engine/render/components.hpp"
 #include "engine/state/state.hpp"

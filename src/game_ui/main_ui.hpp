@@ -22,12 +22,12 @@
 #include "src/game_ui/chat/state.hpp"
 #include "src/game_ui/cooldown.hpp"
 #include "src/game_ui/game_overlay/viewport.hpp"
-#include "src/game_ui/settings/state.hpp"
+#include "src/shared/game_ui/settings.hpp"
 #include "src/game_ui/status_bar.hpp"
+#include "src/shared/game_ui/main_ui.hpp"
 
 namespace game_ui {
 
-struct MainUI {};
 struct LeftPanel {};
 struct RightPanel {};
 struct TopPanel {};

@@ -1,6 +1,6 @@
 #include "src/game_ui/notices.hpp"
 
-#include "src/core/session/session.hpp"
+#include "src/shared/core/session.hpp"
 #include "src/game_ui/chat/mode.hpp"
 
 namespace game_ui {

@@ -6,7 +6,7 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/state/state.hpp"
 #include "engine/ui/text_input.hpp"
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/game_ui/assets/assets.hpp"
 #include "src/game_ui/modal.hpp"
 #include "src/network/events/events.hpp"

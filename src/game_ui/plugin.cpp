@@ -1,7 +1,7 @@
 #include "src/game_ui/plugin.hpp"
 
-#include "src/core/game_state.hpp"
-#include "src/core/session/session.hpp"
+#include "src/shared/core/game_state.hpp"
+#include "src/shared/core/session.hpp"
 #include "src/game_ui/action_bar/plugin.hpp"
 #include "src/game_ui/assets/assets.hpp"
 #include "src/game_ui/button.hpp"

@@ -7,7 +7,7 @@
 #include "engine/text/components.hpp"
 #include "engine/ui/node.hpp"
 #include "src/core/systems/ping.hpp"
-#include "src/game_ui/settings/state.hpp"
+#include "src/shared/game_ui/settings.hpp"
 
 #include <cstdint>
 #include <optional>

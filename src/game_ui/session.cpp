@@ -1,12 +1,12 @@
 #include "src/game_ui/session.hpp"
 
-#include "src/core/session/session.hpp"
+#include "src/shared/core/session.hpp"
 #include "src/game_ui/chat/state.hpp"
 #include "src/game_ui/modal.hpp"
 #include "src/game_ui/shop/state.hpp"
 #include "src/game_ui/skills/state.hpp"
 #include "src/game_ui/toppanel.hpp"
-#include "src/game_ui/window/components.hpp"
+#include "src/shared/game_ui/window.hpp"
 
 namespace game_ui::session {
 

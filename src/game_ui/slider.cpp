@@ -1,6 +1,6 @@
-#include "src/game_ui/slider.hpp"
+#include "src/shared/game_ui/slider.hpp"
 
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 // sunken frame with the text "current/max" on top.
 #include "engine/ecs/ecs.hpp"
 #include "engine/text/components.hpp"
-#include "src/agent/components.hpp"
+#include "src/shared/agent/components.hpp"
 #include "src/agent/hud.hpp"
 #include "src/game_ui/assets/assets.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 
 #include <cstdint>
 #include <string>

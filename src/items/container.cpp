@@ -1,7 +1,7 @@
 #include "src/items/container.hpp"
 
-#include "src/game_ui/style.hpp"
-#include "src/network/systems/systems.hpp"
+#include "src/shared/game_ui/style.hpp"
+#include "src/shared/network/send_message.hpp"
 
 #include "engine/ui/extract.hpp"
 

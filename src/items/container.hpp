@@ -16,15 +16,16 @@
 // Navigation: ContainerNavTarget (set when a container item inside a window
 // is opened, or by the parent button) makes the next opened container replace
 // that window's content.
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/core/sprite/appearances.hpp"
-#include "src/game_ui/assets/assets.hpp"
-#include "src/game_ui/window/components.hpp"
-#include "src/items/events.hpp"
+#include "src/shared/game_ui/assets.hpp"
+#include "src/shared/game_ui/window.hpp"
+#include "src/shared/items/events.hpp"
 #include "src/items/ui_item.hpp"
 #include "src/network/events/events.hpp"
-#include "src/player/interaction/hover.hpp"
-#include "src/player/interaction/mode.hpp"
+#include "src/shared/items/container.hpp"
+#include "src/shared/player/hover_state.hpp"
+#include "src/shared/player/mode.hpp"
 
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"
@@ -39,19 +40,6 @@
 namespace items::container {
 
 namespace msg = network::messages;
-
-// On a container window's content root: the container shown. Item k belongs
-// in slot k; every change of `items` rebuilds the slots' contents.
-struct LootContainerUI {
-    msg::ContainerId id;
-    std::uint8_t capacity = 0;
-    std::vector<core::items::SharedTileItem> items;
-};
-
-// On a slot node: its index in the container.
-struct ContainerSlot {
-    std::size_t index = 0;
-};
 
 // While it names a container, removing that container's content sends
 // nothing to the server; the removal takes the resource away.

@@ -1,8 +1,9 @@
 #include "src/items/inventory.hpp"
 
 #include "src/camera/cameras.hpp"
-#include "src/game_ui/style.hpp"
-#include "src/game_ui/window/ids.hpp"
+#include "src/shared/game_ui/style.hpp"
+#include "src/shared/game_ui/docked_window.hpp"
+#include "src/shared/game_ui/window_ids.hpp"
 
 #include "engine/render/components.hpp"
 #include "engine/ui/extract.hpp"
@@ -164,18 +165,7 @@ engine::Result spawn_inventory_ui(
     commands.entity(right).add_child(cap);
     commands.entity(content).insert(window::UiWindowRef{id});
 
-    Node root_node;
-    root_node.left = Val::px(-2);
-    root_node.width = Val::px(kWindowWidth);
-    root_node.height = Val::px(kWindowHeight);
-    root_node.min_height = Val::px(kWindowHeight);
-    root_node.border = engine::ui::Sides::all(Val::px(2));
-    root_node.overflow = engine::ui::Overflow::both(engine::ui::OverflowAxis::Hidden);
-    root_node.flex_direction = engine::ui::FlexDirection::Column;
-    const Entity root = commands
-                            .spawn(window::UIWindow{id, dock_id.id}, window::Index{0}, engine::ui::ZIndex{11},
-                                   root_node, style::raised_bevel())
-                            .id();
+    const Entity root = window::spawn_docked_window_root(commands, id, dock_id.id, kWindowWidth, kWindowHeight);
     commands.entity(root).add_child(content);
     commands.entity(dock_entity).add_child(root);
     return {};

@@ -14,15 +14,15 @@
 // switches between the two, and only for slots whose item changed, so an
 // unchanged icon keeps its animation. A read-out box's children are the
 // background, the label and the value text, in this order.
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/core/sprite/appearances.hpp"
-#include "src/game_ui/assets/assets.hpp"
-#include "src/game_ui/window/components.hpp"
+#include "src/shared/game_ui/assets.hpp"
+#include "src/shared/game_ui/window.hpp"
 #include "src/items/ui_item.hpp"
 #include "src/network/messages/value_types.hpp"
-#include "src/player/components.hpp"
-#include "src/player/interaction/hover.hpp"
-#include "src/player/interaction/mode.hpp"
+#include "src/shared/player/components.hpp"
+#include "src/shared/player/hover_state.hpp"
+#include "src/shared/player/mode.hpp"
 
 #include "engine/asset/assets.hpp"
 #include "engine/ecs/ecs.hpp"

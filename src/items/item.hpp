@@ -3,8 +3,8 @@
 // in which depth band and at which sub-order (the draw class), and how a
 // large lying object is cut into 32-by-32 pieces, each ordered by the depth
 // of the tile it covers.
-#include "src/core/items/item_config.hpp"
-#include "src/core/sprite/sprite_group.hpp"
+#include "src/shared/core/item_config.hpp"
+#include "src/shared/core/sprite_group.hpp"
 #include "src/map/position.hpp"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "src/items/split_dialog.hpp"
 
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 
 #include "engine/ui/extract.hpp"
 #include "engine/ui/text.hpp"

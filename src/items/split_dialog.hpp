@@ -3,13 +3,13 @@
 // is dropped with Ctrl held. A slider from 1 to the stack's count (at most
 // 255) with the chosen number under it; "Ok" moves that many, as a plain
 // drop would, and "Cancel" moves nothing. At most one is open.
-#include "src/core/items/item_config.hpp"
-#include "src/game_ui/assets/assets.hpp"
-#include "src/game_ui/modal.hpp"
-#include "src/game_ui/slider.hpp"
-#include "src/items/events.hpp"
+#include "src/shared/core/item_config.hpp"
+#include "src/shared/game_ui/assets.hpp"
+#include "src/shared/game_ui/modal.hpp"
+#include "src/shared/game_ui/slider.hpp"
+#include "src/shared/items/events.hpp"
 #include "src/network/messages/value_types.hpp"
-#include "src/player/interaction/intent.hpp"
+#include "src/shared/player/intent.hpp"
 
 #include "engine/ecs/ecs.hpp"
 #include "engine/text/components.hpp"

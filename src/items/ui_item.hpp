@@ -12,12 +12,12 @@
 #include "engine/text/components.hpp"
 #include "engine/ui/extract.hpp"
 #include "src/core/animation/sprite_animator.hpp"
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/core/sprite/appearances.hpp"
-#include "src/game_ui/assets/assets.hpp"
-#include "src/items/events.hpp"
+#include "src/shared/game_ui/assets.hpp"
+#include "src/shared/items/events.hpp"
 #include "src/items/instancing.hpp"
-#include "src/player/interaction/hover.hpp"
+#include "src/shared/player/hover_state.hpp"
 
 #include <cstdint>
 

@@ -21,7 +21,8 @@
 // margin for two floors up and down, one tile up and left per floor up), and
 // each cell 256 sub-steps; anything outside the view lands on an edge cell.
 #include "src/map/position.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/map/draw_order.hpp"
+#include "src/shared/player/components.hpp"
 
 #include "engine/ecs/ecs.hpp"
 #include "engine/transform/transform.hpp"
@@ -30,24 +31,6 @@
 #include <string_view>
 
 namespace map::draw_order {
-
-struct DrawOrder {
-    // Depth band within a floor: 0 ground and borders, 1 everything else.
-    std::uint32_t layer = 0;
-    // Order inside the tile cell, 0 to 255; larger is in front.
-    float sub = 0.0f;
-    // The tile whose cell the entity occupies: for a moving thing the tile it
-    // is drawn on now, not necessarily its logical position.
-    position::Position tile;
-
-    friend bool operator==(const DrawOrder&, const DrawOrder&) = default;
-};
-
-// Sub-orders of the writers outside the item drawing (which has its own
-// classes): n is min(stack slot, 15).
-inline constexpr float kSubHoverOutline = 96.0f;
-inline constexpr float kSubEffect = 144.0f;
-inline constexpr float kSubMissile = 176.0f;
 
 // The view's top-left tile and floor, following the player.
 struct DrawOrigin {
@@ -62,12 +45,6 @@ inline constexpr float kDepthBound = 4866048.0f;
 
 // The translation z of an entity with `order` seen from `origin`.
 float depth(const DrawOrder& order, const DrawOrigin& origin);
-
-// The post-update set that turns DrawOrder into translation depths; writers
-// of DrawOrder in post-update order themselves before it.
-struct DrawOrderSet {
-    static constexpr std::string_view name = "DrawOrderSet";
-};
 
 // Post-update, in DrawOrderSet: the origin from the player's Position when it
 // changed, written only when it differs.

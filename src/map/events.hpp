@@ -3,8 +3,8 @@
 // by floor (DescribeMap: 14 rows of 18 tiles of one floor) and sends single
 // tiles whose contents changed (TileChanged). Both store their tiles through
 // record_tile and queue each stored position for the item drawing.
-#include "src/core/items/item_config.hpp"
-#include "src/items/changed_tile_queue.hpp"
+#include "src/shared/core/item_config.hpp"
+#include "src/shared/items/changed_tile_queue.hpp"
 #include "src/map/minimap.hpp"
 #include "src/map/storage.hpp"
 #include "src/map/viewport.hpp"

@@ -7,7 +7,8 @@
 #include "src/map/position.hpp"
 #include "src/map/storage.hpp"
 #include "src/map/viewport.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/map/floors.hpp"
+#include "src/shared/player/components.hpp"
 
 #include "engine/ecs/ecs.hpp"
 
@@ -18,13 +19,6 @@ namespace map::floors {
 
 using map::position::Position;
 using map::viewport::FloorRange;
-
-// Element z is the parent entity of floor z. Inserted once at start-up and
-// kept for the whole run.
-struct FloorEntities {
-    std::array<engine::Entity, map::position::kFloorCount> floors{};
-    engine::Entity operator[](std::uint8_t z) const { return floors[z]; }
-};
 
 // The floors shown around a player standing at `p`: floors 0 to 7 above
 // ground, else two floors up and down within 8 to 15 (viewport.hpp); then a

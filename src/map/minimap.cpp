@@ -1,6 +1,6 @@
 #include "src/map/minimap.hpp"
 
-#include "src/agent/update_elevation.hpp"
+#include "src/shared/agent/update_elevation.hpp"
 #include "src/config/files.hpp"
 #include "src/map/storage.hpp"
 #include "src/network/events/events.hpp"

@@ -14,7 +14,7 @@
 // replaced atomically (config::write_atomically), so a crash leaves the old
 // or the new chunk, never a torn one. A chunk whose write failed is marked
 // save-dirty again at the next flush and so written again.
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/map/chunk_file.hpp"
 #include "src/map/position.hpp"
 #include "src/map/storage.hpp"

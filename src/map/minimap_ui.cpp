@@ -1,8 +1,9 @@
 #include "src/map/minimap_ui.hpp"
 
-#include "src/core/game_state.hpp"
-#include "src/game_ui/style.hpp"
-#include "src/game_ui/window/ids.hpp"
+#include "src/shared/core/game_state.hpp"
+#include "src/shared/game_ui/style.hpp"
+#include "src/shared/game_ui/docked_window.hpp"
+#include "src/shared/game_ui/window_ids.hpp"
 
 #include "engine/ui/node.hpp"
 #include "engine/ui/pointer.hpp"
@@ -147,19 +148,8 @@ void setup_minimap(
     commands.insert_resource(MinimapZoom{});
     commands.insert_resource(MinimapWindow{});
 
-    Node root_node;
-    root_node.left = Val::px(-2);
-    root_node.width = Val::px(kWindowWidth);
-    root_node.height = Val::px(kWindowHeight);
-    root_node.min_height = Val::px(kWindowHeight);
-    root_node.border = engine::ui::Sides::all(Val::px(2));
-    root_node.overflow = engine::ui::Overflow::both(engine::ui::OverflowAxis::Hidden);
-    root_node.flex_direction = engine::ui::FlexDirection::Column;
     const window::WindowId id = window::next_window_id();
-    const Entity root = commands
-                            .spawn(window::UIWindow{id, dock_id.id}, window::Index{0}, engine::ui::ZIndex{11},
-                                   root_node, style::raised_bevel())
-                            .id();
+    const Entity root = window::spawn_docked_window_root(commands, id, dock_id.id, kWindowWidth, kWindowHeight);
 
     Node content_node = fill();
     content_node.flex_direction = engine::ui::FlexDirection::Column;

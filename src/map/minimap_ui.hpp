@@ -20,9 +20,9 @@
 #include "src/map/chunk_file.hpp"
 #include "src/map/minimap.hpp"
 #include "src/map/position.hpp"
-#include "src/game_ui/assets/assets.hpp"
-#include "src/game_ui/window/components.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/game_ui/assets.hpp"
+#include "src/shared/game_ui/window.hpp"
+#include "src/shared/player/components.hpp"
 
 #include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"

@@ -1,7 +1,7 @@
 #include "src/map/plugin.hpp"
 
-#include "src/core/game_state.hpp"
-#include "src/core/session/session.hpp"
+#include "src/shared/core/game_state.hpp"
+#include "src/shared/core/session.hpp"
 #include "src/map/draw_order.hpp"
 #include "src/map/events.hpp"
 #include "src/map/floors.hpp"

@@ -19,7 +19,7 @@
 //   in the `agents` of the tile at that position;
 // - `agent_entities` is kept apart from the stacks: remove_agent leaves it;
 // - a tile may exist with no items and no creatures.
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/map/position.hpp"
 #include "src/network/messages/value_types.hpp"
 

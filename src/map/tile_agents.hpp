@@ -11,7 +11,7 @@
 // every creature on each tile whose list changed. A creature that leaves
 // the map is taken out with Map::remove_agent, whose tile is restacked the
 // same way.
-#include "src/agent/components.hpp"
+#include "src/shared/agent/components.hpp"
 #include "src/map/position.hpp"
 #include "src/map/storage.hpp"
 

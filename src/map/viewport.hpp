@@ -10,10 +10,10 @@
 // c.y + d + 7, lower bounds stopping at 0. Bounds are worked out in signed
 // 32 bits, so a window reaching past 65535 near the world's far edge simply
 // ends there instead of wrapping round to small coordinates.
-#include "src/items/changed_tile_queue.hpp"
+#include "src/shared/items/changed_tile_queue.hpp"
 #include "src/map/position.hpp"
 #include "src/map/storage.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 
 #include "engine/ecs/ecs.hpp"
 

@@ -1,7 +1,7 @@
 #include "src/network/plugin.hpp"
 
-#include "src/core/game_state.hpp"
-#include "src/core/session/session.hpp"
+#include "src/shared/core/game_state.hpp"
+#include "src/shared/core/session.hpp"
 #include "src/network/io_pool.hpp"
 #include "src/network/login/tasks.hpp"
 #include "src/network/session/session.hpp"

@@ -1,6 +1,6 @@
 #include "src/overlay/plugin.hpp"
 
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/overlay/scaling.hpp"
 
 namespace overlay {

@@ -4,14 +4,15 @@
 // root scaled so that one unit under it is one logical pixel of the viewport.
 // Each write happens only when the value changes: a changed image is uploaded
 // again, a changed transform is propagated again.
-#include "src/camera/components.hpp"
-#include "src/game_ui/game_overlay/viewport.hpp"
-#include "src/overlay/hud.hpp"
+#include "src/shared/camera/components.hpp"
+#include "src/shared/game_ui/viewport.hpp"
+#include "src/shared/overlay/hud.hpp"
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/resource.hpp"
 #include "engine/render/components.hpp"
 #include "engine/transform/transform.hpp"
+#include "engine/ui/node.hpp"
 
 #include <cstdint>
 

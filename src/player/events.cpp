@@ -1,7 +1,7 @@
 #include "src/player/events.hpp"
 
 #include "src/agent/movement.hpp"
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/map/tile_agents.hpp"
 
 #include "engine/log/log.hpp"
@@ -79,17 +79,10 @@ void spawn_player(engine::Trigger<network::events::SpawnPlayer> event,
                                             *appearances,
                                             m,
                                             shader ? shader->shader : no_shader};
-    agent::instancing::AgentSpawn what;
-    what.outfit = s.outfit.id.value;
-    what.colors = {s.outfit.colors.head, s.outfit.colors.body, s.outfit.colors.legs, s.outfit.colors.feet};
-    what.facing = s.facing;
-    what.speed = s.speed;
-    what.position = s.position;
-    what.name = s.name;
+    agent::instancing::AgentSpawn what = agent::instancing::agent_spawn_of(s);
     what.kind = network::messages::AgentKind::Player;
     what.health = agent::components::Health{s.health.current, s.health.max};
     what.mana = agent::components::Mana{s.mana.current, s.mana.max};
-    what.id = s.agent_id;
     const auto created = agent::instancing::spawn_agent_entity(context, std::move(what));
     if (!created) {
         logger()->error("the player wears outfit {}, which the catalogue lacks; the client is outdated",

@@ -4,12 +4,12 @@
 #include "src/agent/instancing.hpp"
 #include "src/agent/material/agent_material.hpp"
 #include "src/core/instances/instanced_material.hpp"
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/core/sprite/appearances.hpp"
-#include "src/game_ui/assets/assets.hpp"
+#include "src/shared/game_ui/assets.hpp"
 #include "src/map/storage.hpp"
 #include "src/network/events/events.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 
 #include "engine/ecs/ecs.hpp"
 

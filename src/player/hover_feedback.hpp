@@ -1,7 +1,7 @@
 #pragma once
 // The white outline around the tile under the pointer, and the Hovered
 // marker on the creature under it.
-#include "src/agent/components.hpp"
+#include "src/shared/agent/components.hpp"
 #include "src/map/draw_order.hpp"
 #include "src/map/storage.hpp"
 #include "src/player/interaction/hover.hpp"

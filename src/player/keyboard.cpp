@@ -1,10 +1,9 @@
 #include "src/player/keyboard.hpp"
 
-#include "src/game_ui/action_bar/events.hpp"
-#include "src/game_ui/chat/events.hpp"
-#include "src/game_ui/chat/state.hpp"
-#include "src/game_ui/context_menu.hpp"
-#include "src/game_ui/modal.hpp"
+#include "src/shared/game_ui/action_bar_events.hpp"
+#include "src/shared/game_ui/chat_mode.hpp"
+#include "src/shared/game_ui/context_menu.hpp"
+#include "src/shared/game_ui/modal.hpp"
 #include "src/player/interaction/intent.hpp"
 #include "src/player/movement.hpp"
 

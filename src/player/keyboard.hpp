@@ -4,7 +4,7 @@
 // a held key repeats its action at the interval of the settings. Escape
 // leaves targeting or drops the combat target.
 // Hotkeys and key names are in hotkey.hpp.
-#include "src/game_ui/settings/state.hpp"
+#include "src/shared/game_ui/settings.hpp"
 #include "src/map/storage.hpp"
 #include "src/network/messages/value_types.hpp"
 #include "src/player/hotkey.hpp"

@@ -1,7 +1,7 @@
 #include "src/player/movement.hpp"
 
-#include "src/items/changed_tile_queue.hpp"
-#include "src/network/systems/systems.hpp"
+#include "src/shared/items/changed_tile_queue.hpp"
+#include "src/shared/network/send_message.hpp"
 #include "src/map/minimap.hpp"
 #include "src/player/interaction/intent.hpp"
 #include "src/player/pathfinding.hpp"

@@ -8,18 +8,18 @@
 //
 // The decisions are plain functions over the queue and the map, so that the
 // systems and observers only turn their outcomes into messages and events.
-#include "src/agent/components.hpp"
+#include "src/shared/agent/components.hpp"
 #include "src/agent/movement.hpp"
-#include "src/agent/update_elevation.hpp"
+#include "src/shared/agent/update_elevation.hpp"
 #include "src/camera/cameras.hpp"
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/map/position.hpp"
 #include "src/map/storage.hpp"
 #include "src/map/viewport.hpp"
 #include "src/network/messages/value_types.hpp"
 
 #include "src/network/events/events.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 
 #include "engine/ecs/ecs.hpp"
 #include "engine/time/time.hpp"

@@ -1,6 +1,6 @@
 #include "src/player/session.hpp"
 
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 #include "src/player/interaction/hover.hpp"
 #include "src/player/interaction/intent.hpp"
 #include "src/player/interaction/mode.hpp"

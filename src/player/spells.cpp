@@ -1,6 +1,6 @@
 #include "src/player/spells.hpp"
 
-#include "src/network/systems/systems.hpp"
+#include "src/shared/network/send_message.hpp"
 
 #include "engine/log/log.hpp"
 

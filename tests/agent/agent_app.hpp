@@ -4,7 +4,7 @@
 // ground, a wall) and test outfits on the sample pack's outfit sheet, so
 // that each test chooses patterns, layers and animations. Creatures arrive
 // and move through the server's events, as from the network.
-#include "src/agent/components.hpp"
+#include "src/shared/agent/components.hpp"
 #include "src/agent/instancing.hpp"
 #include "src/agent/movement.hpp"
 #include "src/agent/plugin.hpp"
@@ -13,7 +13,7 @@
 #include "src/core/sprite/appearances.hpp"
 #include "src/map/floors.hpp"
 #include "src/network/events/events.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 #include "tests/support/map_world.hpp"
 
 #include "engine/asset/plugin.hpp"

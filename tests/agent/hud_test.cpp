@@ -5,7 +5,7 @@
 #include "tests/agent/agent_app.hpp"
 
 #include "src/agent/hud.hpp"
-#include "src/game_ui/settings/state.hpp"
+#include "src/shared/game_ui/settings.hpp"
 #include "src/map/viewport.hpp"
 
 #include "engine/render/components.hpp"

@@ -7,7 +7,7 @@
 #include "src/agent/hud.hpp"
 #include "src/map/draw_order.hpp"
 #include "src/map/tile_agents.hpp"
-#include "src/overlay/hud.hpp"
+#include "src/shared/overlay/hud.hpp"
 
 #include "engine/render/components.hpp"
 #include "engine/text/components.hpp"

@@ -1,7 +1,7 @@
 // The cameras and images made at start-up, headless: what is spawned, and
 // which camera's draw list each render layer reaches.
 #include "src/camera/cameras.hpp"
-#include "src/overlay/hud.hpp"
+#include "src/shared/overlay/hud.hpp"
 
 #include "engine/asset/plugin.hpp"
 #include "engine/hierarchy/hierarchy.hpp"

@@ -2,9 +2,9 @@
 // 960 × 704 image, the HUD camera the HUD layer into the HUD image fitted to
 // the viewport, and the interface camera shows both in the window.
 #include "src/camera/cameras.hpp"
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/game_ui/game_overlay/viewport.hpp"
-#include "src/overlay/hud.hpp"
+#include "src/shared/overlay/hud.hpp"
 #include "src/overlay/plugin.hpp"
 
 #include "engine/asset/plugin.hpp"

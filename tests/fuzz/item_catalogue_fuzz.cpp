@@ -4,7 +4,7 @@
 // under its own id, carries each flag at most once, has a ground speed when
 // it is ground, and names only a slot the protocol knows.
 #include "src/core/assets/catalogue_json.hpp"
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "tests/fuzz/fuzz_support.hpp"
 
 #include <algorithm>

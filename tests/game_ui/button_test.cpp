@@ -3,7 +3,7 @@
 #include "tests/game_ui/toolkit_app.hpp"
 
 #include "src/game_ui/button.hpp"
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 
 #include "engine/asset/assets.hpp"
 #include "engine/text/components.hpp"

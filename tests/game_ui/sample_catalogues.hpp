@@ -2,7 +2,7 @@
 // The sample pack's item, sprite and sheet catalogues as the client holds
 // them once loaded: ItemConfigs and Appearances, sheets loaded through the
 // world's asset loader.
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/core/sprite/appearances.hpp"
 #include "src/core/sprite/catalogue.hpp"
 

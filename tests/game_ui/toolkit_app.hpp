@@ -7,7 +7,7 @@
 // through the window layer, so every test walks the player's own path:
 // platform event, input state, picking, pointer events, observers.
 #include "src/camera/cameras.hpp"
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/core/spells/cooldowns.hpp"
 #include "src/core/status/player_statuses.hpp"
 #include "src/core/systems/ping.hpp"
@@ -15,8 +15,8 @@
 #include "src/game_ui/main_ui.hpp"
 #include "src/game_ui/modal.hpp"
 #include "src/game_ui/plugin.hpp"
-#include "src/game_ui/window/components.hpp"
-#include "src/game_ui/window/ids.hpp"
+#include "src/shared/game_ui/window.hpp"
+#include "src/shared/game_ui/window_ids.hpp"
 #include "text_outline/plugin.hpp"
 
 #include "engine/app/app.hpp"

@@ -1,9 +1,9 @@
 // HUD fitting to the game viewport, headless: the viewport node's computed
 // size is set by hand (no layout runs here) and the overlay systems react.
 #include "src/camera/cameras.hpp"
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/game_ui/game_overlay/viewport.hpp"
-#include "src/overlay/hud.hpp"
+#include "src/shared/overlay/hud.hpp"
 #include "src/overlay/plugin.hpp"
 #include "src/overlay/scaling.hpp"
 

@@ -2,14 +2,14 @@
 // and drags are sent at the interface root as the pointer layer sends them,
 // with the hover record set as the pointer would leave it, and what reaches
 // the server is read from the client messages sent.
-#include "src/agent/components.hpp"
+#include "src/shared/agent/components.hpp"
 #include "src/game_ui/assets/assets.hpp"
 #include "src/game_ui/context_menu.hpp"
 #include "src/game_ui/main_ui.hpp"
 #include "src/items/container.hpp"
-#include "src/items/events.hpp"
+#include "src/shared/items/events.hpp"
 #include "src/network/messages/client_message.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 #include "src/player/interaction/gestures.hpp"
 #include "src/player/interaction/hover.hpp"
 #include "src/player/interaction/intent.hpp"

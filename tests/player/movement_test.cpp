@@ -1,7 +1,7 @@
 // The move queue: pacing and prediction decisions frame by frame, the
 // server's answers (confirmation, correction, refusal with a new plan), and
 // the strips of tiles a step brings into view.
-#include "src/items/changed_tile_queue.hpp"
+#include "src/shared/items/changed_tile_queue.hpp"
 #include "src/map/minimap.hpp"
 #include "src/player/movement.hpp"
 #include "src/player/steps.hpp"

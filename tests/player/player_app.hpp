@@ -4,7 +4,7 @@
 // client message sent recorded in order.
 #include "src/core/spells/cooldowns.hpp"
 #include "src/core/spells/spell_book.hpp"
-#include "src/game_ui/settings/state.hpp"
+#include "src/shared/game_ui/settings.hpp"
 #include "src/network/systems/systems.hpp"
 #include "src/player/plugin.hpp"
 #include "tests/support/map_world.hpp"

@@ -6,11 +6,11 @@
 
 #include "src/core/spells/cooldowns.hpp"
 #include "src/core/spells/spell_book.hpp"
-#include "src/game_ui/settings/state.hpp"
+#include "src/shared/game_ui/settings.hpp"
 #include "src/map/minimap.hpp"
 #include "src/map/viewport.hpp"
 #include "src/network/systems/systems.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 #include "src/player/hover_feedback.hpp"
 #include "src/player/interaction/hover.hpp"
 #include "src/player/movement.hpp"

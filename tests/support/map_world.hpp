@@ -2,9 +2,9 @@
 // Small worlds for the map and item suites: item catalogues written as a
 // list of kinds, wire tiles, and an app running the map module in game with
 // its data folder in a fresh temporary folder.
-#include "src/core/game_state.hpp"
-#include "src/core/items/item_config.hpp"
-#include "src/items/changed_tile_queue.hpp"
+#include "src/shared/core/game_state.hpp"
+#include "src/shared/core/item_config.hpp"
+#include "src/shared/items/changed_tile_queue.hpp"
 #include "src/map/plugin.hpp"
 #include "src/network/messages/value_types.hpp"
 #include "tests/support/scoped_env.hpp"

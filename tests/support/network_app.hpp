@@ -3,9 +3,9 @@
 // every server event, ConnectionLost and ClientOutdated are recorded with the
 // frame in which they arrived.
 #include "engine/app/app.hpp"
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/core/systems/ping.hpp"
-#include "src/game_ui/login/states.hpp"
+#include "src/shared/game_ui/login_states.hpp"
 #include "src/network/account_site.hpp"
 #include "src/network/events/events.hpp"
 #include "src/network/plugin.hpp"

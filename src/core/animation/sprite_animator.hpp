@@ -3,7 +3,7 @@
 // group's animation by the group's loop type and keeps the sprite id of each
 // drawn layer for the current phase and pattern position.
 #include "engine/time/timer.hpp"
-#include "src/core/sprite/sprite_group.hpp"
+#include "src/shared/core/sprite_group.hpp"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // read on its own, so nothing else ties an item to its sprite group or a
 // sprite group to its sheet; without this check a broken pack would surface
 // as a failed lookup in the middle of a game instead of at start-up.
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/core/sprite/appearances.hpp"
 
 namespace core::assets {

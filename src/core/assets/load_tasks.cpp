@@ -3,7 +3,7 @@
 #include "src/core/assets/catalogue_json.hpp"
 #include "src/core/assets/cross_check.hpp"
 #include "src/core/assets/stop.hpp"
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 
 #include "engine/log/log.hpp"
 #include "engine/state/state.hpp"

@@ -8,7 +8,7 @@
 // Any failure ends the program with the failing task's message: a client
 // without its catalogues has nothing to show.
 #include "src/core/assets/game_assets_loaded.hpp"
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/core/sprite/appearances.hpp"
 #include "src/network/io_pool.hpp"
 

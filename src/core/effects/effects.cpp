@@ -1,8 +1,8 @@
 #include "src/core/effects/effects.hpp"
 
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/core/session/cleanup.hpp"
-#include "src/core/session/session.hpp"
+#include "src/shared/core/session.hpp"
 
 #include "engine/log/log.hpp"
 #include "engine/time/time.hpp"

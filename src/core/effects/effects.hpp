@@ -17,8 +17,8 @@
 #include "src/core/instances/instanced_material.hpp"
 #include "src/core/sheet_eviction/sheet_eviction.hpp"
 #include "src/core/sprite/appearances.hpp"
-#include "src/map/draw_order.hpp"
-#include "src/map/floors.hpp"
+#include "src/shared/map/draw_order.hpp"
+#include "src/shared/map/floors.hpp"
 #include "src/network/events/events.hpp"
 
 #include "engine/app/app.hpp"
@@ -26,6 +26,7 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/math/vec3.hpp"
 #include "engine/render/components.hpp"
+#include "engine/transform/transform.hpp"
 #include "engine/time/time.hpp"
 #include "engine/time/timer.hpp"
 

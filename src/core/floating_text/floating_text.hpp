@@ -8,12 +8,12 @@
 // scaled by the HUD (HudScaled) so that one unit under it is one logical
 // pixel of the game viewport, and under it the outlined world text on the
 // HUD layer, raised by its `offset`.
-#include "src/game_ui/assets/assets.hpp"
-#include "src/game_ui/game_overlay/viewport.hpp"
-#include "src/game_ui/settings/state.hpp"
+#include "src/shared/game_ui/assets.hpp"
+#include "src/shared/game_ui/viewport.hpp"
+#include "src/shared/game_ui/settings.hpp"
 #include "src/map/position.hpp"
 #include "src/network/events/events.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"

@@ -1,4 +1,4 @@
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 
 #include "engine/log/log.hpp"
 #include "src/core/assets/catalogue_json.hpp"

@@ -1,6 +1,6 @@
 #include "src/core/missiles/missiles.hpp"
 
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/core/session/cleanup.hpp"
 
 #include "engine/log/log.hpp"

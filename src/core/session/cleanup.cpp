@@ -1,6 +1,6 @@
 #include "src/core/session/cleanup.hpp"
 
-#include "src/core/session/session.hpp"
+#include "src/shared/core/session.hpp"
 #include "src/core/spells/spell_book.hpp"
 #include "src/core/status/player_statuses.hpp"
 

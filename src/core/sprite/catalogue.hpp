@@ -1,7 +1,7 @@
 #pragma once
 // The sprite catalogue (sprite.json) and the sheet catalogue (sheets.json):
 // their tables, their strict readers and the task bodies that load them.
-#include "src/core/sprite/sprite_group.hpp"
+#include "src/shared/core/sprite_group.hpp"
 
 #include "engine/asset/handle.hpp"
 

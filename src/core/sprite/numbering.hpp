@@ -2,7 +2,7 @@
 // The two numbering rules shared by the drawing code, the shaders and the
 // interface icons: the cell of a sheet that a sprite id names, and the entry
 // of a group's sprite id list that a frame names.
-#include "src/core/sprite/sprite_group.hpp"
+#include "src/shared/core/sprite_group.hpp"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "src/core/sprite/sprite_group.hpp"
+#include "src/shared/core/sprite_group.hpp"
 
 #include "src/core/assets/catalogue_json.hpp"
 

@@ -1,6 +1,6 @@
 #include "src/core/systems/ping.hpp"
 
-#include "src/network/systems/send_message.hpp"
+#include "src/shared/network/send_message.hpp"
 
 namespace core::systems {
 

@@ -5,7 +5,7 @@
 #include "engine/ecs/ecs.hpp"
 #include "engine/time/time.hpp"
 #include "engine/time/timer.hpp"
-#include "src/core/systems/ping_state.hpp"
+#include "src/shared/core/ping_state.hpp"
 
 #include <chrono>
 

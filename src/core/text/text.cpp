@@ -1,9 +1,9 @@
 #include "src/core/text/text.hpp"
 
-#include "src/camera/cameras.hpp"
-#include "src/core/game_state.hpp"
+#include "src/shared/camera/components.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/core/session/cleanup.hpp"
-#include "src/core/session/session.hpp"
+#include "src/shared/core/session.hpp"
 #include "text_outline/component.hpp"
 
 #include "engine/render/components.hpp"

@@ -4,10 +4,10 @@
 // At most one message of each class is shown: a new one replaces the shown
 // message of its class at once. Each is an outlined world text on the HUD
 // layer under the viewport text root, wrapped at the viewport's width.
-#include "src/game_ui/assets/assets.hpp"
-#include "src/game_ui/game_overlay/viewport.hpp"
+#include "src/shared/game_ui/assets.hpp"
+#include "src/shared/game_ui/viewport.hpp"
 #include "src/network/events/events.hpp"
-#include "src/overlay/hud.hpp"
+#include "src/shared/overlay/hud.hpp"
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/ecs.hpp"

@@ -4,11 +4,11 @@
 // player, on the combat target, with a thing picked with the crosshair, or
 // by itself). Player control carries the request out; every activation
 // first ends a pending crosshair.
-#include "src/game_ui/action_bar/events.hpp"
+#include "src/shared/game_ui/action_bar_events.hpp"
 #include "src/game_ui/action_bar/state.hpp"
 #include "src/map/position.hpp"
 #include "src/map/storage.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 #include "src/player/interaction/mode.hpp"
 #include "src/player/target.hpp"
 

@@ -1,6 +1,6 @@
 #include "src/game_ui/action_bar/assign_item.hpp"
 
-#include "src/game_ui/action_bar/events.hpp"
+#include "src/shared/game_ui/action_bar_events.hpp"
 #include "src/network/events/events.hpp"
 
 namespace game_ui::action_bar::assign_item {

@@ -3,9 +3,9 @@
 #include "src/camera/cameras.hpp"
 #include "src/core/animation/sprite_animator.hpp"
 #include "src/core/sheet_eviction/sheet_eviction.hpp"
-#include "src/game_ui/action_bar/events.hpp"
+#include "src/shared/game_ui/action_bar_events.hpp"
 #include "src/game_ui/cooldown.hpp"
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 #include "text_outline/component.hpp"
 
 #include "engine/hierarchy/components.hpp"

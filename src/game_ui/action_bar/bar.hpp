@@ -4,7 +4,6 @@
 // "ui/spells.png", or an item's sprite from its sheet), a cooldown sweep for
 // a known spell and the slot's hotkey in its top right corner. A primary
 // click uses the slot, a secondary click opens the slot menu.
-#include "src/core/items/item_config.hpp"
 #include "src/core/sheet_eviction/sheet_eviction.hpp"
 #include "src/core/spells/spell_book.hpp"
 #include "src/core/sprite/appearances.hpp"
@@ -12,6 +11,7 @@
 #include "src/game_ui/assets/assets.hpp"
 #include "src/player/hotkey.hpp"
 #include "src/player/keyboard.hpp"
+#include "src/shared/core/item_config.hpp"
 
 #include "engine/asset/asset_server.hpp"
 #include "engine/asset/assets.hpp"

@@ -1,7 +1,7 @@
 #include "src/game_ui/action_bar/hotkey_dialog.hpp"
 
 #include "src/game_ui/action_bar/bar.hpp"
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 
 #include "engine/ui/text.hpp"
 

@@ -4,7 +4,7 @@
 // a warning when a built-in control holds it or another slot uses it. Ok
 // binds it (a reserved key leaves the dialog open), "Clear" unbinds the
 // slot, Cancel changes nothing. The keys live only in Keybinds.
-#include "src/game_ui/action_bar/events.hpp"
+#include "src/shared/game_ui/action_bar_events.hpp"
 #include "src/game_ui/assets/assets.hpp"
 #include "src/game_ui/modal.hpp"
 #include "src/player/keyboard.hpp"

@@ -2,7 +2,7 @@
 // The slot menu of a secondary click on a cell: "Assign Spell", "Assign
 // Item" (pick an item with the crosshair), "Assign Hotkey" and "Clear"
 // (enabled while the slot has an action or a key).
-#include "src/game_ui/action_bar/events.hpp"
+#include "src/shared/game_ui/action_bar_events.hpp"
 #include "src/game_ui/action_bar/state.hpp"
 #include "src/game_ui/assets/assets.hpp"
 #include "src/game_ui/context_menu.hpp"

@@ -3,8 +3,8 @@
 // reading it with its fallbacks, and replacing it only when its text changed.
 // A file that is ignored at entry is moved aside before the first save would
 // overwrite it, so a damaged or newer file is never lost.
-#include "src/core/items/item_config.hpp"
-#include "src/core/session/session.hpp"
+#include "src/shared/core/item_config.hpp"
+#include "src/shared/core/session.hpp"
 #include "src/core/spells/spell_book.hpp"
 #include "src/game_ui/action_bar/file.hpp"
 #include "src/game_ui/action_bar/state.hpp"

@@ -1,6 +1,6 @@
 #include "src/game_ui/action_bar/plugin.hpp"
 
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/core/spells/spell_book.hpp"
 #include "src/game_ui/action_bar/activation.hpp"
 #include "src/game_ui/action_bar/assign_item.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // The action bar: its slots with their cells, their use, the slot menu and
 // dialogs, and each character's bar file.
-#include "src/core/session/session.hpp"
+#include "src/shared/core/session.hpp"
 #include "src/game_ui/action_bar/persistence.hpp"
 #include "src/game_ui/action_bar/state.hpp"
 #include "src/player/keyboard.hpp"

@@ -1,6 +1,6 @@
 #include "src/game_ui/action_bar/spell_dialog.hpp"
 
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 
 #include "engine/time/time.hpp"
 #include "engine/ui/pointer.hpp"

@@ -5,7 +5,7 @@
 // dialog; any other is stored in the slot at once.
 #include "src/core/spells/spell_book.hpp"
 #include "src/game_ui/action_bar/bar.hpp"
-#include "src/game_ui/action_bar/events.hpp"
+#include "src/shared/game_ui/action_bar_events.hpp"
 #include "src/game_ui/action_bar/state.hpp"
 #include "src/game_ui/assets/assets.hpp"
 #include "src/game_ui/modal.hpp"

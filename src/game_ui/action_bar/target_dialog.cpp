@@ -1,6 +1,6 @@
 #include "src/game_ui/action_bar/target_dialog.hpp"
 
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 
 #include "engine/ui/pointer.hpp"
 #include "engine/ui/text.hpp"

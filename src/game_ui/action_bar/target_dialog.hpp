@@ -2,11 +2,11 @@
 // The target dialog: how a spell or item put into a slot is aimed — "Use on
 // yourself", "Use on target" or "With crosshair" — beside the object's icon.
 // Ok stores the object with the chosen aim; the slot's hotkey stays.
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/core/spells/spell_book.hpp"
 #include "src/core/sprite/appearances.hpp"
 #include "src/game_ui/action_bar/bar.hpp"
-#include "src/game_ui/action_bar/events.hpp"
+#include "src/shared/game_ui/action_bar_events.hpp"
 #include "src/game_ui/action_bar/state.hpp"
 #include "src/game_ui/assets/assets.hpp"
 #include "src/game_ui/modal.hpp"

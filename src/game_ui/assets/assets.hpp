@@ -7,48 +7,9 @@
 #include "engine/asset/types.hpp"
 #include "engine/ecs/ecs.hpp"
 #include "engine/render/image.hpp"
+#include "src/shared/game_ui/assets.hpp"
 
 namespace game_ui::assets {
-
-using ImageHandle = engine::asset::Handle<engine::render::Image>;
-using FontHandle = engine::asset::Handle<engine::asset::FontAsset>;
-
-struct WindowButtons {
-    ImageHandle close;
-    ImageHandle parent;
-    ImageHandle minimize;
-};
-
-// Pictures shown in empty equipment slots.
-struct EmptySlots {
-    ImageHandle helmet;
-    ImageHandle amulet;
-    ImageHandle armor;
-    ImageHandle bag;
-    ImageHandle weapon_left;
-    ImageHandle weapon_right;
-    ImageHandle ring;
-    ImageHandle legs;
-    ImageHandle boots;
-};
-
-struct ButtonIcons {
-    ImageHandle logout;
-    ImageHandle skills;
-    ImageHandle options;
-};
-
-struct GameUiAssets {
-    WindowButtons window_buttons;
-    EmptySlots empty_slots;
-    ButtonIcons button_icons;
-    FontHandle font_bold;
-    FontHandle font;
-    ImageHandle background_dark;
-    ImageHandle background_light;
-    ImageHandle bar_overlay;
-    ImageHandle title_background;
-};
 
 // Start-up: requests the 21 files (the loads finish later; the handles are
 // valid at once) and queues the insertion of GameUiAssets. A file that

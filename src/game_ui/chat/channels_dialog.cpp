@@ -1,9 +1,9 @@
 #include "src/game_ui/chat/channels_dialog.hpp"
 
 #include "src/game_ui/chat/trim.hpp"
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 #include "src/network/messages/client_message.hpp"
-#include "src/network/systems/systems.hpp"
+#include "src/shared/network/send_message.hpp"
 
 #include "engine/ui/pointer.hpp"
 #include "engine/ui/text.hpp"

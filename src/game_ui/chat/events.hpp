@@ -10,6 +10,7 @@
 //                               then MessageAppendedUi, channel by channel.
 #include "engine/render/color.hpp"
 #include "src/game_ui/chat/key.hpp"
+#include "src/shared/game_ui/chat_mode.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -45,10 +46,6 @@ struct AppendChatMessage {
     std::optional<Color> color;  // none: the channel's colour
     std::optional<ChatChannelKey> channel;
 };
-
-// Typed keys go to the chat input / back to the game.
-struct EnterChatMode {};
-struct ExitChatMode {};
 
 // A line typed into the chat input: trimmed, never empty.
 struct SubmitChatInput {

@@ -1,7 +1,7 @@
 #include "src/game_ui/chat/network.hpp"
 
 #include "src/network/messages/client_message.hpp"
-#include "src/network/systems/systems.hpp"
+#include "src/shared/network/send_message.hpp"
 
 namespace game_ui::chat::network {
 

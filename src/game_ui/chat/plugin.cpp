@@ -1,6 +1,6 @@
 #include "src/game_ui/chat/plugin.hpp"
 
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/game_ui/chat/channels_dialog.hpp"
 #include "src/game_ui/chat/input.hpp"
 #include "src/game_ui/chat/messages.hpp"

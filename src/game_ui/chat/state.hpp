@@ -12,6 +12,7 @@
 #include "engine/render/color.hpp"
 #include "src/game_ui/chat/events.hpp"
 #include "src/game_ui/chat/key.hpp"
+#include "src/shared/game_ui/chat_mode.hpp"
 
 #include <chrono>
 #include <cstddef>
@@ -87,11 +88,6 @@ struct ChatState {
     // is appended as given. None, with a warning, when the session already
     // holds kMaxPrivateNames names and this one is new.
     std::optional<std::uint16_t> private_name_index(std::string_view name);
-};
-
-// Whether typed keys go to the chat input.
-struct ChatMode {
-    bool typing = false;
 };
 
 void on_open_channel(engine::Trigger<events::OpenChannel> event, engine::ResMut<ChatState> state,

@@ -1,6 +1,6 @@
 #include "src/game_ui/chat/tabs.hpp"
 
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 #include "text_outline/component.hpp"
 
 #include "engine/ui/pointer.hpp"

@@ -6,18 +6,9 @@
 #include "engine/ecs/query.hpp"
 #include "engine/math/vec2.hpp"
 #include "engine/ui/node.hpp"
+#include "src/shared/game_ui/viewport.hpp"
 
 namespace game_ui::game_overlay {
-
-// The area that holds the game view.
-struct GameViewportContainer {};
-// The frame, a child of the area, sized here.
-struct GameViewportBorder {};
-// The image node showing the game image, inside the frame.
-struct GameViewport {};
-
-// What the area's frame and padding take from it on each axis, logical pixels.
-inline constexpr float kViewportFrameInset = 8;
 
 // The frame's size for an area of `area` logical pixels: the largest 15:11
 // rectangle within the area less the inset. Zero when nothing is left of the

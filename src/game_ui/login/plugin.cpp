@@ -1,10 +1,10 @@
 #include "src/game_ui/login/plugin.hpp"
 
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/game_ui/login/charlist/charlist.hpp"
 #include "src/game_ui/login/form/form.hpp"
 #include "src/game_ui/login/session.hpp"
-#include "src/game_ui/login/states.hpp"
+#include "src/shared/game_ui/login_states.hpp"
 #include "src/game_ui/login/title/plugin.hpp"
 #include "src/game_ui/login/update_required/update_required.hpp"
 #include "src/game_ui/modal.hpp"

@@ -5,9 +5,9 @@
 // the game server fails or the server refuses the character.
 #include "engine/ecs/ecs.hpp"
 #include "engine/state/state.hpp"
-#include "src/core/game_state.hpp"
-#include "src/core/session/session.hpp"
-#include "src/game_ui/login/states.hpp"
+#include "src/shared/core/game_state.hpp"
+#include "src/shared/core/session.hpp"
+#include "src/shared/game_ui/login_states.hpp"
 #include "src/network/events/events.hpp"
 
 #include <string_view>

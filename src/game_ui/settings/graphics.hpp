@@ -1,6 +1,6 @@
 #pragma once
 // The present mode follows the vsync setting.
-#include "src/game_ui/settings/state.hpp"
+#include "src/shared/game_ui/settings.hpp"
 
 #include "engine/ecs/ecs.hpp"
 #include "engine/window/window.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // settings.json in the data folder: reading it with its fallbacks, and
 // rewriting it only when the settings' text really changed.
-#include "src/game_ui/settings/state.hpp"
+#include "src/shared/game_ui/settings.hpp"
 
 #include "engine/ecs/ecs.hpp"
 

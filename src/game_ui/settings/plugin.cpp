@@ -2,7 +2,7 @@
 
 #include "src/game_ui/settings/graphics.hpp"
 #include "src/game_ui/settings/persistence.hpp"
-#include "src/game_ui/settings/state.hpp"
+#include "src/shared/game_ui/settings.hpp"
 #include "src/game_ui/settings/window.hpp"
 
 namespace game_ui::settings {

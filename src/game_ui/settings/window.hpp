@@ -11,8 +11,8 @@
 #include "engine/ui/slider.hpp"
 #include "src/game_ui/assets/assets.hpp"
 #include "src/game_ui/modal.hpp"
-#include "src/game_ui/settings/state.hpp"
-#include "src/game_ui/slider.hpp"
+#include "src/shared/game_ui/settings.hpp"
+#include "src/shared/game_ui/slider.hpp"
 
 #include <array>
 #include <cstdint>

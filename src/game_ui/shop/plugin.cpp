@@ -1,6 +1,6 @@
 #include "src/game_ui/shop/plugin.hpp"
 
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/game_ui/shop/state.hpp"
 #include "src/game_ui/shop/window.hpp"
 

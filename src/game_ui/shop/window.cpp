@@ -2,10 +2,10 @@
 
 #include "src/game_ui/button.hpp"
 #include "src/game_ui/format.hpp"
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 #include "src/items/ui_item.hpp"
 #include "src/network/messages/client_message.hpp"
-#include "src/network/systems/systems.hpp"
+#include "src/shared/network/send_message.hpp"
 
 #include "engine/log/log.hpp"
 #include "engine/text/utf8.hpp"

@@ -22,13 +22,13 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text_input.hpp"
 #include "engine/window/window.hpp"
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/core/sprite/appearances.hpp"
 #include "src/game_ui/assets/assets.hpp"
 #include "src/game_ui/floating.hpp"
-#include "src/game_ui/slider.hpp"
+#include "src/shared/game_ui/slider.hpp"
 #include "src/game_ui/shop/state.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "src/game_ui/skills/plugin.hpp"
 
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/game_ui/skills/state.hpp"
 #include "src/game_ui/skills/window.hpp"
 

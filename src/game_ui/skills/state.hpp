@@ -3,10 +3,10 @@
 // progress, the total experience and the player's walking speed. The skills
 // window is its only reader.
 #include "engine/ecs/ecs.hpp"
-#include "src/agent/components.hpp"
+#include "src/shared/agent/components.hpp"
 #include "src/network/events/events.hpp"
 #include "src/network/messages/value_types.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
 #include "src/game_ui/skills/window.hpp"
 
 #include "src/game_ui/format.hpp"
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 
 #include "engine/ui/extract.hpp"
 #include "engine/ui/node.hpp"

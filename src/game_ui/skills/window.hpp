@@ -10,7 +10,7 @@
 #include "src/game_ui/assets/assets.hpp"
 #include "src/game_ui/skills/events.hpp"
 #include "src/game_ui/skills/state.hpp"
-#include "src/game_ui/window/components.hpp"
+#include "src/shared/game_ui/window.hpp"
 
 #include <array>
 #include <string_view>

@@ -3,7 +3,7 @@
 // logical pixels.
 #include "engine/ecs/ecs.hpp"
 #include "engine/ui/node.hpp"
-#include "src/game_ui/window/components.hpp"
+#include "src/shared/game_ui/window.hpp"
 
 #include <optional>
 

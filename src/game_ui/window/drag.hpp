@@ -10,7 +10,7 @@
 #include "engine/input/key_code.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/pointer.hpp"
-#include "src/game_ui/window/components.hpp"
+#include "src/shared/game_ui/window.hpp"
 #include "src/game_ui/window/dock.hpp"
 
 #include <span>

@@ -1,4 +1,4 @@
-#include "src/game_ui/window/ids.hpp"
+#include "src/shared/game_ui/window_ids.hpp"
 
 namespace game_ui::window {
 

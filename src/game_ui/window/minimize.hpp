@@ -4,7 +4,7 @@
 #include "engine/hierarchy/hierarchy.hpp"
 #include "engine/time/time.hpp"
 #include "engine/ui/node.hpp"
-#include "src/game_ui/window/components.hpp"
+#include "src/shared/game_ui/window.hpp"
 
 namespace game_ui::window {
 

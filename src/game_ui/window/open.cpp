@@ -7,10 +7,10 @@
 #include "engine/ui/pointer.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 #include "src/game_ui/window/dock.hpp"
 #include "src/game_ui/window/drag.hpp"
-#include "src/game_ui/window/ids.hpp"
+#include "src/shared/game_ui/window_ids.hpp"
 #include "src/game_ui/window/resize.hpp"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "engine/hierarchy/hierarchy.hpp"
 #include "engine/ui/node.hpp"
 #include "src/game_ui/assets/assets.hpp"
-#include "src/game_ui/window/components.hpp"
+#include "src/shared/game_ui/window.hpp"
 
 #include <optional>
 #include <span>

@@ -4,7 +4,7 @@
 // dock highlight shown while the pointer is over another dock.
 #include "engine/ecs/ecs.hpp"
 #include "engine/ui/node.hpp"
-#include "src/game_ui/window/components.hpp"
+#include "src/shared/game_ui/window.hpp"
 #include "src/game_ui/window/dock.hpp"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "src/game_ui/window/plugin.hpp"
 
 #include "engine/window/window.hpp"
-#include "src/game_ui/window/components.hpp"
+#include "src/shared/game_ui/window.hpp"
 #include "src/game_ui/window/drag.hpp"
 #include "src/game_ui/window/minimize.hpp"
 #include "src/game_ui/window/open.hpp"

@@ -7,8 +7,8 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/pointer.hpp"
 #include "engine/window/window.hpp"
-#include "src/game_ui/window/components.hpp"
-#include "src/player/interaction/mode.hpp"
+#include "src/shared/game_ui/window.hpp"
+#include "src/shared/player/mode.hpp"
 
 #include <optional>
 #include <utility>

@@ -5,7 +5,7 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/pointer.hpp"
 #include "engine/window/window.hpp"
-#include "src/game_ui/window/components.hpp"
+#include "src/shared/game_ui/window.hpp"
 
 namespace game_ui::window {
 

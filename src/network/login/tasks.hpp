@@ -4,7 +4,7 @@
 // move the login screens on.
 #include "engine/ecs/ecs.hpp"
 #include "engine/task/task.hpp"
-#include "src/game_ui/login/states.hpp"
+#include "src/shared/game_ui/login_states.hpp"
 #include "src/network/account_site.hpp"
 #include "src/network/io_pool.hpp"
 #include "src/network/login/login.hpp"

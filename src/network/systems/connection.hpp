@@ -5,9 +5,9 @@
 #include "engine/error/expected.hpp"
 #include "engine/task/channel.hpp"
 #include "src/config/client_config.hpp"
-#include "src/core/systems/ping_state.hpp"
 #include "src/network/messages/client_message.hpp"
 #include "src/network/messages/server_message.hpp"
+#include "src/shared/core/ping_state.hpp"
 
 #include <chrono>
 #include <optional>

@@ -7,14 +7,14 @@
 #include "engine/task/channel.hpp"
 #include "engine/time/time.hpp"
 #include "engine/time/timer.hpp"
-#include "src/core/game_state.hpp"
-#include "src/core/systems/ping_state.hpp"
+#include "src/shared/core/game_state.hpp"
+#include "src/shared/core/ping_state.hpp"
 #include "src/network/events/events.hpp"
 #include "src/network/io_pool.hpp"
 #include "src/network/messages/client_message.hpp"
 #include "src/network/messages/server_message.hpp"
 #include "src/network/systems/connection.hpp"
-#include "src/network/systems/send_message.hpp"
+#include "src/shared/network/send_message.hpp"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
 #include "src/player/interaction/gestures.hpp"
 
-#include "src/items/events.hpp"
+#include "src/shared/items/events.hpp"
 #include "src/player/interaction/thing_menu.hpp"
 #include "src/player/spells.hpp"
 

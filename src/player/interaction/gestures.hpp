@@ -8,10 +8,10 @@
 // the pointer layer starts a drag on the first movement, and by then a fast
 // hand may have left the slot or tile, whose hover has already been cleared
 // or moved on.
-#include "src/agent/components.hpp"
-#include "src/game_ui/main_ui.hpp"
+#include "src/shared/agent/components.hpp"
+#include "src/shared/game_ui/main_ui.hpp"
 #include "src/map/storage.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 #include "src/player/interaction/hover.hpp"
 #include "src/player/interaction/mode.hpp"
 #include "src/player/target.hpp"

@@ -1,10 +1,10 @@
 #include "src/player/interaction/hover.hpp"
 
 #include "src/camera/cameras.hpp"
-#include "src/game_ui/game_overlay/viewport.hpp"
-#include "src/items/container.hpp"
+#include "src/shared/game_ui/viewport.hpp"
+#include "src/shared/items/container.hpp"
 #include "src/map/storage.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 
 #include "engine/log/log.hpp"
 #include "engine/transform/transform.hpp"

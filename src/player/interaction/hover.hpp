@@ -5,12 +5,13 @@
 // The viewport part is kept by `update_hover_state` every frame; the slot
 // part by the pointer over and out observers of the item windows. The
 // gestures decide every click, drag and drop from this record alone.
-#include "src/core/items/item_config.hpp"
-#include "src/game_ui/window/components.hpp"
+#include "src/shared/core/item_config.hpp"
+#include "src/shared/game_ui/window.hpp"
 #include "src/map/position.hpp"
 #include "src/network/messages/value_types.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 #include "src/player/interaction/intent.hpp"
+#include "src/shared/player/hover_state.hpp"
 
 #include "engine/ecs/ecs.hpp"
 #include "engine/ecs/entity.hpp"
@@ -45,21 +46,6 @@ struct GameViewport;
 
 namespace player::interaction::hover {
 
-struct MouseHoverState {
-    // Logical window pixels from the top-left corner, the last position seen
-    // inside the window.
-    std::array<float, 2> screen_position{0, 0};
-    // The tile under the pointer while it is over the game viewport; always
-    // on the player's floor.
-    std::optional<map::position::Position> tile_position;
-    // The creature on top of that tile's stack.
-    std::optional<network::messages::AgentId> agent;
-    // The content root of the container window whose slot is under the
-    // pointer, and that slot.
-    std::optional<engine::Entity> container;
-    std::optional<std::size_t> container_slot;
-    std::optional<network::messages::InventorySlot> inventory_slot;
-};
 // "MouseHoverState { screen_position: .., tile_position: .., ... }".
 std::string debug_string(const MouseHoverState& hover);
 

@@ -26,12 +26,12 @@ std::uint8_t wire_stack_index(const ThingLocation& location) {
 
 }  // namespace player::interaction::intent
 
-#include "src/items/events.hpp"
+#include "src/shared/items/events.hpp"
 #include "src/map/minimap.hpp"
 #include "src/network/events/events.hpp"
 #include "src/network/messages/client_message.hpp"
-#include "src/network/systems/systems.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/network/send_message.hpp"
+#include "src/shared/player/components.hpp"
 #include "src/player/interaction/mode.hpp"
 #include "src/player/movement.hpp"
 #include "src/player/pathfinding.hpp"

@@ -1,7 +1,7 @@
 #include "src/player/interaction/thing_menu.hpp"
 
 #include "src/network/messages/client_message.hpp"
-#include "src/network/systems/systems.hpp"
+#include "src/shared/network/send_message.hpp"
 
 #include "engine/log/log.hpp"
 

@@ -3,8 +3,8 @@
 // stop attacking, message the player, copy the name. Its rows are chosen
 // when it opens and kept on the menu as a snapshot; the picked row is
 // performed here.
-#include "src/game_ui/assets/assets.hpp"
-#include "src/game_ui/context_menu.hpp"
+#include "src/shared/game_ui/assets.hpp"
+#include "src/shared/game_ui/context_menu.hpp"
 #include "src/map/storage.hpp"
 #include "src/network/events/events.hpp"
 #include "src/player/interaction/intent.hpp"

@@ -6,7 +6,7 @@
 #include "engine/render/assets_plugin.hpp"
 #include "src/core/assets/load_tasks.hpp"
 #include "src/core/animation/tick.hpp"
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/core/plugin.hpp"
 
 #include <gtest/gtest.h>

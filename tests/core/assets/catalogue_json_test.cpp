@@ -1,7 +1,7 @@
 // How deep a catalogue may nest: deeper documents are refused while parsing,
 // before a reader walks or logs them.
 #include "src/core/assets/catalogue_json.hpp"
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/core/sprite/catalogue.hpp"
 #include "tests/core/assets/catalogue_text.hpp"
 

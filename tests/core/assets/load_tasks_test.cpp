@@ -1,7 +1,7 @@
 // Start-up loading of the catalogues: background tasks, the two pollers on
 // the fixed-rate update, the move to LoginScreen and the stop on failure.
 #include "src/core/assets/load_tasks.hpp"
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/core/plugin.hpp"
 #include "tests/core/assets/catalogue_text.hpp"
 #include "tests/support/log_capture.hpp"

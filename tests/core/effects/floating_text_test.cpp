@@ -3,7 +3,7 @@
 // driven through ShowFloatingText with frames stepped.
 #include "tests/core/effects/world_shows_app.hpp"
 
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 
 #include <gmock/gmock.h>
 

@@ -2,7 +2,7 @@
 // each is shown, and where it is placed for the viewport's width.
 #include "tests/core/effects/world_shows_app.hpp"
 
-#include "src/overlay/hud.hpp"
+#include "src/shared/overlay/hud.hpp"
 
 namespace world_shows {
 namespace {

@@ -3,7 +3,7 @@
 #include "src/agent/material/agent_instance.hpp"
 #include "src/agent/plugin.hpp"
 #include "src/core/effects/effect_instance.hpp"
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/core/instances/instance_manager.hpp"
 #include "src/core/plugin.hpp"
 #include "src/items/material/item_instance.hpp"

@@ -1,7 +1,7 @@
 // The item catalogue: each key's strictness rule, the flags, and the
 // resolution of received item lists.
 #include "src/core/assets/catalogue_json.hpp"
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "tests/support/log_capture.hpp"
 
 #include <gmock/gmock.h>

@@ -1,8 +1,8 @@
 // Leaving InGame runs the SessionCleanup set once: every member still sees
 // the session's resources, and after the transition they are reset.
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/core/plugin.hpp"
-#include "src/core/session/session.hpp"
+#include "src/shared/core/session.hpp"
 #include "src/core/spells/spell_book.hpp"
 #include "src/core/status/player_statuses.hpp"
 #include "src/core/systems/ping.hpp"

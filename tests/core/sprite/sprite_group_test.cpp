@@ -1,7 +1,7 @@
 // Strictness of the sprite-group reader: every required key, the tolerated
 // forms of the optional ones, and the animation rules.
 #include "src/core/assets/catalogue_json.hpp"
-#include "src/core/sprite/sprite_group.hpp"
+#include "src/shared/core/sprite_group.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

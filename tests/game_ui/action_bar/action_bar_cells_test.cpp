@@ -3,9 +3,9 @@
 #include "tests/game_ui/action_bar/bar_app.hpp"
 
 #include "src/core/sheet_eviction/sheet_eviction.hpp"
-#include "src/game_ui/action_bar/events.hpp"
+#include "src/shared/game_ui/action_bar_events.hpp"
 #include "src/game_ui/cooldown.hpp"
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 #include "tests/game_ui/action_bar/bar_app.hpp"
 
 #include "src/game_ui/action_bar/assign_item.hpp"
-#include "src/game_ui/action_bar/events.hpp"
+#include "src/shared/game_ui/action_bar_events.hpp"
 #include "src/game_ui/action_bar/hotkey_dialog.hpp"
 #include "src/game_ui/action_bar/menu.hpp"
 #include "src/game_ui/action_bar/spell_dialog.hpp"
 #include "src/game_ui/action_bar/target_dialog.hpp"
 #include "src/game_ui/context_menu.hpp"
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // have no target.".
 #include "tests/game_ui/action_bar/bar_app.hpp"
 
-#include "src/game_ui/action_bar/events.hpp"
+#include "src/shared/game_ui/action_bar_events.hpp"
 #include "src/map/storage.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 #include "src/player/target.hpp"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // headless: what player control and the core module provide (key bindings,
 // the interaction mode, the spell book and the sample catalogues), a chosen
 // character, and events the bar raises recorded.
-#include "src/core/session/session.hpp"
+#include "src/shared/core/session.hpp"
 #include "src/core/spells/spell_book.hpp"
 #include "src/game_ui/action_bar/bar.hpp"
 #include "src/game_ui/action_bar/persistence.hpp"

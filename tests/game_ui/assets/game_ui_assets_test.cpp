@@ -1,6 +1,6 @@
 // The interface's shared images and fonts: requested at start-up, there from
 // the first frame, each file loaded once.
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/game_ui/assets/assets.hpp"
 #include "src/game_ui/plugin.hpp"
 

@@ -1,5 +1,5 @@
 // Sizing the game view's frame to its area.
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/game_ui/game_overlay/viewport.hpp"
 
 #include "engine/app/app.hpp"

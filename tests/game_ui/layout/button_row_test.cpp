@@ -7,7 +7,7 @@
 #include "src/game_ui/main_ui.hpp"
 #include "src/game_ui/settings/window.hpp"
 #include "src/game_ui/skills/events.hpp"
-#include "src/game_ui/window/components.hpp"
+#include "src/shared/game_ui/window.hpp"
 #include "src/network/systems/systems.hpp"
 
 #include "engine/ui/extract.hpp"

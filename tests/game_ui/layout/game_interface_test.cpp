@@ -4,9 +4,9 @@
 // and the reset at the end of a session.
 #include "tests/game_ui/toolkit_app.hpp"
 
-#include "src/agent/components.hpp"
+#include "src/shared/agent/components.hpp"
 #include "src/agent/hud.hpp"
-#include "src/core/session/session.hpp"
+#include "src/shared/core/session.hpp"
 #include "src/core/status/status.hpp"
 #include "src/game_ui/action_bar/bar.hpp"
 #include "src/game_ui/chat/state.hpp"
@@ -14,10 +14,10 @@
 #include "src/game_ui/game_overlay/viewport.hpp"
 #include "src/game_ui/main_ui.hpp"
 #include "src/game_ui/readouts.hpp"
-#include "src/game_ui/settings/state.hpp"
+#include "src/shared/game_ui/settings.hpp"
 #include "src/game_ui/status_bar.hpp"
 #include "src/game_ui/toppanel.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 
 #include "engine/diag/frame_time.hpp"
 #include "engine/render/components.hpp"

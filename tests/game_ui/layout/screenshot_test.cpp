@@ -4,7 +4,7 @@
 // cooldown icons, and a chat with several tabs and lines.
 #include "tests/game_ui/toolkit_app.hpp"
 
-#include "src/agent/components.hpp"
+#include "src/shared/agent/components.hpp"
 #include "src/agent/hud.hpp"
 #include "src/core/status/status.hpp"
 #include "src/game_ui/chat/events.hpp"
@@ -13,7 +13,7 @@
 #include "src/game_ui/game_overlay/viewport.hpp"
 #include "src/game_ui/main_ui.hpp"
 #include "src/network/events/events.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 
 #include "tests/engine/support/offscreen.hpp"
 

@@ -11,7 +11,7 @@
 #include "src/items/container.hpp"
 #include "src/items/inventory.hpp"
 #include "src/items/ui_item.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 #include "src/player/interaction/mode.hpp"
 #include "src/player/interaction/thing_menu.hpp"
 #include "tests/support/temp_dir.hpp"

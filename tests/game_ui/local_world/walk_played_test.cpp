@@ -5,10 +5,10 @@
 // pointer, and a walk planned to a tile beyond the view arrives.
 #include "tests/game_ui/local_world/client_app.hpp"
 
-#include "src/agent/components.hpp"
+#include "src/shared/agent/components.hpp"
 #include "src/camera/cameras.hpp"
 #include "src/map/position.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 #include "src/game_ui/game_overlay/viewport.hpp"
 #include "src/player/movement.hpp"
 #include "src/player/pathfinding.hpp"

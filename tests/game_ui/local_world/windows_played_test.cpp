@@ -11,7 +11,7 @@
 #include "src/game_ui/button.hpp"
 #include "src/game_ui/format.hpp"
 #include "src/game_ui/settings/persistence.hpp"
-#include "src/game_ui/settings/state.hpp"
+#include "src/shared/game_ui/settings.hpp"
 #include "src/game_ui/settings/window.hpp"
 #include "src/game_ui/skills/window.hpp"
 #include "tests/support/temp_dir.hpp"

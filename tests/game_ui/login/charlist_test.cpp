@@ -1,6 +1,6 @@
 // "Select Character" as a player uses it: clicks and double clicks through
 // the pointer, arrow keys, Enter, Escape and the dialog's buttons.
-#include "src/core/session/session.hpp"
+#include "src/shared/core/session.hpp"
 #include "src/game_ui/login/charlist/charlist.hpp"
 #include "src/game_ui/login/form/form.hpp"
 #include "tests/game_ui/login/login_app.hpp"

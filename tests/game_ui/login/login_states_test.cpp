@@ -1,5 +1,5 @@
 #include "src/game_ui/login/plugin.hpp"
-#include "src/game_ui/login/states.hpp"
+#include "src/shared/game_ui/login_states.hpp"
 #include "src/game_ui/login/title/states.hpp"
 
 #include "engine/state/state.hpp"

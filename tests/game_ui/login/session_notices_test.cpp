@@ -1,6 +1,6 @@
 // The notices that end play: which event, in which state and with which
 // notice already open, shows what, and what dismissing each one does.
-#include "src/core/session/session.hpp"
+#include "src/shared/core/session.hpp"
 #include "src/game_ui/chat/mode.hpp"
 #include "src/game_ui/notices.hpp"
 #include "tests/game_ui/login/login_app.hpp"

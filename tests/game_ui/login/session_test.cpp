@@ -1,7 +1,7 @@
 // Entering and leaving the login screen around a game session: the return
 // to the character list, and the way back to the login form with an error
 // when connecting fails.
-#include "src/core/session/session.hpp"
+#include "src/shared/core/session.hpp"
 #include "src/game_ui/login/form/form.hpp"
 #include "src/game_ui/login/session.hpp"
 #include "src/game_ui/login/title/title.hpp"

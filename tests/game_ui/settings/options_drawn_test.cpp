@@ -1,6 +1,6 @@
 // The options dialog drawn offscreen on two of its pages and read back. The
 // pictures are written out (to VELMORAN_SHOTS_DIR when set) to be looked at.
-#include "src/game_ui/settings/state.hpp"
+#include "src/shared/game_ui/settings.hpp"
 #include "src/game_ui/settings/window.hpp"
 #include "tests/game_ui/toolkit_app.hpp"
 

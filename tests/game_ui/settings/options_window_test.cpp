@@ -3,9 +3,9 @@
 // what each change does to Settings and settings.json.
 #include "src/game_ui/button.hpp"
 #include "src/game_ui/settings/persistence.hpp"
-#include "src/game_ui/settings/state.hpp"
+#include "src/shared/game_ui/settings.hpp"
 #include "src/game_ui/settings/window.hpp"
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 #include "tests/game_ui/toolkit_app.hpp"
 #include "tests/support/temp_dir.hpp"
 

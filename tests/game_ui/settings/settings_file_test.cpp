@@ -1,7 +1,7 @@
 // settings.json: the exact text written, the reading rules, and when the
 // file is (not) rewritten.
 #include "src/game_ui/settings/persistence.hpp"
-#include "src/game_ui/settings/state.hpp"
+#include "src/shared/game_ui/settings.hpp"
 
 #include "tests/support/log_capture.hpp"
 #include "tests/support/temp_dir.hpp"

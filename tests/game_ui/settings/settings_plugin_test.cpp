@@ -2,7 +2,7 @@
 // change, and the present mode following vsync.
 #include "src/game_ui/settings/persistence.hpp"
 #include "src/game_ui/settings/plugin.hpp"
-#include "src/game_ui/settings/state.hpp"
+#include "src/shared/game_ui/settings.hpp"
 
 #include "engine/app/app.hpp"
 #include "engine/window/window.hpp"

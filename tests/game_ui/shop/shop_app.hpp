@@ -7,7 +7,7 @@
 #include "src/network/events/events.hpp"
 #include "src/network/messages/client_message.hpp"
 #include "src/network/systems/systems.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 #include "tests/game_ui/sample_catalogues.hpp"
 #include "tests/game_ui/toolkit_app.hpp"
 

@@ -2,7 +2,7 @@
 // pictures are written out (to VELMORAN_SHOTS_DIR when set) to be looked at.
 #include "tests/game_ui/shop/shop_app.hpp"
 
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 
 #include "engine/ui/extract.hpp"
 #include "tests/engine/support/offscreen.hpp"

@@ -4,7 +4,7 @@
 #include "tests/game_ui/shop/shop_app.hpp"
 
 #include "src/game_ui/format.hpp"
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 #include "src/items/ui_item.hpp"
 
 #include "engine/ui/pointer.hpp"

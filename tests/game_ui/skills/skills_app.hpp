@@ -3,12 +3,12 @@
 // dock at the right (its window opens there), the bar sizing of the
 // creature HUD, and the server's side as the events the network layer
 // raises.
-#include "src/agent/components.hpp"
+#include "src/shared/agent/components.hpp"
 #include "src/agent/hud.hpp"
 #include "src/game_ui/skills/state.hpp"
 #include "src/game_ui/skills/window.hpp"
 #include "src/network/events/events.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 #include "tests/game_ui/toolkit_app.hpp"
 
 #include "engine/text/components.hpp"

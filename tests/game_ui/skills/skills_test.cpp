@@ -3,7 +3,7 @@
 // fixed order, its numbers and bars following the state.
 #include "tests/game_ui/skills/skills_app.hpp"
 
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 
 namespace game_ui_test {
 namespace {

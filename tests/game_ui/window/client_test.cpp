@@ -2,9 +2,9 @@
 // modules and GameUiPlugin): a window opened by event is carried to the
 // other dock by the pointer, and the end of the session forgets the dock
 // the pointer was over.
-#include "src/game_ui/window/components.hpp"
+#include "src/shared/game_ui/window.hpp"
 #include "engine/hierarchy/hierarchy.hpp"
-#include "src/game_ui/window/ids.hpp"
+#include "src/shared/game_ui/window_ids.hpp"
 #include "tests/game_ui/toolkit_app.hpp"
 
 #include <gtest/gtest.h>

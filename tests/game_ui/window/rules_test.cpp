@@ -2,7 +2,7 @@
 // position and its preview order, the snap ease, the fold step, the resize
 // redistribution and the scroll clamp.
 #include "src/game_ui/window/drag.hpp"
-#include "src/game_ui/window/ids.hpp"
+#include "src/shared/game_ui/window_ids.hpp"
 #include "src/game_ui/window/minimize.hpp"
 #include "src/game_ui/window/open.hpp"
 #include "src/game_ui/window/order.hpp"

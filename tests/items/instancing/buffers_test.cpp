@@ -4,7 +4,7 @@
 #include "tests/items/instancing/item_app.hpp"
 
 #include "src/core/sheet_eviction/sheet_eviction.hpp"
-#include "src/core/session/session.hpp"
+#include "src/shared/core/session.hpp"
 
 #include "engine/state/state.hpp"
 

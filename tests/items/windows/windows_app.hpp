@@ -3,12 +3,12 @@
 // player drives it: the pointer through the window layer, frames stepped.
 // Player control is not part of the app: the hover and mode resources stand
 // as it leaves them, and tests set them where a gesture would.
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/core/sprite/appearances.hpp"
 #include "src/core/sprite/catalogue.hpp"
 #include "src/game_ui/main_ui.hpp"
 #include "src/items/container.hpp"
-#include "src/items/events.hpp"
+#include "src/shared/items/events.hpp"
 #include "src/items/instancing.hpp"
 #include "src/items/plugin.hpp"
 #include "src/items/inventory.hpp"
@@ -16,7 +16,7 @@
 #include "src/items/ui_item.hpp"
 #include "src/network/events/events.hpp"
 #include "src/network/systems/systems.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 #include "src/player/interaction/hover.hpp"
 #include "src/player/interaction/intent.hpp"
 #include "src/player/interaction/mode.hpp"

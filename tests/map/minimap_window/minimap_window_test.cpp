@@ -6,10 +6,10 @@
 #include "src/map/minimap_ui.hpp"
 
 #include "src/camera/cameras.hpp"
-#include "src/items/changed_tile_queue.hpp"
+#include "src/shared/items/changed_tile_queue.hpp"
 #include "src/map/plugin.hpp"
 #include "src/network/events/events.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 #include "tests/engine/support/offscreen.hpp"
 #include "tests/game_ui/toolkit_app.hpp"
 #include "tests/support/map_world.hpp"

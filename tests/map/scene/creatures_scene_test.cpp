@@ -5,7 +5,7 @@
 // house drawn behind the wall it crosses.
 #include "tests/map/scene/map_scene.hpp"
 
-#include "src/agent/components.hpp"
+#include "src/shared/agent/components.hpp"
 #include "src/agent/instancing.hpp"
 #include "src/agent/plugin.hpp"
 #include "src/game_ui/assets/assets.hpp"

@@ -6,14 +6,14 @@
 // written to $VELMORAN_SHOT_DIR (or a temporary folder) for a look.
 #include "src/core/animation/tick.hpp"
 #include "src/core/assets/catalogue_json.hpp"
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/core/sprite/appearances.hpp"
 #include "src/items/plugin.hpp"
 #include "src/map/plugin.hpp"
 #include "src/map/draw_order.hpp"
 #include "src/map/viewport.hpp"
 #include "src/network/events/events.hpp"
-#include "src/player/components.hpp"
+#include "src/shared/player/components.hpp"
 #include "tests/engine/support/offscreen.hpp"
 #include "tests/support/map_world.hpp"
 

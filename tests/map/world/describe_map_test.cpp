@@ -1,7 +1,7 @@
 // Filling the map from the server's map messages: where a description's
 // tiles land, what an unknown item stops, the elevation events and the
 // minimap cells written for each stored tile.
-#include "src/agent/update_elevation.hpp"
+#include "src/shared/agent/update_elevation.hpp"
 #include "src/map/events.hpp"
 #include "tests/support/map_world.hpp"
 

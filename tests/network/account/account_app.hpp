@@ -3,9 +3,9 @@
 // network plugin, the login screens' states without any screen, and the
 // requests pointed at a loopback site whose CA the app trusts.
 #include "engine/app/app.hpp"
-#include "src/core/game_state.hpp"
+#include "src/shared/core/game_state.hpp"
 #include "src/core/systems/ping.hpp"
-#include "src/game_ui/login/states.hpp"
+#include "src/shared/game_ui/login_states.hpp"
 #include "src/game_ui/login/title/states.hpp"
 #include "src/network/account_site.hpp"
 #include "src/network/login/tasks.hpp"

@@ -4,14 +4,14 @@
 // over the frames and rest it on the tile the server moved it to.
 #include "tools/local_world/local_world.hpp"
 
-#include "src/agent/components.hpp"
+#include "src/shared/agent/components.hpp"
 #include "src/agent/movement.hpp"
 #include "src/agent/plugin.hpp"
 #include "src/core/animation/tick.hpp"
 #include "src/core/assets/catalogue_json.hpp"
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/core/sprite/appearances.hpp"
-#include "src/items/changed_tile_queue.hpp"
+#include "src/shared/items/changed_tile_queue.hpp"
 #include "src/map/plugin.hpp"
 #include "src/network/login/login.hpp"
 #include "tests/support/network_app.hpp"

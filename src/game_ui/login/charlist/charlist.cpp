@@ -2,9 +2,9 @@
 
 #include "engine/text/components.hpp"
 #include "engine/ui/text.hpp"
-#include "src/core/session/session.hpp"
-#include "src/game_ui/login/states.hpp"
-#include "src/game_ui/style.hpp"
+#include "src/shared/core/session.hpp"
+#include "src/shared/game_ui/login_states.hpp"
+#include "src/shared/game_ui/style.hpp"
 
 #include <algorithm>
 #include <cstdint>

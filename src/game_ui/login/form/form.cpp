@@ -2,7 +2,7 @@
 
 #include "engine/ui/text.hpp"
 #include "src/game_ui/login/form/password.hpp"
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 #include "src/network/login/login.hpp"
 
 #include <string>

@@ -11,7 +11,7 @@
 #include "engine/transform/visibility.hpp"
 #include "engine/ui/text_input.hpp"
 #include "src/game_ui/assets/assets.hpp"
-#include "src/game_ui/login/states.hpp"
+#include "src/shared/game_ui/login_states.hpp"
 #include "src/game_ui/modal.hpp"
 #include "src/network/version/version.hpp"
 

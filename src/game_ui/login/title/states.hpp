@@ -1,7 +1,7 @@
 #pragma once
 // The two states the title backdrop and the busy spinner are bound to.
-#include "src/core/game_state.hpp"
-#include "src/game_ui/login/states.hpp"
+#include "src/shared/core/game_state.hpp"
+#include "src/shared/game_ui/login_states.hpp"
 
 #include <optional>
 

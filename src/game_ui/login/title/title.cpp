@@ -5,7 +5,7 @@
 #include "engine/ui/extract.hpp"
 #include "engine/ui/text.hpp"
 #include "src/game_ui/login/title/states.hpp"
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 #include "text_outline/component.hpp"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "engine/log/log.hpp"
 #include "engine/text/components.hpp"
 #include "engine/ui/text.hpp"
-#include "src/game_ui/style.hpp"
+#include "src/shared/game_ui/style.hpp"
 
 #include <fmt/format.h>
 

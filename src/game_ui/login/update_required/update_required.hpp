@@ -6,7 +6,7 @@
 #include "engine/state/state.hpp"
 #include "engine/window/window.hpp"
 #include "src/game_ui/assets/assets.hpp"
-#include "src/game_ui/login/states.hpp"
+#include "src/shared/game_ui/login_states.hpp"
 #include "src/game_ui/modal.hpp"
 #include "src/network/version/version.hpp"
 

@@ -2,9 +2,9 @@
 // The item module's events: an item drag shown and ended, the question how
 // many of a stack to move, and a container window asking for the container
 // that holds the one it shows.
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/network/messages/value_types.hpp"
-#include "src/player/interaction/intent.hpp"
+#include "src/shared/player/intent.hpp"
 
 namespace items::events {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The player's own creature, as the other modules find it.
-#include "src/core/items/item_config.hpp"
+#include "src/shared/core/item_config.hpp"
 #include "src/network/messages/value_types.hpp"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // The creature record, as the other modules find a creature. The rest of the
 // creature module (spawning, movement, instance records, head-up displays)
 // builds on it; the map's tile stacks read its id.
-#include "src/core/sprite/sprite_group.hpp"
+#include "src/shared/core/sprite_group.hpp"
 #include "src/network/messages/value_types.hpp"
 
 #include "engine/ecs/entity.hpp"

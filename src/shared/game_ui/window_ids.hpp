@@ -1,6 +1,6 @@
 #pragma once
 // The two identifier counters of the window system.
-#include "src/game_ui/window/components.hpp"
+#include "src/shared/game_ui/window.hpp"
 
 #include <mutex>
 
