@@ -83,6 +83,45 @@ template <class Term>
 void term_access(SystemMeta& m) {
     if constexpr (requires { QueryTerm<Term>::access(m); }) QueryTerm<Term>::access(m);
 }
+// What a term demands of every entity the query reaches: components it must
+// have or lack. Or<...>, optional items and Entity demand nothing.
+template <class Term>
+struct TermDemand {
+    static void add(std::vector<std::uint32_t>&, std::vector<std::uint32_t>&) {}
+};
+template <class T>
+struct HasDemand {
+    static void add(std::vector<std::uint32_t>& with, std::vector<std::uint32_t>&) { with.push_back(type_seq<T>()); }
+};
+template <class T>
+struct TermDemand<const T&> : HasDemand<T> {};
+template <class T>
+struct TermDemand<Mut<T>> : HasDemand<T> {};
+template <class T>
+struct TermDemand<With<T>> : HasDemand<T> {};
+template <class T>
+struct TermDemand<Added<T>> : HasDemand<T> {};
+template <class T>
+struct TermDemand<Changed<T>> : HasDemand<T> {};
+template <class T>
+struct TermDemand<Without<T>> {
+    static void add(std::vector<std::uint32_t>&, std::vector<std::uint32_t>& without) {
+        without.push_back(type_seq<T>());
+    }
+};
+// The writes of a query, each with the query's demands.
+template <class... Ts>
+void query_access(SystemMeta& m) {
+    const std::size_t first = m.writes.size();
+    (term_access<Ts>(m), ...);
+    if (first == m.writes.size()) return;
+    std::vector<std::uint32_t> with, without;
+    (TermDemand<Ts>::add(with, without), ...);
+    for (std::size_t i = first; i < m.writes.size(); ++i) {
+        m.writes[i].with = with;
+        m.writes[i].without = without;
+    }
+}
 }  // namespace detail
 
 template <class T>
@@ -486,7 +525,7 @@ struct Param<Query<Ts...>> {
     using State = QueryState;
     static State init(World&, SystemMeta&) { return {}; }
     static bool ready(State&, RunContext&) { return true; }
-    static void access(SystemMeta& m) { (detail::term_access<Ts>(m), ...); }
+    static void access(SystemMeta& m) { detail::query_access<Ts...>(m); }
     static Query<Ts...> fetch(State& s, RunContext& ctx) { return Query<Ts...>(ctx.world, s, ctx.last_run, ctx.this_run); }
 };
 
@@ -512,7 +551,7 @@ private:
 template <class... Ts>
 struct Param<Single<Ts...>> {
     using State = QueryState;
-    static void access(SystemMeta& m) { (detail::term_access<Ts>(m), ...); }
+    static void access(SystemMeta& m) { detail::query_access<Ts...>(m); }
     static State init(World&, SystemMeta&) { return {}; }
     static bool ready(State& s, RunContext& ctx) {
         Query<Ts...> q(ctx.world, s, ctx.last_run, ctx.this_run);

@@ -2,10 +2,23 @@
 
 #include "engine/log/log.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
 namespace engine {
+
+namespace {
+bool shares_any(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    return std::any_of(a.begin(), a.end(), [&](std::uint32_t id) { return std::find(b.begin(), b.end(), id) != b.end(); });
+}
+}  // namespace
+
+bool may_overlap(const DataWrite& a, const DataWrite& b) {
+    if (a.resource != b.resource || a.id != b.id) return false;
+    // No entity has a component one query demands and the other excludes.
+    return !shares_any(a.with, b.without) && !shares_any(a.without, b.with);
+}
 
 void warn_skipped(SystemMeta& meta, std::string_view why) {
     if (meta.warned_skip) return;

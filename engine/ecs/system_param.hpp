@@ -22,12 +22,21 @@ namespace engine {
 
 class World;
 
-// Data a system writes: a component type or a resource type.
+// Data a system writes: a component type or a resource type. A component
+// written through a query carries what the query demands of an entity: the
+// components it must have (`with`: its items and With, Added, Changed
+// filters) and those it must lack (`without`). Two writes of one component
+// reach the same entity only if neither demands a component the other
+// excludes.
 struct DataWrite {
     bool resource = false;
     std::uint32_t id = 0;
     const std::string* name = nullptr;
+    std::vector<std::uint32_t> with = {};
+    std::vector<std::uint32_t> without = {};
 };
+// Whether two writes can touch the same data.
+bool may_overlap(const DataWrite& a, const DataWrite& b);
 
 struct SystemMeta {
     std::string name;

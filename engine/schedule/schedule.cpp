@@ -227,7 +227,7 @@ std::vector<Schedule::Conflict> Schedule::conflicts() {
             std::vector<std::string> shared;
             for (const auto& w : mu.writes)
                 for (const auto& x : mv.writes)
-                    if (w.resource == x.resource && w.id == x.id) {
+                    if (may_overlap(w, x)) {
                         std::string what = (w.resource ? "resource " : "") + *w.name;
                         if (std::find(shared.begin(), shared.end(), what) == shared.end()) shared.push_back(what);
                     }

@@ -9,16 +9,19 @@
 // configures, throws std::logic_error naming the culprits when the schedule
 // is first built.
 //
-// Commands are applied after each system.
+// Commands are applied after each system. A deferred schedule (the on-enter
+// and on-exit stages of states) applies them together after its last system
+// instead, and between chain members, so every system of such a stage sees
+// the world as the stage found it.
 //
 // The conflict report (`conflicts()`) lists pairs of systems that both write
 // the same component or resource (a Mut<T> query term, ResMut<T>,
 // OptResMut<T>) with no order between them: their relative order is then
 // only that of registration, which a plugin added elsewhere can change.
-// Systems taking World& are left out (their access is not known). A deferred schedule (the on-enter
-// and on-exit stages of states) applies them together after its last system
-// instead, and between chain members, so every system of such a stage sees
-// the world as the stage found it.
+// Component writes through queries that cannot match one entity (one
+// demands a component, With<A> or an item, that the other excludes,
+// Without<A>) are not reported. Systems taking World& are left out (their
+// access is not known).
 #include "engine/schedule/condition.hpp"
 #include "engine/ecs/system.hpp"
 #include "engine/ecs/type_info.hpp"

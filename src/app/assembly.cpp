@@ -569,8 +569,6 @@ const std::vector<AcceptedConflict>& accepted_conflicts() {
          "engine::Visibility", kOutlineApart},
         {"PostUpdate: agent::hud::update_hud_visibility / player::hover_feedback::sync_hover_outline: "
          "engine::Visibility", kOutlineApart},
-        {"PostUpdate: engine::ui::measure_ui_text / engine::ui::size_ui_images: engine::ui::ContentSize",
-         "a node's content is its text or its image, never both"},
         {"PostUpdate: player::movement::center_on_player / player::hover_feedback::sync_hover_outline: "
          "engine::Transform", kCameraApart},
         {"PostUpdate: player::movement::center_on_player / map::draw_order::apply_draw_order: engine::Transform",

@@ -21,6 +21,8 @@ struct Score {
 };
 struct Absent {};
 struct Between {};
+struct Tag {};
+struct Other {};
 struct Ping {};
 
 // Restores the process-wide policy the test harness set.
@@ -77,6 +79,16 @@ void reads_pos(Query<const Pos&>) {}
 void writes_score(ResMut<Score>) {}
 void maybe_writes_score(OptResMut<Score>) {}
 void exclusive(World&) {}
+// The same component through queries that do or do not exclude each other.
+void writes_tagged(Query<Mut<Pos>, With<Tag>>) {}
+void writes_untagged(Query<Mut<Pos>, Without<Tag>>) {}
+void writes_other_untagged(Query<Mut<Pos>, Without<Other>>) {}
+void writes_pos_of_tag_holders(Query<Mut<Pos>, const Tag&>) {}
+void writes_pos_of_changed_tags(Query<Mut<Pos>, Changed<Tag>>) {}
+void writes_untagged_single(Single<Mut<Pos>, Without<Tag>>) {}
+void writes_pos_either_way(Query<Mut<Pos>, Or<With<Tag>, With<Other>>>) {}
+void writes_tag_and_untagged_pos(Query<Mut<Tag>>, Query<Mut<Pos>, Without<Tag>>) {}
+void writes_score_and_untagged_pos(ResMut<Score>, Query<Mut<Pos>, Without<Tag>>) {}
 
 TEST(ScheduleConflicts, ReportUnorderedWritersOfTheSameData) {
     struct Case {
@@ -112,6 +124,34 @@ TEST(ScheduleConflicts, ReportUnorderedWritersOfTheSameData) {
          {}},
         {"exclusive systems are left out",
          [](App& a) { a.add_systems(Update, group(named<&exclusive>(), named<&writes_pos_a>())); }, {}},
+        {"With<A> and Without<A> cannot meet",
+         [](App& a) { a.add_systems(Update, group(named<&writes_tagged>(), named<&writes_untagged>())); }, {}},
+        {"an item of A and Without<A> cannot meet",
+         [](App& a) { a.add_systems(Update, group(named<&writes_pos_of_tag_holders>(), named<&writes_untagged>())); },
+         {}},
+        {"Changed<A> and Without<A> cannot meet",
+         [](App& a) { a.add_systems(Update, group(named<&writes_untagged_single>(), named<&writes_pos_of_changed_tags>())); },
+         {}},
+        {"Without<A> against an unfiltered writer",
+         [](App& a) { a.add_systems(Update, group(named<&writes_untagged>(), named<&writes_pos_a>())); },
+         {"Update: engine::writes_untagged / engine::writes_pos_a: engine::(anonymous namespace)::Pos"}},
+        {"Without<A> against an optional writer, which may reach entities with A",
+         [](App& a) { a.add_systems(Update, group(named<&writes_pos_b>(), named<&writes_untagged>())); },
+         {"Update: engine::writes_pos_b / engine::writes_untagged: engine::(anonymous namespace)::Pos"}},
+        {"With<A> and Without<B> can meet",
+         [](App& a) { a.add_systems(Update, group(named<&writes_tagged>(), named<&writes_other_untagged>())); },
+         {"Update: engine::writes_tagged / engine::writes_other_untagged: engine::(anonymous namespace)::Pos"}},
+        {"Or<With<A>, ...> demands no A",
+         [](App& a) { a.add_systems(Update, group(named<&writes_pos_either_way>(), named<&writes_untagged>())); },
+         {"Update: engine::writes_pos_either_way / engine::writes_untagged: engine::(anonymous namespace)::Pos"}},
+        {"a filter applies to its own query only",
+         [](App& a) { a.add_systems(Update, group(named<&writes_tag_and_untagged_pos>(), named<&writes_pos_a>())); },
+         {"Update: engine::writes_tag_and_untagged_pos / engine::writes_pos_a: engine::(anonymous namespace)::Pos"}},
+        {"a query's filter does not hide a resource write",
+         [](App& a) { a.add_systems(Update, group(named<&writes_score_and_untagged_pos>(), named<&writes_score>())); },
+         {"Update: engine::writes_score_and_untagged_pos / engine::writes_score: resource engine::(anonymous namespace)::Score"}},
+        {"ordered despite able to meet",
+         [](App& a) { a.add_systems(Update, chain(named<&writes_tagged>(), named<&writes_other_untagged>())); }, {}},
     };
     for (const auto& c : cases) {
         App app;
