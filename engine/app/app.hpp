@@ -62,7 +62,8 @@ inline constexpr Stage Last{StageId::Last};
 inline constexpr Stage Extract{StageId::Extract};
 
 // The engine's own post-update steps, in this order: interface layout, then
-// interface text layout; world-text layout; both before transform
+// interface text layout; world-text layout (before the interface's content
+// is measured, where interface text is in use); all before transform
 // propagation, which comes before visibility propagation.
 struct UiLayoutSet {};
 struct UiTextLayoutSet {};

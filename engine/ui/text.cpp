@@ -224,6 +224,9 @@ void UiTextPlugin::build(App& app) const {
                                       named<&measure_ui_text>()))
         .in_set<UiContentSet>();
     app.add_systems(PostUpdate, named<&layout_ui_text>()).in_set<UiTextLayoutSet>();
+    // World text and interface text share the glyph cache: world text is laid
+    // out first, so glyphs enter the cache in the same order every frame.
+    app.configure_sets(PostUpdate, set<WorldTextLayoutSet>().before<UiContentSet>(), set<UiContentSet>());
 }
 
 }  // namespace engine::ui

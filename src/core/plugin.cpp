@@ -17,6 +17,7 @@
 #include "src/core/status/status.hpp"
 #include "src/core/systems/ping.hpp"
 #include "src/core/text/text.hpp"
+#include "src/shared/core/frame_steps.hpp"
 
 namespace core {
 
@@ -37,6 +38,20 @@ void CorePlugin::build(engine::App& app) const {
     app.insert_resource(status::PlayerStatuses{});
 
     app.add_observer(engine::named<&status::on_player_status_updated>());
+
+    using Step = UpdateStep;
+    app.configure_sets(engine::Update, engine::set(Step::World).before(engine::set_key(Step::WorldPictures)),
+                       engine::set(Step::WorldPictures).before(engine::set_key(Step::Windows)),
+                       engine::set(Step::Windows).before(engine::set_key(Step::Interface)),
+                       engine::set(Step::Interface).before(engine::set_key(Step::ItemWindows)),
+                       engine::set(Step::ItemWindows));
+    app.configure_sets(engine::PostUpdate,
+                       engine::set(PlaceStep::FloatingTexts).before(engine::set_key(PlaceStep::Creatures)),
+                       engine::set(PlaceStep::Creatures).before(engine::set_key(PlaceStep::Player)),
+                       engine::set(PlaceStep::Player).before(engine::set_key(PlaceStep::TextMessages)),
+                       engine::set(PlaceStep::TextMessages).before(engine::set_key(PlaceStep::DrawOrder)),
+                       engine::set(PlaceStep::DrawOrder).before(engine::set_key(PlaceStep::Hud)),
+                       engine::set(PlaceStep::Hud));
 
     app.add_plugin(sheet_eviction::SheetEvictionPlugin{});
     app.add_systems(engine::Startup, engine::named<&assets::start_load_tasks>());

@@ -19,14 +19,14 @@ std::string fps_text(std::optional<double> smoothed) {
 
 std::string ping_text(std::uint64_t micros) { return fmt::format("Ping: {}ms", micros / 1000); }
 
-void update_fps(engine::Single<engine::Mut<engine::text::Text>, engine::With<FpsView>> text,
+void update_fps(engine::Single<engine::Mut<engine::text::Text>, engine::With<FpsView>, engine::Without<PingView>> text,
                 engine::OptRes<engine::diag::FrameTimeDiagnostics> diagnostics) {
     const engine::diag::Diagnostic* fps =
         diagnostics ? diagnostics->get(engine::diag::FrameTimeDiagnostics::fps_path) : nullptr;
     set_text(*text, fps_text(fps ? fps->smoothed() : std::nullopt));
 }
 
-void update_ping(engine::Single<engine::Mut<engine::text::Text>, engine::With<PingView>> text,
+void update_ping(engine::Single<engine::Mut<engine::text::Text>, engine::With<PingView>, engine::Without<FpsView>> text,
                  engine::OptRes<core::systems::PingState> ping) {
     if (ping) set_text(*text, ping_text(ping->micros()));
 }

@@ -24,11 +24,12 @@ std::string fps_text(std::optional<double> smoothed);
 // "Ping: {}ms" with the round trip in whole milliseconds, rounded down.
 std::string ping_text(std::uint64_t micros);
 
+// A readout is the ping's or the frame rate's, never both.
 // Every 0.5 s, while exactly one FpsView exists.
-void update_fps(engine::Single<engine::Mut<engine::text::Text>, engine::With<FpsView>> text,
+void update_fps(engine::Single<engine::Mut<engine::text::Text>, engine::With<FpsView>, engine::Without<PingView>> text,
                 engine::OptRes<engine::diag::FrameTimeDiagnostics> diagnostics);
 // Every 1 s, while exactly one PingView exists.
-void update_ping(engine::Single<engine::Mut<engine::text::Text>, engine::With<PingView>> text,
+void update_ping(engine::Single<engine::Mut<engine::text::Text>, engine::With<PingView>, engine::Without<FpsView>> text,
                  engine::OptRes<core::systems::PingState> ping);
 // When Settings was inserted or changed: each readout takes space only while
 // its setting shows it.

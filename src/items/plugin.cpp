@@ -6,6 +6,7 @@
 #include "src/shared/core/session.hpp"
 #include "src/core/sprite/appearances.hpp"
 #include "src/shared/items/changed_tile_queue.hpp"
+#include "src/shared/core/frame_steps.hpp"
 #include "src/items/container.hpp"
 #include "src/items/inventory.hpp"
 #include "src/items/instancing.hpp"
@@ -33,7 +34,8 @@ void ItemsPlugin::build(engine::App& app) const {
     app.init_resource<instancing::ChangedTileQueue>();
     app.init_resource<instancing::ItemState>();
 
-    app.add_systems(engine::Startup, engine::named<&instancing::setup_resources>());
+    app.add_systems(engine::Startup, engine::named<&instancing::setup_resources>())
+        .in_set(core::instances::InstanceTable::Items);
     // The inventory window is built on entering the game by the game
     // interface's chain, once its docks exist.
     // The rebuild and the record updates both write the instance table:
@@ -47,9 +49,11 @@ void ItemsPlugin::build(engine::App& app) const {
         .run_if(in_game() && engine::resource_exists<core::sprite::Appearances>());
     app.add_systems(engine::Update, engine::named<&ui_item::animate_ui_items>())
         .after<core::animation::AnimationSet>()
+        .in_set(core::UpdateStep::ItemWindows)
         .run_if(in_game());
     app.add_systems(engine::PostUpdate,
                     engine::named<&instancing::upload_instance_buffer>())
+        .in_set(core::instances::InstanceTable::Items)
         .run_if(in_game());
     app.add_systems(engine::OnExit(GameState::InGame),
                     engine::named<&session::cleanup_session>())
@@ -61,11 +65,14 @@ void ItemsPlugin::build(engine::App& app) const {
 }
 
 void add_item_windows(engine::App& app) {
-    app.add_systems(engine::Update, engine::group(engine::named<&ui_item::move_dragged_item>(),
+    // Chained: the split dialog and the capacity readout both write texts,
+    // the container and the inventory both add icons' atlas layouts.
+    app.add_systems(engine::Update, engine::chain(engine::named<&ui_item::move_dragged_item>(),
                                                   engine::named<&split_dialog::sync_split_slider>(),
                                                   engine::named<&container::container_content_changed>(),
                                                   engine::named<&inventory::update_inventory_ui>(),
                                                   engine::named<&inventory::update_capacity>()))
+        .in_set(core::UpdateStep::ItemWindows)
         // With the game interface and player control, as the client has them.
         .run_if(engine::in_state(core::GameState::InGame) &&
                 engine::resource_exists<game_ui::assets::GameUiAssets>() &&

@@ -4,6 +4,7 @@
 #include "src/shared/game_ui/style.hpp"
 #include "src/shared/game_ui/docked_window.hpp"
 #include "src/shared/game_ui/window_ids.hpp"
+#include "src/shared/core/frame_steps.hpp"
 
 #include "engine/ui/node.hpp"
 #include "engine/ui/pointer.hpp"
@@ -246,6 +247,7 @@ void MinimapPlugin::build(engine::App& app) const {
     // painted in that same frame.
     app.add_systems(engine::Update,
                     engine::chain(engine::named<&setup_minimap>(), engine::named<&update_minimap_image>()))
+        .in_set(core::UpdateStep::WorldPictures)
         .run_if(engine::in_state(core::GameState::InGame));
 }
 

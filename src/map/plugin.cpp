@@ -2,6 +2,7 @@
 
 #include "src/shared/core/game_state.hpp"
 #include "src/shared/core/session.hpp"
+#include "src/shared/core/frame_steps.hpp"
 #include "src/map/draw_order.hpp"
 #include "src/map/events.hpp"
 #include "src/map/floors.hpp"
@@ -53,7 +54,9 @@ void MapPlugin::build(engine::App& app) const {
                     engine::named<&floors::update_floors_visibility>())
         .before<engine::VisibilityPropagateSet>();
     app.configure_sets(engine::PostUpdate,
-                       engine::set<draw_order::DrawOrderSet>().before<engine::TransformPropagateSet>());
+                       engine::set<draw_order::DrawOrderSet>()
+                           .before<engine::TransformPropagateSet>()
+                           .in_set(engine::set_key(core::PlaceStep::DrawOrder)));
     app.add_systems(engine::PostUpdate,
                     engine::chain(engine::named<&draw_order::update_draw_origin>(),
                                   engine::named<&draw_order::apply_draw_order>()))

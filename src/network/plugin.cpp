@@ -2,6 +2,7 @@
 
 #include "src/shared/core/game_state.hpp"
 #include "src/shared/core/session.hpp"
+#include "src/shared/core/frame_steps.hpp"
 #include "src/network/io_pool.hpp"
 #include "src/network/login/tasks.hpp"
 #include "src/network/session/session.hpp"
@@ -35,9 +36,14 @@ void NetworkPlugin::build(engine::App& app) const {
         .run_if(engine::resource_exists<sys::ConnectionState>());
     app.add_systems(engine::Update, engine::named<&sys::expire_logout_request>())
         .run_if(engine::resource_exists<sys::LogoutRequested>());
+    // Both settle into the login screen's pending error, after the screen's
+    // own systems (core::UpdateStep::Interface, named here for apps without
+    // the interface); the sign-in comes before the token it leads to.
+    app.configure_sets(engine::Update, engine::set(core::UpdateStep::Interface));
     app.add_systems(engine::Update,
-                    engine::group(engine::named<&login::pool_login_task>(),
+                    engine::chain(engine::named<&login::pool_login_task>(),
                                   engine::named<&login::pool_generate_game_token>()))
+        .after(core::UpdateStep::Interface)
         .run_if(engine::in_state(GameState::LoginScreen));
     app.add_systems(engine::OnEnter(GameState::Connecting), engine::named<&sys::connect>());
     app.add_systems(engine::OnExit(GameState::InGame),

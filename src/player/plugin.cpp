@@ -7,6 +7,7 @@
 #include "src/shared/game_ui/modal.hpp"
 #include "src/shared/game_ui/settings.hpp"
 #include "src/shared/items/changed_tile_queue.hpp"
+#include "src/shared/core/frame_steps.hpp"
 #include "src/map/minimap.hpp"
 #include "src/map/draw_order.hpp"
 #include "src/player/attacker_mark.hpp"
@@ -27,6 +28,11 @@
 #include "engine/ui/text_input.hpp"
 
 namespace player {
+
+namespace {
+// The game camera centred, before the hover outline is placed.
+struct CameraPlaced {};
+}  // namespace
 
 // The registrations run in this order.
 void PlayerPlugin::build(engine::App& app) const {
@@ -66,9 +72,13 @@ void PlayerPlugin::build(engine::App& app) const {
     app.add_systems(engine::Update, engine::named<&movement::update_player_elevation>())
         .after<agent::movement::AgentMovementSet>()
         .run_if(in_game());
-    // Before the interface layout, and so before the transforms propagate.
+    // Before the interface layout, and so before the transforms propagate;
+    // before the hover outline (below), so the two transform writers run in
+    // a fixed order.
     app.add_systems(engine::PostUpdate, engine::named<&movement::center_on_player>())
         .before<engine::UiLayoutSet>()
+        .in_set(core::PlaceStep::Player)
+        .in_set<CameraPlaced>()
         .run_if(in_game());
     app.add_systems(engine::PostUpdate, engine::named<&interaction::mode::sync_targeting_cursor>()).run_if(in_game());
     // In every state: it does nothing without the game camera and the
@@ -82,6 +92,8 @@ void PlayerPlugin::build(engine::App& app) const {
     // writes transforms of its own.
     app.add_systems(engine::PostUpdate, engine::named<&hover_feedback::sync_hover_outline>())
         .run_if(in_game())
+        .after<CameraPlaced>()
+        .in_set(core::PlaceStep::Player)
         .before<map::draw_order::DrawOrderSet>()
         .before<engine::UiLayoutSet>();
 

@@ -193,6 +193,7 @@ void EffectsPlugin::build(engine::App& app) const {
     app.init_resource<EffectInstances>();
     // Only where assets are kept at all (a headless test app may have none).
     app.add_systems(engine::Startup, engine::named<&setup_resources>())
+        .in_set(core::instances::InstanceTable::Effects)
         .run_if(engine::resource_exists<engine::asset::Assets<engine::asset::StorageBuffer>>());
     // Both after the animation step; the despawns first, so no record is
     // rewritten for an effect that is going.
@@ -202,6 +203,7 @@ void EffectsPlugin::build(engine::App& app) const {
         .run_if(in_game());
     // A headless app without a renderer has no materials to bind a buffer to.
     app.add_systems(engine::PostUpdate, engine::named<&upload_effect_buffer>())
+        .in_set(core::instances::InstanceTable::Effects)
         .run_if(in_game())
         .run_if(engine::resource_exists<engine::asset::Assets<engine::render::Material2d>>());
     const engine::OnExit leaving_game(GameState::InGame);

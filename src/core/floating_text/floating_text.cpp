@@ -5,6 +5,7 @@
 #include "src/core/session/cleanup.hpp"
 #include "src/shared/core/session.hpp"
 #include "src/shared/overlay/hud.hpp"
+#include "src/shared/core/frame_steps.hpp"
 #include "text_outline/component.hpp"
 
 #include "engine/render/components.hpp"
@@ -330,11 +331,13 @@ void FloatingTextPlugin::build(engine::App& app) const {
     // is fixed.
     app.add_systems(engine::Update,
                     engine::chain(engine::named<&tick_hit_points>(), engine::named<&tick_speech_blocks>()))
+        .in_set(UpdateStep::World)
         .run_if(in_game());
     app.add_systems(engine::PostUpdate, engine::chain(engine::named<&resolve_speech_collisions>(),
                                                       engine::named<&position_floating_texts>()))
         .after<engine::WorldTextLayoutSet>()
         .before<engine::TransformPropagateSet>()
+        .in_set(PlaceStep::FloatingTexts)
         .run_if(in_game());
     app.add_systems(engine::OnExit(GameState::InGame), engine::named<&cleanup_session>())
         .in_set<core::session::SessionCleanup>();

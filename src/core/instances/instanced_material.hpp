@@ -39,12 +39,22 @@ struct MaterialShader {
     engine::asset::Handle<engine::asset::Shader> shader;
 };
 
+// The kinds with an instance table. Each creates its buffer at start-up and
+// uploads its records after Update into the stores all kinds share (storage
+// buffers, materials); the kinds take their turns in this order, so that the
+// stores change in the same order in every frame.
+enum class InstanceTable { Effects, Agents, Items };
+
 // Loads the kind's shader into MaterialShader<M>. Without an asset server
 // (a headless app without assets) there is nothing to draw with, and the
-// resource is not inserted.
+// resource is not inserted. Also orders the kinds' turns (InstanceTable).
 template <class M>
 struct InstancedMaterialPlugin {
     void build(engine::App& app) const {
+        for (auto stage : {engine::Startup, engine::PostUpdate})
+            app.configure_sets(stage, engine::set(InstanceTable::Effects).before(engine::set_key(InstanceTable::Agents)),
+                               engine::set(InstanceTable::Agents).before(engine::set_key(InstanceTable::Items)),
+                               engine::set(InstanceTable::Items));
         auto server = app.world().resource_mut<engine::asset::AssetServer>();
         if (!server) return;
         app.insert_resource(MaterialShader<M>{server->edit().load<engine::asset::Shader>(M::kShaderPath)});

@@ -2,6 +2,7 @@
 
 #include "src/shared/core/game_state.hpp"
 #include "src/core/session/cleanup.hpp"
+#include "src/shared/core/frame_steps.hpp"
 
 #include "engine/log/log.hpp"
 #include "engine/transform/transform.hpp"
@@ -139,7 +140,9 @@ void cleanup_session(engine::Query<engine::Entity, engine::With<Missile>> missil
 }
 
 void MissilesPlugin::build(engine::App& app) const {
-    app.add_systems(engine::Update, engine::named<&fly_missiles>()).run_if(engine::in_state(GameState::InGame));
+    app.add_systems(engine::Update, engine::named<&fly_missiles>())
+        .in_set(UpdateStep::World)
+        .run_if(engine::in_state(GameState::InGame));
     app.add_systems(engine::OnExit(GameState::InGame), engine::named<&cleanup_session>())
         .in_set<core::effects::EffectSlotHoldersCleanup>();
     app.add_observer(engine::named<&on_launch_missile>());

@@ -2,6 +2,7 @@
 
 #include "src/shared/camera/components.hpp"
 #include "src/shared/core/game_state.hpp"
+#include "src/shared/core/frame_steps.hpp"
 #include "src/core/session/cleanup.hpp"
 #include "src/shared/core/session.hpp"
 #include "text_outline/component.hpp"
@@ -96,6 +97,7 @@ void TextMessagesPlugin::build(engine::App& app) const {
     app.add_systems(engine::PostUpdate, engine::named<&place_text_messages>())
         .after<engine::UiLayoutSet>()
         .before<engine::TransformPropagateSet>()
+        .in_set(PlaceStep::TextMessages)
         .run_if(in_game());
     app.add_systems(engine::OnExit(GameState::InGame), engine::named<&cleanup_session>())
         .in_set<core::session::SessionCleanup>();

@@ -9,6 +9,7 @@
 #include "src/game_ui/action_bar/menu.hpp"
 #include "src/game_ui/action_bar/spell_dialog.hpp"
 #include "src/game_ui/action_bar/target_dialog.hpp"
+#include "src/game_ui/interface_parts.hpp"
 
 #include "engine/state/state.hpp"
 
@@ -53,7 +54,7 @@ void ActionBarPlugin::build(engine::App& app) const {
     app.init_resource<ActionBar>();
     app.init_resource<VisibleSlots>();
     app.init_resource<persistence::WrittenActionBar>();
-    app.add_systems(engine::Startup, engine::named<&setup_action_bar_assets>());
+    app.add_systems(engine::Startup, engine::named<&setup_action_bar_assets>()).in_set(InterfacePart::ActionBar);
     app.add_observer(engine::named<&on_sheet_evicted>());
     app.add_systems(engine::OnEnter(GameState::InGame), engine::named<&persistence::load_action_bar>())
         .run_if(with_keys());
@@ -63,32 +64,40 @@ void ActionBarPlugin::build(engine::App& app) const {
     // new cells are filled in the frame they appear.
     app.add_systems(engine::Update, engine::named<&persistence::prune_unknown_spells>())
         .in_set<PruneStep>()
+        .in_set(InterfacePart::ActionBar)
         .run_if(in_game());
     app.add_systems(engine::Update, engine::named<&update_slot_count>())
         .in_set<FitStep>()
         .after<PruneStep>()
+        .in_set(InterfacePart::ActionBar)
         .run_if(in_game());
     app.add_systems(engine::Update, engine::named<&redraw_slots>())
         .in_set<RedrawStep>()
         .after<FitStep>()
+        .in_set(InterfacePart::ActionBar)
         .run_if(in_game() && engine::named(&bar_inputs_changed, "action_bar::bar_inputs_changed"));
     app.add_systems(engine::Update, engine::named<&persistence::save_action_bar>())
         .after<RedrawStep>()
+        .in_set(InterfacePart::ActionBar)
         .run_if(in_game() && engine::named(&saved_inputs_changed, "action_bar::saved_inputs_changed"));
 
     app.add_systems(engine::OnExit(GameState::InGame), engine::named<&cleanup_session>())
         .in_set<core::session::SessionCleanup>()
         .run_if(with_keys());
     app.add_observer(engine::named<&activation::on_action_slot_activated>());
-    app.add_systems(engine::Update, engine::named<&target_dialog::update_aim_options>()).run_if(in_game());
+    // Both colour rows of their own dialog; chained so their order is fixed.
+    app.add_systems(engine::Update, engine::chain(engine::named<&target_dialog::update_aim_options>(),
+                                                  engine::named<&spell_dialog::update_spell_row_highlight>()))
+        .in_set(InterfacePart::ActionBar)
+        .run_if(in_game());
     app.add_observer(engine::named<&target_dialog::on_open_target_dialog>());
     app.add_observer(engine::named<&target_dialog::on_target_dialog_button>());
     app.add_observer(engine::named<&assign_item::on_object_picked>());
-    app.add_systems(engine::Update, engine::named<&spell_dialog::update_spell_row_highlight>()).run_if(in_game());
     app.add_observer(engine::named<&spell_dialog::on_open_assign_spell_dialog>());
     app.add_observer(engine::named<&spell_dialog::on_assign_spell_button>());
     app.add_systems(engine::Update, engine::chain(engine::named<&hotkey_dialog::capture_hotkey>(),
                                                   engine::named<&hotkey_dialog::refresh_hotkey_dialog>()))
+        .in_set(InterfacePart::ActionBar)
         .run_if(in_game());
     app.add_observer(engine::named<&hotkey_dialog::on_open_hotkey_dialog>());
     app.add_observer(engine::named<&hotkey_dialog::on_hotkey_dialog_button>());

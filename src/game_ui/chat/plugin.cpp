@@ -7,6 +7,7 @@
 #include "src/game_ui/chat/network.hpp"
 #include "src/game_ui/chat/state.hpp"
 #include "src/game_ui/chat/tabs.hpp"
+#include "src/game_ui/interface_parts.hpp"
 
 #include "engine/state/state.hpp"
 #include "engine/window/window.hpp"
@@ -51,6 +52,7 @@ void ChatPlugin::build(engine::App& app) const {
                                   engine::named<&input::keyboard_exit_chat_mode>(),
                                   engine::named<&input::on_text_input_submit>(),
                                   engine::named<&input::on_chat_mode_changed>()))
+        .in_set(InterfacePart::Chat)
         .run_if(engine::in_state(core::GameState::InGame));
 }
 

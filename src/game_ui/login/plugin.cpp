@@ -1,6 +1,7 @@
 #include "src/game_ui/login/plugin.hpp"
 
 #include "src/shared/core/game_state.hpp"
+#include "src/game_ui/interface_parts.hpp"
 #include "src/game_ui/login/charlist/charlist.hpp"
 #include "src/game_ui/login/form/form.hpp"
 #include "src/game_ui/login/session.hpp"
@@ -34,6 +35,7 @@ void LoginPlugin::build(engine::App& app) const {
                                   engine::named<&form::on_login_field_submit>(),
                                   engine::named<&form::update_password_display>()))
         .after<modal::ModalKeyboardSet>()
+        .in_set(InterfacePart::LoginForm)
         .run_if(engine::in_state(LoginPhase::EnterGame));
     app.add_observer(engine::named<&form::on_login_dialog_button>());
     app.add_observer(engine::named<&form::on_attempt_login>());
@@ -43,13 +45,16 @@ void LoginPlugin::build(engine::App& app) const {
     app.add_systems(engine::Update,
                     engine::group(engine::named<&charlist::keyboard_navigation>(),
                                   engine::named<&charlist::update_row_highlight>()))
+        .in_set(InterfacePart::Login)
         .run_if(engine::in_state(LoginPhase::CharacterList));
     app.add_observer(engine::named<&charlist::on_charlist_dialog_button>());
     app.add_observer(engine::named<&charlist::on_confirm_character>());
 
     app.add_systems(engine::Update, engine::named<&update_required::route_to_update_required>())
+        .in_set(InterfacePart::Login)
         .run_if(engine::in_state(GameState::LoginScreen));
     app.add_systems(engine::Update, engine::named<&form::resolve_deferred_login>())
+        .in_set(InterfacePart::Login)
         .run_if(engine::resource_exists<form::DeferredLogin>());
     app.add_systems(engine::OnEnter(LoginPhase::UpdateRequired),
                     engine::named<&update_required::spawn_update_required>());

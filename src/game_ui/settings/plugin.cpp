@@ -1,5 +1,6 @@
 #include "src/game_ui/settings/plugin.hpp"
 
+#include "src/game_ui/interface_parts.hpp"
 #include "src/game_ui/settings/graphics.hpp"
 #include "src/game_ui/settings/persistence.hpp"
 #include "src/shared/game_ui/settings.hpp"
@@ -18,6 +19,7 @@ void SettingsPlugin::build(engine::App& app) const {
     app.add_systems(engine::Update,
                     engine::group(engine::named<&persistence::save_settings>(),
                                   engine::named<&graphics::apply_present_mode>()))
+        .in_set(InterfacePart::Settings)
         .run_if(engine::resource_changed<Settings>());
 
     app.add_observer(engine::named<&window::on_open_options_window>());
@@ -27,6 +29,7 @@ void SettingsPlugin::build(engine::App& app) const {
     // In every state, while the dialog is open.
     app.add_systems(engine::Update, engine::chain(engine::named<&window::sync_toggle_ticks>(),
                                                   engine::named<&window::sync_options_slider>()))
+        .in_set(InterfacePart::Settings)
         .run_if(engine::any_with_component<window::OptionsWindow>());
 }
 

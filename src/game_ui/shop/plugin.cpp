@@ -1,6 +1,7 @@
 #include "src/game_ui/shop/plugin.hpp"
 
 #include "src/shared/core/game_state.hpp"
+#include "src/game_ui/interface_parts.hpp"
 #include "src/game_ui/shop/state.hpp"
 #include "src/game_ui/shop/window.hpp"
 
@@ -20,6 +21,7 @@ void ShopPlugin::build(engine::App& app) const {
                                                   engine::named<&window::read_search>(),
                                                   engine::named<&window::refresh_window>(),
                                                   engine::named<&window::sync_shop_slider>()))
+        .in_set(InterfacePart::Shop)
         .run_if(engine::in_state(core::GameState::InGame));
 }
 

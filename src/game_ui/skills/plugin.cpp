@@ -1,6 +1,7 @@
 #include "src/game_ui/skills/plugin.hpp"
 
 #include "src/shared/core/game_state.hpp"
+#include "src/game_ui/interface_parts.hpp"
 #include "src/game_ui/skills/state.hpp"
 #include "src/game_ui/skills/window.hpp"
 
@@ -17,6 +18,7 @@ void SkillsPlugin::build(engine::App& app) const {
     app.add_observer(engine::named<&state::on_speed_changed>());
     app.add_observer(engine::named<&state::on_player_spawned>());
     app.add_systems(engine::Update, engine::named<&window::update_skills_window>())
+        .in_set(InterfacePart::Skills)
         .run_if(engine::in_state(core::GameState::InGame) && engine::resource_changed<state::SkillsState>());
 }
 
