@@ -36,6 +36,12 @@
 #include "engine/time/time.hpp"
 
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -320,7 +326,11 @@ void BM_GameFrameFullScene(benchmark::State& state, WindowMode mode) {
     GameClient client(mode);
     if (!client.ok) return state.SkipWithError(kNoRenderer);
     FullScene scene(client);
+    // Under callgrind, the counts dumped cover the timed frames only (the
+    // assembly, loading and warm-up are left out); elsewhere a no-op.
+    CALLGRIND_ZERO_STATS;
     for (auto _ : state) scene.frame();
+    CALLGRIND_DUMP_STATS;
     const auto& world = client.app.world();
     state.counters["creatures"] = static_cast<double>(world.resource<map::storage::Map>()->agent_entities.size());
     state.counters["effects"] =

@@ -26,12 +26,9 @@ GlyphQuad glyph_quad(const PositionedGlyph& glyph, float scale_factor, Vec2 bloc
             {glyph.size.x / scale_factor, glyph.size.y / scale_factor}};
 }
 
-std::optional<render::SpriteItem> glyph_sprite(const PositionedGlyph& glyph, const TextLayout& layout,
-                                               Vec2 block_top_left, const render::Affine2& transform, float z,
-                                               Color color, render::ImageId page) {
-    if (!page) return std::nullopt;
-    const GlyphQuad quad = glyph_quad(glyph, layout.scale_factor, block_top_left);
-    render::SpriteItem item;
+void glyph_sprite(render::SpriteItem& item, const PositionedGlyph& glyph, float scale_factor, Vec2 block_top_left,
+                  const render::Affine2& transform, float z, Color color, render::ImageId page) {
+    const GlyphQuad quad = glyph_quad(glyph, scale_factor, block_top_left);
     item.image = page;
     item.color = color;
     item.rect = render::Rect{static_cast<float>(glyph.atlas_rect.x), static_cast<float>(glyph.atlas_rect.y),
@@ -41,7 +38,6 @@ std::optional<render::SpriteItem> glyph_sprite(const PositionedGlyph& glyph, con
     item.transform.tx += transform.a * quad.center.x + transform.c * quad.center.y;
     item.transform.ty += transform.b * quad.center.x + transform.d * quad.center.y;
     item.z = z;
-    return item;
 }
 
 bool make_text_block(const Text& text, const TextLayoutSettings& settings, std::optional<float> max_width,
@@ -174,11 +170,12 @@ void extract_text2d(Query<const Text&, const TextLayoutInfo&, const Anchor&, con
                           const InheritedVisibility*, Opt<Mut<ViewVisibility>>, With<Text2d>>
                         texts,
                     ResMut<render::ExtractedFrame> frame_mut, Res<render::RenderAssets> assets,
-                    Res<TextGlyphs> glyphs) {
+                    Res<TextGlyphs> glyphs, Local<std::vector<render::ImageId>> page_ids) {
     render::ExtractedFrame& frame = frame_mut.bypass_change_detection();
     if (frame.views.empty()) return;
-    std::vector<render::ImageId> pages;
-    pages.reserve(glyphs->pages.size());
+    // Kept between frames: the page list is rebuilt in place, not allocated.
+    std::vector<render::ImageId>& pages = *page_ids;
+    pages.clear();
     for (const auto& h : glyphs->pages) pages.push_back(assets->image(h.id()));
 
     texts.for_each([&](const Text& text, const TextLayoutInfo& info, const Anchor& anchor, const TextBounds& bounds,
@@ -192,14 +189,24 @@ void extract_text2d(Query<const Text&, const TextLayoutInfo&, const Anchor&, con
         // in the glyph's physical pixels, which are its atlas texels.
         const float rim = outline ? outline_pixels(outline->width, info.layout.scale_factor) : 0.0f;
         const bool seen = frame.for_views_seeing(layers ? *layers : RenderLayers{}, [&](render::CameraDraw& view) {
+            // Glyphs of one span follow each other: its colour and rim are
+            // worked out when the span changes, not for every glyph.
+            std::size_t section = static_cast<std::size_t>(-1);
+            Color color;
+            std::uint32_t rim_ref = 0;
             for (const PositionedGlyph& g : info.layout.glyphs) {
                 const render::ImageId page = g.atlas_page < pages.size() ? pages[g.atlas_page] : render::ImageId{};
+                if (!page) continue;
                 // Colours come from the current spans: recolouring needs no layout.
-                const Color color = g.section < text.sections.size() ? text.sections[g.section].color : g.color;
-                auto item = glyph_sprite(g, info.layout, top_left, transform, global.z, color, page);
-                if (!item) continue;
-                if (rim > 0) item->outline = view.add_outline({rim, outline_color(*outline, color.a)});
-                view.sprites.push_back(*item);
+                const bool spanned = g.section < text.sections.size();
+                if (!spanned || g.section != section) {
+                    color = spanned ? text.sections[g.section].color : g.color;
+                    section = spanned ? g.section : static_cast<std::size_t>(-1);
+                    rim_ref = rim > 0 ? view.add_outline({rim, outline_color(*outline, color.a)}) : 0;
+                }
+                render::SpriteItem& item = view.sprites.emplace_back();
+                glyph_sprite(item, g, info.layout.scale_factor, top_left, transform, global.z, color, page);
+                item.outline = rim_ref;
             }
         });
         if (seen && vv) vv->bypass_change_detection().set();

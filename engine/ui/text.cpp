@@ -158,6 +158,22 @@ void layout_ui_text(
     });
 }
 
+// The smallest rectangle holding every glyph quad of `glyphs` placed as
+// extract_ui_text places them: computed from the same corners, so a glyph
+// cut away whole by a clip lies in no clip this box meets.
+ScreenRect ink_box(const std::vector<text::PositionedGlyph>& glyphs, float ox, float oy, float kx, float ky) {
+    float x0 = glyphs.front().top_left().x, y0 = glyphs.front().top_left().y, x1 = x0, y1 = y0;
+    for (const text::PositionedGlyph& glyph : glyphs) {
+        const text::Vec2 tl = glyph.top_left();
+        x0 = std::min(x0, tl.x);
+        y0 = std::min(y0, tl.y);
+        x1 = std::max(x1, tl.x + glyph.size.x);
+        y1 = std::max(y1, tl.y + glyph.size.y);
+    }
+    const float ax = ox + x0 * kx, bx = ox + x1 * kx, ay = oy + y0 * ky, by = oy + y1 * ky;
+    return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+}
+
 }  // namespace
 
 void extract_ui_text(World& world) {
@@ -190,6 +206,9 @@ void extract_ui_text(World& world) {
         const float ky = g.scale.y / (c.inverse_scale_factor * info.layout.scale_factor);
         const float ox = inner.x0 - (scroll ? scroll->scroll_x * g.scale.x / c.inverse_scale_factor : 0.0f);
         const float oy = inner.y0;
+        // A text wholly outside its clip (a line scrolled out of its list)
+        // gives no quad: its glyphs' extent is checked before any of them.
+        if (ink_box(info.layout.glyphs, ox, oy, kx, ky).intersect(clip).empty()) continue;
         for (const auto& [camera, content] : depths->by_camera) {
             const auto at = content.find(e);
             render::CameraDraw* view = frame->view_of(camera);

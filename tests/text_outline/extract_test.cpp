@@ -501,6 +501,36 @@ TEST_F(WorldOutlineTest, EveryGlyphOnEveryPageCarriesTheRimInTheTextsAlpha) {
     EXPECT_EQ(view().outlines.size(), 1u) << "the glyphs share their text's rim";
 }
 
+// Spans in turn (a, b, a, b, out of range): each glyph takes its own span's
+// colour and a rim in that span's alpha, the laid-out colour past the spans.
+TEST_F(WorldOutlineTest, EachGlyphTakesItsOwnSpansColourAndRimAlpha) {
+    auto layout = synthetic_layout(five_glyphs(), 1, {30, 10});
+    const std::uint32_t spans[] = {0, 1, 0, 1, 7};
+    for (std::size_t i = 0; i < 5; ++i) {
+        layout.layout.glyphs[i].section = spans[i];
+        layout.layout.glyphs[i].color = text::Color{0, 1, 0, 0.25f};
+    }
+    Entity e = spawn_text(layout, text::anchors::center, {}, TextOutline{1, render::Color::linear(0, 0, 1, 1)});
+    {
+        auto t = world().get_mut<text::Text>(e);
+        t->edit().sections[0].color = text::Color{1, 0, 0, 0.5f};
+        t->edit().sections.push_back(t->get().sections[0]);
+        t->edit().sections[1].color = text::Color{1, 1, 1, 1};
+    }
+    app.update();
+    const auto all = sprites();
+    ASSERT_EQ(all.size(), 5u);
+    const float alpha[] = {0.5f, 1, 0.5f, 1, 0.25f};
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(all[i].color.a, alpha[i]);
+        const auto rim = rim_of(view(), all[i]);
+        ASSERT_TRUE(rim);
+        EXPECT_EQ(rim->color.a, alpha[i]);
+    }
+    EXPECT_EQ(all[4].color.g, 1.0f) << "past the spans, the colour laid out";
+}
+
 TEST_F(WorldOutlineTest, NoRimForHiddenTextOrTextOnAnotherLayer) {
     Entity e = spawn_text(synthetic_layout(five_glyphs(), 1, {30, 10}), text::anchors::center);
     app.update();

@@ -178,6 +178,54 @@ TEST_F(UiTextTest, GlyphsAreCutByAClippingParent) {
     EXPECT_TRUE(cut) << "a glyph straddling the edge is cut, not dropped";
 }
 
+// A text is skipped whole when none of its ink meets its clip (a line
+// scrolled out of a list); one that meets it by any glyph keeps exactly the
+// glyphs that do.
+TEST_F(UiTextTest, OnlyGlyphsMeetingTheClipAreDrawnWhereverTheTextLies) {
+    Node list = box(100, 100, 80.0f);
+    list.height = Val::px(40);
+    list.overflow = Overflow::both(OverflowAxis::Clip);
+    Entity parent = world().spawn(list);
+    Entity e = spawn_text(box(0, 0), "Wide words beyond");
+    world().get_mut<TextLayoutSettings>(e)->edit().linebreak = LineBreak::NoWrap;
+    add_child(world(), parent, e);
+    app.update();
+    app.update();
+    const engine::Vec2 size = logical_size(e);
+    ASSERT_GT(size.x, 80.0f) << "the fixture is wider than its list";
+    struct Case {
+        const char* what;
+        float left, top;
+    };
+    const Case cases[] = {
+        {"inside, cut on the right", 0, 10},
+        {"cut on the left", -40, 10},
+        {"cut at the top", 0, -8},
+        {"below the list", 0, 40},
+        {"far below", 0, 400},
+        {"above the list", 0, -size.y},
+        {"right of the list", 80, 10},
+        {"left of the list", -size.x - 1, 10},
+        {"only its last glyph's end inside", -size.x + 4, 10},
+        {"only its glyphs' bottoms inside", 0, -size.y + 4},
+    };
+    for (const Case& c : cases) {
+        edit<Node>(e).left = Val::px(c.left);
+        edit<Node>(e).top = Val::px(c.top);
+        app.update();
+        // Expected from the layout alone: the glyphs whose quad overlaps the
+        // list's box (logical pixels, glyph positions at scale factor 2).
+        std::size_t want = 0;
+        for (const PositionedGlyph& g : info(e).layout.glyphs) {
+            if (g.size.x <= 0 || g.size.y <= 0) continue;
+            const float x0 = 100 + c.left + g.top_left().x / 2, y0 = 100 + c.top + g.top_left().y / 2;
+            const float x1 = x0 + g.size.x / 2, y1 = y0 + g.size.y / 2;
+            if (x1 > 100 && x0 < 180 && y1 > 100 && y0 < 140) ++want;
+        }
+        EXPECT_EQ(glyph_sprites().size(), want) << c.what;
+    }
+}
+
 TEST_F(UiTextTest, UnchangedTextIsNotLaidOutOrMeasuredAgain) {
     Entity e = spawn_text(box(0, 0), "Steady", Color{1, 1, 1, 1});
     app.update();
