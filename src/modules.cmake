@@ -1,5 +1,5 @@
 # How the game modules (folders under src/) may lean on each other, read by
-# cmake/CheckModules.cmake (the ctest `game_modules`).
+# cmake/CheckModules.cmake (at build time, and the ctest `game_modules`).
 #
 # Modules meet through events, resources and components. What several of
 # them share lives in one place, src/shared/: plain types, events, markers,
