@@ -18,7 +18,11 @@ namespace engine::text {
 
 using render::RenderLayers;
 
-GlyphQuad glyph_quad(const PositionedGlyph& glyph, float scale_factor, Vec2 block_top_left) {
+namespace {
+
+// glyph_quad, inlined into extraction's loop over every glyph of the frame.
+[[gnu::always_inline]] inline GlyphQuad quad_of(const PositionedGlyph& glyph, float scale_factor,
+                                                Vec2 block_top_left) {
     // Layout positions are physical pixels, y down; the quad is in logical
     // units, y up, so that the camera's factor brings it back to one texel
     // per physical pixel.
@@ -26,9 +30,14 @@ GlyphQuad glyph_quad(const PositionedGlyph& glyph, float scale_factor, Vec2 bloc
             {glyph.size.x / scale_factor, glyph.size.y / scale_factor}};
 }
 
-void glyph_sprite(render::SpriteItem& item, const PositionedGlyph& glyph, float scale_factor, Vec2 block_top_left,
-                  const render::Affine2& transform, float z, Color color, render::ImageId page) {
-    const GlyphQuad quad = glyph_quad(glyph, scale_factor, block_top_left);
+// Makes `item` draw `glyph` of a text laid out at `scale_factor` and placed
+// by `transform` at depth `z`, from the atlas page image `page`; written in
+// place, as a frame's glyph items are made straight in its draw list.
+[[gnu::always_inline]] inline void write_glyph_sprite(render::SpriteItem& item, const PositionedGlyph& glyph,
+                                                      float scale_factor, Vec2 block_top_left,
+                                                      const render::Affine2& transform, float z, Color color,
+                                                      render::ImageId page) {
+    const GlyphQuad quad = quad_of(glyph, scale_factor, block_top_left);
     item.image = page;
     item.color = color;
     item.rect = render::Rect{static_cast<float>(glyph.atlas_rect.x), static_cast<float>(glyph.atlas_rect.y),
@@ -38,6 +47,12 @@ void glyph_sprite(render::SpriteItem& item, const PositionedGlyph& glyph, float 
     item.transform.tx += transform.a * quad.center.x + transform.c * quad.center.y;
     item.transform.ty += transform.b * quad.center.x + transform.d * quad.center.y;
     item.z = z;
+}
+
+}  // namespace
+
+GlyphQuad glyph_quad(const PositionedGlyph& glyph, float scale_factor, Vec2 block_top_left) {
+    return quad_of(glyph, scale_factor, block_top_left);
 }
 
 bool make_text_block(const Text& text, const TextLayoutSettings& settings, std::optional<float> max_width,
@@ -205,7 +220,7 @@ void extract_text2d(Query<const Text&, const TextLayoutInfo&, const Anchor&, con
                     rim_ref = rim > 0 ? view.add_outline({rim, outline_color(*outline, color.a)}) : 0;
                 }
                 render::SpriteItem& item = view.sprites.emplace_back();
-                glyph_sprite(item, g, info.layout.scale_factor, top_left, transform, global.z, color, page);
+                write_glyph_sprite(item, g, info.layout.scale_factor, top_left, transform, global.z, color, page);
                 item.outline = rim_ref;
             }
         });

@@ -47,12 +47,6 @@ struct GlyphQuad {
 };
 GlyphQuad glyph_quad(const PositionedGlyph& glyph, float scale_factor, Vec2 block_top_left);
 
-// Makes `item` draw `glyph` of a text laid out at `scale_factor` and placed
-// by `transform` at depth `z`, from the atlas page image `page`. Written in
-// place: a frame's glyph items are made straight in its draw list.
-void glyph_sprite(render::SpriteItem& item, const PositionedGlyph& glyph, float scale_factor, Vec2 block_top_left,
-                  const render::Affine2& transform, float z, Color color, render::ImageId page);
-
 // Builds the layout input of `text` (wrapping at `max_width` when its
 // settings wrap); spans naming no font use `default_font`. False while one
 // of its fonts is still loading.
