@@ -1,5 +1,7 @@
 #include "engine/render/mesh_extract.hpp"
 
+#include "engine/render/plugin.hpp"
+
 #include <algorithm>
 
 namespace engine::render {
@@ -50,12 +52,6 @@ bool MeshDrawCache::erase(Entity e) {
     s->bucket = kNone;
     return true;
 }
-
-namespace {
-
-Affine2 to_render(const engine::Affine2& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
-
-}  // namespace
 
 void extract_meshes(
     Query<Entity, const Mesh2d&, const MeshMaterial2d&, const GlobalTransform&, const MeshTag*, const RenderLayers*,

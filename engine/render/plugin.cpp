@@ -16,12 +16,6 @@
 
 namespace engine::render {
 
-namespace {
-
-Affine2 to_render(const engine::Affine2& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
-
-}  // namespace
-
 const CameraDraw* ExtractedFrame::view_of(Entity camera) const {
     for (std::size_t i = 0; i < cameras.size(); ++i)
         if (cameras[i].entity == camera) return &views[i];

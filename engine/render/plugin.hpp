@@ -38,6 +38,9 @@ struct DefaultImageSampler {
     gl::SamplerDesc desc;
 };
 
+// An entity's world transform as draw items carry it.
+inline Affine2 to_render(const engine::Affine2& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+
 // Named extraction steps (sets of the Extract stage, in this order).
 struct PrepareRenderAssets {};
 struct ExtractCameras {};

@@ -82,8 +82,6 @@ bool make_text_block(const Text& text, const TextLayoutSettings& settings, std::
 
 namespace {
 
-render::Affine2 to_render(const engine::Affine2& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
-
 struct CameraScale {
     RenderLayers layers;
     float scale_factor;
@@ -199,7 +197,7 @@ void extract_text2d(Query<const Text&, const TextLayoutInfo&, const Anchor&, con
         if (inherited && !inherited->visible) return;
         if (info.generation == 0 || info.layout.glyphs.empty()) return;
         const Vec2 top_left = anchored_top_left(anchor, anchored_size(info.layout, bounds));
-        const render::Affine2 transform = to_render(global.affine);
+        const render::Affine2 transform = render::to_render(global.affine);
         // The rim is drawn by each glyph's own quad (render::SpriteOutline),
         // in the glyph's physical pixels, which are its atlas texels.
         const float rim = outline ? outline_pixels(outline->width, info.layout.scale_factor) : 0.0f;
