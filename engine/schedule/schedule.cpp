@@ -22,7 +22,7 @@ std::size_t Schedule::set_index(const SetKey& key, bool reference) {
             if (!reference) sets_[i].referenced_only = false;
             return i;
         }
-    sets_.push_back(SetInfo{key, {}, {}, {}, {}, false, reference});
+    sets_.push_back(SetInfo{key, {}, {}, {}, {}, false, reference, false});
     return sets_.size() - 1;
 }
 
@@ -71,6 +71,7 @@ SystemConfig Schedule::add(Group group_systems) {
 void Schedule::configure(SetConfig config) {
     std::size_t idx = set_index(config.key_, false);
     sets_[idx].configured = true;
+    if (config.synced_) sets_[idx].synced = true;
     for (auto& k : config.parents_) {
         std::size_t p = set_index(k, false);
         sets_[idx].parents.push_back(p);
@@ -202,8 +203,11 @@ void Schedule::build() {
     edge_ = std::move(edge);
     for (std::size_t i = 0; i < n; ++i) {
         nodes_[i].guarded_by.clear();
-        for (auto s : node_sets[i])
+        nodes_[i].synced = nodes_[i].sync_before;
+        for (auto s : node_sets[i]) {
             if (!sets_[s].conditions.empty()) nodes_[i].guarded_by.push_back(s);
+            if (sets_[s].synced) nodes_[i].synced = true;
+        }
     }
     dirty_ = false;
 }
@@ -250,7 +254,7 @@ void Schedule::run(World& world) {
     CommandQueue deferred;
     for (auto i : order_) {
         Node& node = nodes_[i];
-        if (deferred_ && node.sync_before) world.apply(deferred);
+        if (deferred_ && node.synced) world.apply(deferred);
         bool ok = true;
         for (auto s : node.guarded_by) {
             if (set_ok[s] < 0) {

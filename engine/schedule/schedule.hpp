@@ -11,8 +11,11 @@
 //
 // Commands are applied after each system. A deferred schedule (the on-enter
 // and on-exit stages of states) applies them together after its last system
-// instead, and between chain members, so every system of such a stage sees
-// the world as the stage found it.
+// instead, between chain members, and before each member of a set configured
+// `after_applied` another, so every other system of such a stage sees the
+// world as the stage found it. `after_applied` orders steps that several
+// plugins contribute to, where a later step builds on what an earlier one
+// spawned (a chain can only hold the systems of one registration).
 //
 // The conflict report (`conflicts()`) lists pairs of systems that both write
 // the same component or resource (a Mut<T> query term, ResMut<T>,
@@ -136,6 +139,22 @@ public:
         after_.push_back(std::move(k));
         return std::move(*this);
     }
+    // After set `k`, and, in a deferred schedule, with the commands queued
+    // by every system run so far applied before each member of this set runs.
+    template <class S>
+    SetConfig&& after_applied() && {
+        return std::move(*this).after_applied(set_key<S>());
+    }
+    template <class E>
+        requires std::is_enum_v<E>
+    SetConfig&& after_applied(E value) && {
+        return std::move(*this).after_applied(set_key(value));
+    }
+    SetConfig&& after_applied(SetKey k) && {
+        after_.push_back(std::move(k));
+        synced_ = true;
+        return std::move(*this);
+    }
     SetConfig&& run_if(Condition c) && {
         conditions_.push_back(std::move(c));
         return std::move(*this);
@@ -146,6 +165,7 @@ private:
     SetKey key_;
     std::vector<SetKey> parents_, before_, after_;
     std::vector<Condition> conditions_;
+    bool synced_ = false;
 };
 
 template <class S>
@@ -217,6 +237,7 @@ private:
         std::vector<std::size_t> after_nodes;  // chain predecessors
         std::vector<std::unique_ptr<ConditionNode>> conditions;
         bool sync_before = false;  // chain member after the first
+        bool synced = false;       // sync_before, or member of a synced set (built)
         std::vector<std::size_t> guarded_by;  // sets with conditions, outermost first (built)
     };
     struct SetInfo {
@@ -225,6 +246,7 @@ private:
         std::vector<std::unique_ptr<ConditionNode>> conditions;
         bool configured = false;
         bool referenced_only = true;  // never configured nor given a member
+        bool synced = false;          // configured after_applied another set
     };
     std::size_t set_index(const SetKey& key, bool reference);
     std::int64_t new_group();

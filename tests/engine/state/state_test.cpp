@@ -134,6 +134,31 @@ TEST(States, ChainInsideATransitionStageStillSyncsBetweenMembers) {
     EXPECT_EQ(seen, (std::vector<int>{5, 5}));
 }
 
+// Steps of a transition that several plugins fill: a step configured
+// after_applied another sees what the earlier step spawned; a step merely
+// ordered after it still sees the world as the transition found it.
+enum class EnterStep { Build, Fill, Late };
+
+TEST(States, AStepAfterAppliedAnotherSeesItsCommandsInsideATransition) {
+    StateApp app;
+    std::vector<std::pair<std::string, int>> seen;
+    auto look = [&](std::string who) {
+        return [&seen, who](OptRes<Session> s) { seen.emplace_back(who, s ? s->id : -1); };
+    };
+    app.configure_sets(OnEnter(Mode::Menu), set(EnterStep::Build),
+                       set(EnterStep::Fill).after_applied(EnterStep::Build),
+                       set(EnterStep::Late).after(set_key(EnterStep::Build)));
+    // Registered first, so each runs as early as its order allows.
+    app.add_systems(OnEnter(Mode::Menu), look("late")).in_set(EnterStep::Late);
+    app.add_systems(OnEnter(Mode::Menu), look("fill")).in_set(EnterStep::Fill);
+    app.add_systems(OnEnter(Mode::Menu), [](Commands c) { c.insert_resource(Session{5}); }).in_set(EnterStep::Build);
+    app.update();
+    app.request(Mode::Menu);
+    app.update();
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"late", -1}, {"fill", 5}}));
+    EXPECT_EQ(app.world().resource<Session>()->id, 5);
+}
+
 TEST(States, RequestMadeInOnEnterWaitsForTheNextFrame) {
     StateApp app;
     app.add_systems(OnEnter(Mode::Menu), [](Commands c, OptRes<OpenList> open) {
