@@ -63,14 +63,16 @@ void GameUiPlugin::build(engine::App& app) const {
 
     const engine::OnEnter entering_game(core::GameState::InGame);
     const auto in_game = engine::in_state(core::GameState::InGame);
-    // Entering the game applies its commands only after its last system,
-    // except between the members of a chain: the button row needs the docks
-    // of the interface.
-    // The inventory window comes between the two, so the button row opens
-    // after it in the right dock.
-    app.add_systems(entering_game, engine::chain(engine::named<&spawn_main_ui>(),
-                                                 engine::named<&items::inventory::spawn_inventory_ui>(),
-                                                 engine::named<&button_row::spawn_button_row>()));
+    // The tree first; then the windows in its right dock, top to bottom,
+    // each step seeing what the steps before it spawned.
+    using Step = core::EnterGameStep;
+    app.configure_sets(entering_game, engine::set(Step::Interface),
+                       engine::set(Step::Minimap).after_applied(Step::Interface),
+                       engine::set(Step::Inventory).after_applied(Step::Minimap),
+                       engine::set(Step::ButtonRow).after_applied(Step::Inventory));
+    app.add_systems(entering_game, engine::named<&spawn_main_ui>()).in_set(core::EnterGameStep::Interface);
+    app.add_systems(entering_game, engine::named<&button_row::spawn_button_row>())
+        .in_set(core::EnterGameStep::ButtonRow);
     // The interface's files are asked for, and its atlas layouts added, in a
     // fixed order: the action bar's (its plugin, above) first, then these.
     app.add_systems(engine::Startup, engine::chain(engine::named<&assets::setup_game_ui_assets>(),

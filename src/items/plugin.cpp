@@ -36,8 +36,6 @@ void ItemsPlugin::build(engine::App& app) const {
 
     app.add_systems(engine::Startup, engine::named<&instancing::setup_resources>())
         .in_set(core::instances::InstanceTable::Items);
-    // The inventory window is built on entering the game by the game
-    // interface's chain, once its docks exist.
     // The rebuild and the record updates both write the instance table:
     // chained, the rebuild first, after the eviction and the animation step.
     // Sprites come from the catalogues, so nothing is drawn (and the queue
@@ -65,6 +63,11 @@ void ItemsPlugin::build(engine::App& app) const {
 }
 
 void add_item_windows(engine::App& app) {
+    // The inventory window opens in the game interface's right dock, under
+    // the minimap, when there is a game interface.
+    app.add_systems(engine::OnEnter(core::GameState::InGame), engine::named<&inventory::spawn_inventory_ui>())
+        .in_set(core::EnterGameStep::Inventory)
+        .run_if(engine::resource_exists<game_ui::assets::GameUiAssets>());
     // Chained: the split dialog and the capacity readout both write texts,
     // the container and the inventory both add icons' atlas layouts.
     app.add_systems(engine::Update, engine::chain(engine::named<&ui_item::move_dragged_item>(),

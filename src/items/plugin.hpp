@@ -9,9 +9,8 @@ struct ItemsPlugin {
 };
 
 // The item windows' share of the plugin: the systems and observers of the
-// inventory and container windows, the drag ghost and the split dialog (the
-// inventory window itself is built by the game interface on entering the
-// game).
+// inventory and container windows, the drag ghost and the split dialog, and
+// the building of the inventory window on entering the game.
 void add_item_windows(engine::App& app);
 
 }  // namespace items

@@ -133,11 +133,9 @@ void paint_chunk(engine::render::Image& image, const MinimapAnchor& anchor, Chun
 void setup_minimap(
     engine::Query<Entity, const game_ui::window::UIWindowDock&, engine::With<game_ui::window::RightPanelDock>> docks,
     engine::OptResMut<engine::asset::Assets<engine::render::Image>> images,
-    engine::OptRes<game_ui::assets::GameUiAssets> assets, engine::OptRes<MinimapWindow> existing,
-    engine::Commands commands) {
+    engine::OptRes<game_ui::assets::GameUiAssets> assets, engine::Commands commands) {
     namespace window = game_ui::window;
     namespace style = game_ui::style;
-    if (existing) return;
     const auto dock = docks.single();
     if (!dock || !images || !assets) return;
     const auto [dock_entity, dock_id] = *dock;
@@ -241,12 +239,11 @@ void update_minimap_image(
 }
 
 void MinimapPlugin::build(engine::App& app) const {
-    // The right dock is spawned by the game interface on entering the game,
-    // and an on-enter stage applies its commands only at its end, so the
-    // window is set up on the first frame that has the dock instead, and
-    // painted in that same frame.
-    app.add_systems(engine::Update,
-                    engine::chain(engine::named<&setup_minimap>(), engine::named<&update_minimap_image>()))
+    // Set up on entering the game, once the interface's right dock exists and
+    // before the inventory opens under it; painted from the first frame on.
+    app.add_systems(engine::OnEnter(core::GameState::InGame), engine::named<&setup_minimap>())
+        .in_set(core::EnterGameStep::Minimap);
+    app.add_systems(engine::Update, engine::named<&update_minimap_image>())
         .in_set(core::UpdateStep::WorldPictures)
         .run_if(engine::in_state(core::GameState::InGame));
 }

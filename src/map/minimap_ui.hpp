@@ -14,8 +14,8 @@
 // of 20, 40, 80 or 160 tiles (by `MinimapZoom` 0 to 3) around the player,
 // clamped to the image.
 //
-// The window and its three resources exist only in game: created on the
-// first frame in game that has the right dock, removed by the map module's
+// The window and its three resources exist only in game: created on entering
+// the game, at the top of the right panel's dock, removed by the map module's
 // session cleanup.
 #include "src/map/chunk_file.hpp"
 #include "src/map/minimap.hpp"
@@ -98,15 +98,14 @@ void paint_chunk(engine::render::Image& image, const MinimapAnchor& anchor, map:
 inline constexpr float kWindowWidth = 180;
 inline constexpr float kWindowHeight = 144;
 
-// In game while the window does not exist: with exactly one right dock,
-// creates the image and the three resources and spawns the window into that
-// dock. Nothing without one (or with several).
+// On entering the game: with exactly one right dock, creates the image and
+// the three resources and spawns the window into that dock. Nothing without
+// one (or with several).
 void setup_minimap(
     engine::Query<engine::Entity, const game_ui::window::UIWindowDock&, engine::With<game_ui::window::RightPanelDock>>
         docks,
     engine::OptResMut<engine::asset::Assets<engine::render::Image>> images,
-    engine::OptRes<game_ui::assets::GameUiAssets> assets, engine::OptRes<MinimapWindow> existing,
-    engine::Commands commands);
+    engine::OptRes<game_ui::assets::GameUiAssets> assets, engine::Commands commands);
 
 // Every frame in game, with exactly one player creature: keeps the anchor,
 // paints what changed and sets the shown cut.

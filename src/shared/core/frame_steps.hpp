@@ -42,4 +42,20 @@ enum class PlaceStep {
     Hud,
 };
 
+// On entering the game: the interface tree first, then the windows that open
+// in its right panel's dock, in the order they stand there from the top. Each
+// window step sees what the steps before it spawned (the dock above all),
+// though the transition applies the rest of its commands only at its end.
+// The game interface, which owns the dock, orders these steps.
+enum class EnterGameStep {
+    // The interface tree with its panels and docks.
+    Interface,
+    // The minimap window, at the top of the right panel.
+    Minimap,
+    // The inventory window, under the minimap.
+    Inventory,
+    // The button row, under the inventory.
+    ButtonRow,
+};
+
 }  // namespace core

@@ -3,7 +3,8 @@
 // the chat, searches his wares, buys apples with the amount slider, sells
 // them back and closes the trade; opens and closes the skills window from
 // the button row; opens the options there, flips a setting and finds it
-// saved.
+// saved; and finds the right panel as the game opens it: the minimap on
+// top, the equipment under it, the button row last.
 #include "tests/game_ui/local_world/client_app.hpp"
 #include "tests/game_ui/chat/chat_ui.hpp"
 #include "tests/game_ui/shop/shop_app.hpp"
@@ -14,6 +15,8 @@
 #include "src/shared/game_ui/settings.hpp"
 #include "src/game_ui/settings/window.hpp"
 #include "src/game_ui/skills/window.hpp"
+#include "src/items/inventory.hpp"
+#include "src/map/minimap_ui.hpp"
 #include "tests/support/temp_dir.hpp"
 
 #include <algorithm>
@@ -53,6 +56,40 @@ protected:
     chat_test::ChatView chat{client};
     ShopView shop{client.world()};
 };
+
+// What a window of the right panel shows, by what it holds.
+std::string window_kind(engine::World& world, Entity window) {
+    std::vector<Entity> open{window};
+    while (!open.empty()) {
+        const Entity e = open.back();
+        open.pop_back();
+        if (world.get<map::minimap_ui::MinimapImageNode>(e)) return "minimap";
+        if (world.get<items::inventory::InventorySlotUi>(e)) return "inventory";
+        if (world.get<game_ui::button::PanelButton>(e)) return "button row";
+        if (const auto* children = world.get<engine::Children>(e)) open.insert(open.end(), children->begin(), children->end());
+    }
+    return "other";
+}
+
+TEST_F(WindowsPlayed, TheRightPanelReadsMinimapInventoryAndButtonRowFromTheTop) {
+    ASSERT_TRUE(client.enter_game());
+    client.frames(2);
+    Entity dock = Entity::null();
+    for (const Entity e : client.world().query<Entity, engine::With<game_ui::window::RightPanelDock>>()) dock = e;
+    ASSERT_FALSE(dock.is_null());
+    const auto* windows = client.world().get<engine::Children>(dock);
+    ASSERT_TRUE(windows);
+    Strings kinds;
+    float bottom = 0;
+    for (const Entity window : *windows) {
+        kinds.push_back(window_kind(client.world(), window));
+        const auto box = client.box_of(window);
+        EXPECT_GE(box.top, bottom) << kinds.back() << " stands below the window before it";
+        bottom = box.top + box.height;
+    }
+    EXPECT_EQ(kinds, (Strings{"minimap", "inventory", "button row"}));
+    client.screenshot("right_panel.png");
+}
 
 TEST_F(WindowsPlayed, TalkToTheMerchantSearchBuySellAndClose) {
     ASSERT_TRUE(client.enter_game());
