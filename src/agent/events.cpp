@@ -30,7 +30,9 @@ void on_spawn_agent(engine::Trigger<network::events::SpawnAgent> spawn,
                     engine::Res<map::floors::FloorEntities> floors,
                     engine::OptRes<core::instances::MaterialShader<material::AgentMaterial>> shader,
                     engine::Query<const engine::render::MeshTag&> tags,
-                    engine::Query<const player::components::Player&, const components::Mana*> players,
+                    engine::Query<const player::components::Player&, const components::Health*,
+                                  const components::Mana*>
+                        players,
                     engine::Commands commands) {
     const network::events::SpawnAgent& s = *spawn;
     if (!map::position::has_valid_floor(s.position)) {
@@ -40,11 +42,16 @@ void on_spawn_agent(engine::Trigger<network::events::SpawnAgent> spawn,
     }
     map::storage::Map& m = map.edit();
     std::optional<player::components::Player> player;
+    // The player's own creature shown anew keeps what only the player's
+    // description and status tell: the true health and mana, where the
+    // spawn carries the health as a share of 100.
+    std::optional<components::Health> player_health;
     std::optional<components::Mana> player_mana;
     if (const auto old = find_agent(m, s.agent_id)) {
         if (auto p = players.get(*old)) {
             player = std::get<0>(*p);
-            if (const components::Mana* mana = std::get<1>(*p)) player_mana = *mana;
+            if (const components::Health* health = std::get<1>(*p)) player_health = *health;
+            if (const components::Mana* mana = std::get<2>(*p)) player_mana = *mana;
         }
         // The despawn takes the plate with it.
         if (const engine::render::MeshTag* tag = tags.get(*old)) {
@@ -68,7 +75,7 @@ void on_spawn_agent(engine::Trigger<network::events::SpawnAgent> spawn,
                                      shader ? shader->shader : no_shader};
     instancing::AgentSpawn what = instancing::agent_spawn_of(s);
     what.kind = s.kind;
-    what.health = components::Health{s.health, 100};
+    what.health = player_health.value_or(components::Health{s.health, 100});
     what.mana = player_mana;
     const auto created = instancing::spawn_agent_entity(context, std::move(what));
     if (!created) {

@@ -36,7 +36,9 @@ void on_spawn_agent(engine::Trigger<network::events::SpawnAgent> spawn,
                     engine::Res<map::floors::FloorEntities> floors,
                     engine::OptRes<core::instances::MaterialShader<material::AgentMaterial>> shader,
                     engine::Query<const engine::render::MeshTag&> tags,
-                    engine::Query<const player::components::Player&, const components::Mana*> players,
+                    engine::Query<const player::components::Player&, const components::Health*,
+                                  const components::Mana*>
+                        players,
                     engine::Commands commands);
 
 // A busy creature with a queue queues the step; an idle one is snapped to

@@ -174,11 +174,12 @@ TEST_F(Spawning, APositionOnNoFloorIsDropped) {
 TEST_F(Spawning, ASpawnWithThePlayersIdKeepsThePlayersCreature) {
     const engine::Entity mine = spawn(9, {100, 100, 7});
     frame();
-    world().insert(mine, player::components::Player{AgentId{9}}, Mana{40, 80});
+    world().insert(mine, player::components::Player{AgentId{9}}, Health{150, 400}, Mana{40, 80});
     world().remove<agent::movement::MoveQueue>(mine);
     const engine::Entity again = spawn(9, {101, 100, 7});
     frame();
     EXPECT_EQ(get<player::components::Player>(again)->id, AgentId{9});
+    EXPECT_EQ(*get<Health>(again), (Health{150, 400})) << "not the spawn's share of 100";
     EXPECT_EQ(*get<Mana>(again), (Mana{40, 80}));
     EXPECT_FALSE(get<agent::movement::MoveQueue>(again)) << "the player's steps are not queued here";
     EXPECT_FALSE(get<engine::Parent>(again)) << "the player's creature hangs under no floor";
