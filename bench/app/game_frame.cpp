@@ -15,6 +15,7 @@
 //   region, because the sheets no longer drawn are evicted.
 // Run from anywhere; it changes to the repository folder (the asset pack
 // must be prepared) and keeps its data folder in a temporary folder.
+#include "bench/support/data_folder.hpp"
 #include "src/agent/movement.hpp"
 #include "src/app/assembly.hpp"
 #include "src/core/effects/effects.hpp"
@@ -64,20 +65,7 @@ constexpr int kCreatures = 100;
 constexpr int kEffects = 20;
 const m::AgentId kPlayerId{9000};
 
-// A data folder of its own, so the log and settings of a real installation
-// are left alone.
-struct DataFolder {
-    DataFolder() {
-        std::string pattern = (fs::temp_directory_path() / "velmoran-bench-game-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-        ::setenv("APPDATA", path.c_str(), 1);
-    }
-    ~DataFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
+using bench_support::DataFolder;
 
 double resident_megabytes() {
     long pages = 0, resident = 0;

@@ -4,6 +4,7 @@
 // runs every start-up system, draws and presents. Run from the repository
 // root with the sample assets prepared; without a display the offscreen
 // video driver is used.
+#include "bench/support/data_folder.hpp"
 #include "src/app/assembly.hpp"
 #include "src/logging/file_layer.hpp"
 
@@ -20,20 +21,7 @@
 
 namespace {
 
-// A data folder of its own, so the log file and settings of a real
-// installation are left alone.
-struct DataFolder {
-    DataFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmoran-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-        ::setenv("APPDATA", path.c_str(), 1);
-    }
-    ~DataFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
+using bench_support::DataFolder;
 
 void BM_StartupToFirstPresentedFrame(benchmark::State& state) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);

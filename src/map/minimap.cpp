@@ -8,6 +8,7 @@
 #include "engine/log/log.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -40,16 +41,53 @@ bool write_chunk_file(const ChunkJob& job) {
 
 // ---------------------------------------------------------------- the writer
 
+namespace {
+
+// Every writer's state, for start-up loads that must see what is queued.
+struct Registry {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<void>> states;
+};
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+std::atomic<std::uint64_t> next_sequence{1};
+
+}  // namespace
+
+ChunkWriter::ChunkWriter() {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    std::erase_if(r.states, [](const std::weak_ptr<void>& s) { return s.expired(); });
+    r.states.push_back(state_);
+}
+
+ChunkWriter::~ChunkWriter() {
+    // The program is ending (or the last copy of the store is gone): no task
+    // may start another job; the one being written finishes, and this thread
+    // writes the rest in order.
+    {
+        std::unique_lock lock(state_->mutex);
+        state_->claimed = true;
+        state_->idle.wait(lock, [&] { return !state_->current; });
+    }
+    drain(*state_, true);
+}
+
 void ChunkWriter::submit(engine::TaskPool& pool, std::vector<ChunkJob> jobs) {
     if (jobs.empty()) return;
     {
         std::lock_guard lock(state_->mutex);
-        std::move(jobs.begin(), jobs.end(), std::back_inserter(state_->queue));
+        for (ChunkJob& job : jobs) {
+            job.sequence = next_sequence.fetch_add(1);
+            state_->queue.push_back(std::move(job));
+        }
         if (state_->draining) return;  // the running task reaches them
         state_->draining = true;
     }
-    // A task that is dropped without running (the pool has shut down) gives
-    // its jobs up as failed, so that nobody waits for it.
+    // A task that is dropped without running (the pool has shut down) leaves
+    // its jobs queued for the next task or the writer's destruction.
     struct Guard {
         std::shared_ptr<State> state;
         bool ran = false;
@@ -61,35 +99,35 @@ void ChunkWriter::submit(engine::TaskPool& pool, std::vector<ChunkJob> jobs) {
         }
     };
     pool.spawn([guard = Guard(state_)]() mutable {
-        drain(*guard.state);
+        drain(*guard.state, false);
         guard.ran = true;
     });
 }
 
-void ChunkWriter::drain(State& state) {
+void ChunkWriter::drain(State& state, bool owner) {
     for (;;) {
-        ChunkJob job;
+        std::shared_ptr<const ChunkJob> job;
         {
             std::lock_guard lock(state.mutex);
-            if (state.queue.empty()) {
-                state.draining = false;
+            if (state.queue.empty() || (state.claimed && !owner)) {
+                if (!owner) state.draining = false;
                 state.idle.notify_all();
                 return;
             }
-            job = std::move(state.queue.front());
+            job = std::make_shared<const ChunkJob>(std::move(state.queue.front()));
             state.queue.pop_front();
+            state.current = job;
         }
-        if (!write_chunk_file(job)) {
-            std::lock_guard lock(state.mutex);
-            state.failed.push_back(job.key);
-        }
+        const bool written = write_chunk_file(*job);
+        std::lock_guard lock(state.mutex);
+        state.current.reset();
+        if (!written) state.failed.push_back(job->key);
+        state.idle.notify_all();
     }
 }
 
 void ChunkWriter::abandon(State& state) {
     std::lock_guard lock(state.mutex);
-    for (const ChunkJob& job : state.queue) state.failed.push_back(job.key);
-    state.queue.clear();
     state.draining = false;
     state.idle.notify_all();
 }
@@ -101,7 +139,33 @@ std::vector<ChunkKey> ChunkWriter::take_failed() {
 
 bool ChunkWriter::wait_idle(std::chrono::milliseconds limit) {
     std::unique_lock lock(state_->mutex);
-    return state_->idle.wait_for(lock, limit, [&] { return !state_->draining; });
+    return state_->idle.wait_for(lock, limit, [&] { return !state_->draining && !state_->current; });
+}
+
+std::vector<ChunkJob> ChunkWriter::pending_under(const std::filesystem::path& minimap_dir) {
+    const std::filesystem::path folder = minimap_dir.lexically_normal();
+    const auto below = [&](const ChunkJob& job) {
+        return job.path.parent_path().parent_path().lexically_normal() == folder;
+    };
+    std::unordered_map<ChunkKey, ChunkJob, ChunkKeyHash> newest;
+    const auto take = [&](const ChunkJob& job) {
+        if (!below(job)) return;
+        auto [it, added] = newest.try_emplace(job.key, job);
+        if (!added && it->second.sequence < job.sequence) it->second = job;
+    };
+    Registry& r = registry();
+    std::lock_guard registry_lock(r.mutex);
+    for (const std::weak_ptr<void>& weak : r.states) {
+        const auto state = std::static_pointer_cast<State>(weak.lock());
+        if (!state) continue;
+        std::lock_guard lock(state->mutex);
+        if (state->current) take(*state->current);
+        for (const ChunkJob& job : state->queue) take(job);
+    }
+    std::vector<ChunkJob> jobs;
+    jobs.reserve(newest.size());
+    for (auto& [key, job] : newest) jobs.push_back(std::move(job));
+    return jobs;
 }
 
 // ---------------------------------------------------------------- the store
@@ -138,15 +202,6 @@ void MinimapData::save_dirty(engine::TaskPool& pool, const std::filesystem::path
 }
 
 void MinimapData::save_dirty(engine::TaskPool& pool) { save_dirty(pool, config::data_dir()); }
-
-void MinimapData::flush_and_wait(engine::TaskPool& pool) {
-    save_dirty(pool);
-    if (!writer->wait_idle()) logger()->warn("minimap: chunk files still being written");
-    for (const ChunkKey& key : writer->take_failed()) {
-        auto it = chunks.find(key);
-        if (it != chunks.end()) it->second.save_dirty = true;
-    }
-}
 
 // ---------------------------------------------------------------- recording
 
@@ -201,9 +256,16 @@ std::optional<std::vector<std::uint8_t>> read_head(const std::filesystem::path& 
     return bytes;
 }
 
-}  // namespace
+// A loaded chunk replaces the one in memory; it is on disk (or on its way
+// there) and still to be painted.
+void put_loaded(MinimapData& minimap, ChunkKey key, const ChunkCells& cells) {
+    MinimapChunk& slot = minimap.chunks[key];
+    slot.cells = cells;
+    slot.save_dirty = false;
+    slot.ui_dirty = true;
+}
 
-void load_chunks(const std::filesystem::path& minimap_dir, MinimapData& minimap) {
+void read_chunk_files(const std::filesystem::path& minimap_dir, MinimapData& minimap) {
     namespace fs = std::filesystem;
     std::error_code error;
     fs::directory_iterator floors(minimap_dir, error);
@@ -230,13 +292,22 @@ void load_chunks(const std::filesystem::path& minimap_dir, MinimapData& minimap)
                 logger()->warn("minimap: skipping {}: cannot be read", file.path().string());
                 continue;
             }
-            auto chunk = read_chunk_file(floor_name, file_name, *bytes);
-            MinimapChunk& slot = minimap.chunks[chunk->key];
-            slot.cells = chunk->cells;
-            slot.save_dirty = false;
-            slot.ui_dirty = true;
+            const auto chunk = read_chunk_file(floor_name, file_name, *bytes);
+            put_loaded(minimap, chunk->key, chunk->cells);
         }
     }
+}
+
+}  // namespace
+
+void load_chunks(const std::filesystem::path& minimap_dir, MinimapData& minimap) {
+    // Taken before the files are read: a job that finishes in between is
+    // then on disk and also here, with the same content.
+    const std::vector<ChunkJob> queued = ChunkWriter::pending_under(minimap_dir);
+    read_chunk_files(minimap_dir, minimap);
+    for (const ChunkJob& job : queued)
+        put_loaded(minimap, job.key,
+                   decode_chunk({reinterpret_cast<const std::uint8_t*>(job.bytes.data()), job.bytes.size()}));
 }
 
 void load_from_disk(engine::ResMut<MinimapData> minimap) {

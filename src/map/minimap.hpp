@@ -13,7 +13,10 @@
 // after another, so a file's newest content always lands last; each file is
 // replaced atomically (config::write_atomically), so a crash leaves the old
 // or the new chunk, never a torn one. A chunk whose write failed is marked
-// save-dirty again at the next flush and so written again.
+// save-dirty again at the next flush and so written again. The frame never
+// waits for the disk, not even at the end of a session: only the program's
+// exit (the writer's destruction) waits for what is still queued, and a
+// start-up load takes the queued content of a chunk over its older file.
 #include "src/shared/core/item_config.hpp"
 #include "src/map/chunk_file.hpp"
 #include "src/map/position.hpp"
@@ -52,37 +55,52 @@ struct ChunkJob {
     ChunkKey key;
     std::filesystem::path path;
     std::string bytes;
+    // Order of hand-over among every writer of the process.
+    std::uint64_t sequence = 0;
 };
 
 // Writes batches of chunk files on a task pool, strictly in the order they
-// were handed over: at most one task of the writer runs at a time and it
-// drains the queue front to back. Shared by the copies of MinimapData that
-// hold it; the frame never waits for it except in wait_idle.
+// were handed over: one task of the writer at a time drains the queue front
+// to back. Shared by the copies of MinimapData that hold it.
+//
+// Nothing handed over is lost: jobs whose task the pool drops (it has shut
+// down) stay queued for the next task, and the writer's destruction, at the
+// program's exit, waits for the job being written and writes what is left
+// on its own thread. That is the only wait for the disk outside tests.
 class ChunkWriter {
 public:
-    ChunkWriter() = default;
+    ChunkWriter();
+    ~ChunkWriter();
     ChunkWriter(const ChunkWriter&) = delete;
     ChunkWriter& operator=(const ChunkWriter&) = delete;
 
     // Queues the jobs behind everything queued before and makes sure a task
-    // drains them. When the pool no longer runs tasks, the jobs count as
-    // failed.
+    // drains them. Never waits.
     void submit(engine::TaskPool& pool, std::vector<ChunkJob> jobs);
     // The chunks whose write failed since the last call.
     std::vector<ChunkKey> take_failed();
-    // Blocks until every job handed over has been written or has failed, at
-    // most `limit`; whether it got there.
+    // For tests: blocks until no task of the writer runs, at most `limit`;
+    // whether it got there.
     bool wait_idle(std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+    // The newest content of each chunk file below `minimap_dir` that some
+    // writer of the process has been handed and not yet written.
+    static std::vector<ChunkJob> pending_under(const std::filesystem::path& minimap_dir);
 
 private:
     struct State {
         std::mutex mutex;
         std::condition_variable idle;
         std::deque<ChunkJob> queue;
+        // The job a drain is writing now.
+        std::shared_ptr<const ChunkJob> current;
+        // A task to drain the queue is queued or running.
         bool draining = false;
+        // The writer's destruction drains the queue itself from now on.
+        bool claimed = false;
         std::vector<ChunkKey> failed;
     };
-    static void drain(State& state);
+    static void drain(State& state, bool owner);
     static void abandon(State& state);
 
     std::shared_ptr<State> state_ = std::make_shared<State>();
@@ -107,9 +125,6 @@ struct MinimapData {
     void save_dirty(engine::TaskPool& pool, const std::filesystem::path& data_dir);
     // The same under the data folder, looked up anew.
     void save_dirty(engine::TaskPool& pool);
-    // save_dirty, then waits for the writer to finish everything; a chunk
-    // that failed is save-dirty again afterwards.
-    void flush_and_wait(engine::TaskPool& pool);
 };
 
 // Walk cost and colour of a tile's minimap cell: speed 0 when an item is to
@@ -135,6 +150,9 @@ bool record_tile(const network::messages::TileItems& wire, Position position, ma
 // `minimap` (replacing chunks already there) with ui_dirty set and
 // save_dirty clear. Names the client does not write, and files it cannot
 // read, are skipped with a warning; at most 8192 bytes of a file are read.
+// A chunk still queued for writing there is taken as queued, not as the
+// older file on disk (a client that ended a session or closed a moment ago
+// may not have written it yet).
 void load_chunks(const std::filesystem::path& minimap_dir, MinimapData& minimap);
 
 // The save period, on the fixed-rate clock while in game.

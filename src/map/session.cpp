@@ -8,7 +8,9 @@ namespace map::session {
 
 void cleanup_session(engine::ResMut<map::minimap::MinimapData> minimap, engine::Res<network::IoTaskPool> pool,
                      engine::Commands commands) {
-    minimap.edit().flush_and_wait(*pool->pool);
+    // Handed to the writer, not awaited: the next session reads the store in
+    // memory, and the program's exit waits for what is still queued.
+    minimap.edit().save_dirty(*pool->pool);
     commands.insert_resource(map::storage::Map{});
     commands.insert_resource(map::viewport::ViewportCenter{});
     commands.insert_resource(map::minimap::SaveTimer{});
@@ -21,7 +23,7 @@ void flush_minimap_on_close(engine::MessageReader<engine::window::WindowCloseReq
                             engine::ResMut<map::minimap::MinimapData> minimap,
                             engine::Res<network::IoTaskPool> pool) {
     if (closing.read().empty()) return;
-    minimap.edit().flush_and_wait(*pool->pool);
+    minimap.edit().save_dirty(*pool->pool);
 }
 
 }  // namespace map::session

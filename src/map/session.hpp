@@ -9,16 +9,17 @@
 
 namespace map::session {
 
-// On leaving InGame, in SessionCleanup: writes the dirty minimap chunks and
-// waits for the writer, then queues a fresh Map, an empty ViewportCenter, a
-// new SaveTimer and the removal of the minimap window's resources.
-// MinimapData (the explored map) and DrawOrigin stay.
+// On leaving InGame, in SessionCleanup: hands the dirty minimap chunks to
+// the writer without waiting for it, then queues a fresh Map, an empty
+// ViewportCenter, a new SaveTimer and the removal of the minimap window's
+// resources. MinimapData (the explored map) and DrawOrigin stay.
 void cleanup_session(engine::ResMut<map::minimap::MinimapData> minimap, engine::Res<network::IoTaskPool> pool,
                      engine::Commands commands);
 
-// Last stage, in game: when the window is being closed, writes the dirty
-// minimap chunks and waits for them before the program ends (the I/O pool
-// drops queued work when it shuts down).
+// Last stage, in game: when the window is being closed, hands the dirty
+// minimap chunks to the writer; the program's exit waits for them (the
+// writer's destruction finishes what is queued, whatever the I/O pool
+// dropped when it shut down).
 void flush_minimap_on_close(engine::MessageReader<engine::window::WindowCloseRequested> closing,
                             engine::ResMut<map::minimap::MinimapData> minimap,
                             engine::Res<network::IoTaskPool> pool);

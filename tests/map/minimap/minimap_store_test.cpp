@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,13 +129,80 @@ TEST_F(MinimapStore, AFailedWriteIsLoggedAndTheChunkWrittenAgainLater) {
     EXPECT_EQ(on_disk({2, 1, 7}), (MinimapCell{1, 90, 1}));
 }
 
-TEST_F(MinimapStore, APoolThatNoLongerRunsTasksFailsTheJobsInsteadOfHanging) {
-    engine::TaskPool stopped(1);
-    stopped.shutdown();
-    minimap.record({1, 1, 7}, 150, 12);
-    minimap.save_dirty(stopped, data.path());
-    EXPECT_TRUE(minimap.writer->wait_idle(std::chrono::milliseconds(500)));
-    EXPECT_EQ(minimap.writer->take_failed(), (std::vector<ChunkKey>{{0, 0, 7}}));
+// A writer's pool busy with a slow write until the test lets it go (also
+// when the test fails early: the pool could not be joined otherwise).
+struct SlowDisk {
+    SlowDisk() {
+        pool->spawn([held = back.get_future().share()] { held.wait(); });
+    }
+    ~SlowDisk() { let_go(); }
+    void let_go() {
+        if (!gone) back.set_value();
+        gone = true;
+    }
+    std::promise<void> back;
+    bool gone = false;
+    std::shared_ptr<engine::TaskPool> pool = std::make_shared<engine::TaskPool>(1);
+};
+
+TEST_F(MinimapStore, NothingHandedOverIsLostWhenThePoolStopsOrIsBusyAtTheEnd) {
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "the pool has shut down" : "the pool is busy");
+        fs::remove_all(data / "minimap");
+        SlowDisk disk;
+        if (stopped) {
+            disk.let_go();
+            disk.pool->shutdown();
+        }
+        {
+            MinimapData store;
+            for (std::uint8_t speed = 1; speed <= 5; ++speed) {
+                store.record({10, 10, 7}, speed, 3);
+                store.record({100, 10, 7}, speed, 4);
+                store.save_dirty(*disk.pool, data.path());
+            }
+            if (stopped) EXPECT_TRUE(store.writer->wait_idle(std::chrono::milliseconds(500))) << "nobody hangs";
+            EXPECT_FALSE(fs::exists(file({0, 0, 7})));
+            EXPECT_TRUE(store.writer->take_failed().empty()) << "dropped tasks fail no chunk";
+        }  // the program's exit: the store and its writer go
+        EXPECT_EQ(on_disk({10, 10, 7}), (MinimapCell{1, 5, 3})) << "the newest content, written last";
+        EXPECT_EQ(on_disk({100, 10, 7}), (MinimapCell{1, 5, 4}));
+    }
+}
+
+TEST_F(MinimapStore, LoadingTakesAChunkStillQueuedOverItsOlderFile) {
+    const Position seen_before{10, 10, 7}, seen_now{200, 10, 7};
+    MinimapData earlier;
+    earlier.record(seen_before, 100, 5);
+    earlier.save_dirty(pool, data.path());
+    ASSERT_TRUE(earlier.writer->wait_idle());
+    ASSERT_EQ(on_disk(seen_before), (MinimapCell{1, 100, 5}));
+
+    // The session ends while the disk is slow: both chunks are still queued
+    // when the client starts again on the same data folder.
+    SlowDisk disk;
+    earlier.record(seen_before, 120, 6);
+    earlier.record(seen_now, 90, 1);
+    earlier.save_dirty(*disk.pool, data.path());
+    TempDir elsewhere;
+    MinimapData other_user;
+    other_user.record({10, 10, 8}, 1, 1);
+    other_user.save_dirty(*disk.pool, elsewhere.path());
+
+    MinimapData next;
+    map::minimap::load_chunks(data / "minimap", next);
+    EXPECT_EQ(next.tile_at(seen_before), (MinimapCell{1, 120, 6})) << "not the older file";
+    EXPECT_EQ(next.tile_at(seen_now), (MinimapCell{1, 90, 1})) << "not on disk yet";
+    EXPECT_EQ(next.tile_at({10, 10, 8}), std::nullopt) << "another data folder's chunk";
+    for (const ChunkKey key : {ChunkKey{0, 0, 7}, ChunkKey{3, 0, 7}}) {
+        EXPECT_TRUE(next.chunks.at(key).ui_dirty);
+        EXPECT_FALSE(next.chunks.at(key).save_dirty) << "on its way to disk already";
+    }
+
+    disk.let_go();
+    ASSERT_TRUE(earlier.writer->wait_idle());
+    EXPECT_EQ(on_disk(seen_before), (MinimapCell{1, 120, 6}));
+    EXPECT_EQ(on_disk(seen_now), (MinimapCell{1, 90, 1}));
 }
 
 TEST_F(MinimapStore, LoadingReadsTheClientsChunkFilesAndSkipsEverythingElse) {
@@ -210,18 +279,31 @@ TEST_F(MinimapInGame, ChangedChunksAreSavedEveryFiveSecondsOfGameTime) {
     EXPECT_TRUE(fs::exists(file({0, 0, 7})));
 }
 
-TEST_F(MinimapInGame, TheEndOfASessionWritesTheChunksAndResetsTheMapButKeepsTheMinimap) {
+TEST_F(MinimapInGame, TheEndOfASessionHandsTheChunksOverWithoutWaitingAndKeepsTheMinimap) {
+    // The I/O pool is busy with a slow write for as long as the test likes.
+    SlowDisk disk;
+    map_app.world().insert_resource(network::IoTaskPool{disk.pool});
     see_tile({1, 1, 7});
     map_app.world().insert_resource(map::viewport::ViewportCenter{Position{1, 1, 7}});
     map_app.app.update();
     map_app.world().resource_mut<engine::PendingState<core::GameState>>()->edit().value = core::GameState::LoginScreen;
-    map_app.app.update();
+    map_app.app.update();  // returns while the disk is still busy
 
-    EXPECT_TRUE(fs::exists(file({0, 0, 7}))) << "written before the session's end returns";
+    EXPECT_FALSE(fs::exists(file({0, 0, 7}))) << "the session's end did not wait for the disk";
     EXPECT_TRUE(map_app.res<map::storage::Map>().tiles.empty());
     EXPECT_EQ(map_app.res<map::viewport::ViewportCenter>().center, std::nullopt);
-    EXPECT_EQ(minimap().tile_at({1, 1, 7}), (MinimapCell{1, 150, 24}));
-    EXPECT_FALSE(minimap().chunks.at({0, 0, 7}).save_dirty);
+    EXPECT_EQ(minimap().tile_at({1, 1, 7}), (MinimapCell{1, 150, 24})) << "the next session sees it";
+    EXPECT_FALSE(minimap().chunks.at({0, 0, 7}).save_dirty) << "handed to the writer";
+
+    // A client started again on the same data folder meanwhile sees it too.
+    test_support::MapApp next_run(core::items::ItemConfigs{});
+    test_support::ScopedEnv same_folder("APPDATA", map_app.data.path().string());
+    next_run.app.update();
+    EXPECT_EQ(next_run.res<MinimapData>().tile_at({1, 1, 7}), (MinimapCell{1, 150, 24}));
+
+    disk.let_go();
+    ASSERT_TRUE(minimap().writer->wait_idle());
+    EXPECT_TRUE(fs::exists(file({0, 0, 7})));
 }
 
 TEST_F(MinimapInGame, StartUpLoadsTheDataFoldersMinimap) {
