@@ -7,7 +7,7 @@
 # everything those use in turn. An area is a folder under engine/ ("ui/layout"
 # is one of its own inside "ui").
 set(ENGINE_AREAS
-  error math log time search
+  error math log time search json
   ecs
   hierarchy task schedule state app diag
   input platform window
@@ -22,6 +22,7 @@ set(ENGINE_USES_math)
 set(ENGINE_USES_log)
 set(ENGINE_USES_time)
 set(ENGINE_USES_search)
+set(ENGINE_USES_json error)
 set(ENGINE_USES_ecs error log math)
 set(ENGINE_USES_hierarchy ecs)
 set(ENGINE_USES_task error log)
