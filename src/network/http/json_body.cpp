@@ -1,141 +1,88 @@
 #include "src/network/http/json_body.hpp"
 
-#include <algorithm>
-#include <vector>
+#include <optional>
 
 namespace network::http {
 
 namespace {
 
-using nlohmann::json;
-
-// The exception text without its library tag and without the "last read"
-// excerpt, which could echo part of a token back into a log line.
-std::string syntax_error_text(const std::exception& ex) {
-    std::string_view what = ex.what();
-    if (what.starts_with("[json.exception.")) {
-        auto close = what.find("] ");
-        if (close != std::string_view::npos) what.remove_prefix(close + 2);
-    }
-    auto excerpt = what.find("; last read:");
-    if (excerpt != std::string_view::npos) what = what.substr(0, excerpt);
-    return std::string(what);
-}
-
-class RepeatedMemberCheck : public nlohmann::json_sax<json> {
-public:
-    RepeatedMemberCheck(const std::vector<std::string_view>& members, int depth)
-        : members_(members), depth_(depth) {}
-
-    bool null() override { return element(); }
-    bool boolean(bool) override { return element(); }
-    bool number_integer(number_integer_t) override { return element(); }
-    bool number_unsigned(number_unsigned_t) override { return element(); }
-    bool number_float(number_float_t, const string_t&) override { return element(); }
-    bool string(string_t&) override { return element(); }
-    bool binary(binary_t&) override { return element(); }
-    bool start_object(std::size_t) override {
-        element();
-        frames_.push_back(Frame{true, {}, 0});
-        return true;
-    }
-    bool key(string_t& name) override {
-        if (static_cast<int>(frames_.size()) != depth_) return true;
-        if (std::find(members_.begin(), members_.end(), name) == members_.end()) return true;
-        auto& seen = frames_.back().seen;
-        if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
-            // Records inside a list are named by their position.
-            if (depth_ >= 2 && !frames_[depth_ - 2].object)
-                problem_ = "at index " + std::to_string(frames_[depth_ - 2].elements - 1) + ": ";
-            problem_ += "duplicate member `" + name + "`";
-            return false;
-        }
-        seen.push_back(name);
-        return true;
-    }
-    bool end_object() override {
-        frames_.pop_back();
-        return true;
-    }
-    bool start_array(std::size_t) override {
-        element();
-        frames_.push_back(Frame{false, {}, 0});
-        return true;
-    }
-    bool end_array() override {
-        frames_.pop_back();
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-        problem_ = syntax_error_text(ex);
-        return false;
-    }
-
-    const std::string& problem() const { return problem_; }
-
-private:
-    struct Frame {
-        bool object;
-        std::vector<std::string> seen;
-        size_t elements;  // values begun so far, in an array
-    };
-    bool element() {
-        if (!frames_.empty() && !frames_.back().object) ++frames_.back().elements;
-        return true;
-    }
-    std::vector<std::string_view> members_;
-    int depth_;
-    std::vector<Frame> frames_;
-    std::string problem_;
-};
+using engine::json::Value;
+using Kind = Value::Kind;
 
 std::string with_expectation(std::string_view problem, std::string_view expectation) {
     return std::string(problem) + ", expected " + std::string(expectation);
 }
 
+// The first record member of `members` written twice in one of the objects
+// `depth` levels down from `value` (1: `value` itself), in text order.
+// Records inside a list are named by their position.
+std::optional<std::string> repeated_record_member(const Value& value, std::span<const std::string_view> members,
+                                                  int depth, const std::string& where) {
+    if (depth == 1) {
+        if (!value.is(Kind::Object)) return std::nullopt;
+        const auto repeated = engine::json::repeated_member(value, members);
+        if (!repeated) return std::nullopt;
+        return where + "duplicate member `" + value.names[*repeated] + "`";
+    }
+    for (std::size_t i = 0; i < value.items.size(); ++i) {
+        const std::string here = value.is(Kind::Array) ? "at index " + std::to_string(i) + ": " : std::string();
+        if (auto problem = repeated_record_member(value.items[i], members, depth - 1, here)) return problem;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-engine::Expected<json> parse_json_strict(std::string_view text, const std::vector<std::string_view>& members,
-                                int member_depth, std::string_view expectation) {
-    RepeatedMemberCheck check(members, member_depth);
-    bool ok = json::sax_parse(text.begin(), text.end(), &check, json::input_format_t::json, /*strict=*/true);
-    if (!ok || !check.problem().empty()) {
-        return engine::Error{with_expectation(check.problem().empty() ? "not valid JSON" : check.problem(), expectation)};
+engine::Expected<Value> parse_json_strict(std::string_view text, const std::vector<std::string_view>& members,
+                                          int member_depth, std::string_view expectation) {
+    // The text around a syntax error could hold part of a token.
+    engine::Expected<Value> parsed = engine::json::read(text, {.quote_text = false});
+    if (!parsed) return engine::Error{with_expectation(parsed.error(), expectation)};
+    if (auto problem = repeated_record_member(*parsed, members, member_depth, {}))
+        return engine::Error{with_expectation(*problem, expectation)};
+    return parsed;
+}
+
+const char* type_name(const Value& value) {
+    switch (value.kind) {
+        case Kind::Null: return "null";
+        case Kind::Boolean: return "boolean";
+        case Kind::Unsigned:
+        case Kind::Negative:
+        case Kind::Float: return "number";
+        case Kind::String: return "string";
+        case Kind::Object: return "object";
+        case Kind::Array: return "array";
     }
-    json value = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return engine::Error{with_expectation("not valid JSON", expectation)};
-    return value;
+    return "value";
 }
 
-engine::Error invalid_type(const json& value, std::string_view expectation) {
-    return engine::Error{with_expectation(std::string("invalid type: ") + value.type_name(), expectation)};
+engine::Error invalid_type(const Value& value, std::string_view expectation) {
+    return engine::Error{with_expectation(std::string("invalid type: ") + type_name(value), expectation)};
 }
 
-RecordReader::RecordReader(const json& value, std::string_view expectation, std::string context)
+RecordReader::RecordReader(const Value& value, std::string_view expectation, std::string context)
     : value_(value), expectation_(expectation), context_(std::move(context)) {
-    if (!value_.is_object()) fail(std::string("invalid type: ") + value_.type_name());
+    if (!value_.is(Kind::Object)) fail(std::string("invalid type: ") + type_name(value_));
 }
 
-const json* RecordReader::member(std::string_view name) {
+const Value* RecordReader::member(std::string_view name) {
     if (!ok()) return nullptr;
-    auto it = value_.find(name);
-    if (it == value_.end()) {
-        fail("missing member `" + std::string(name) + "`");
-        return nullptr;
-    }
-    return &*it;
+    const Value* found = value_.find(name);
+    if (!found) fail("missing member `" + std::string(name) + "`");
+    return found;
 }
 
 RecordReader& RecordReader::string(std::string_view name, std::string& out) {
-    const json* v = member(name);
+    const Value* v = member(name);
     if (!v) return *this;
-    if (v->is_string()) out = v->get<std::string>();
+    if (v->is(Kind::String)) out = v->text;
     else wrong_type(name, *v, "a string");
     return *this;
 }
 
-void RecordReader::wrong_type(std::string_view name, const json& v, std::string_view wanted) {
-    fail("invalid type for member `" + std::string(name) + "`: " + v.type_name() + ", " + std::string(wanted) +
+void RecordReader::wrong_type(std::string_view name, const Value& v, std::string_view wanted) {
+    fail("invalid type for member `" + std::string(name) + "`: " + type_name(v) + ", " + std::string(wanted) +
          " is needed");
 }
 

@@ -2,54 +2,54 @@
 // Strict decoding of the account site's JSON answers into fixed records: one
 // JSON value with nothing but whitespace after it, every member of the record
 // present exactly once with the right type and range, other members ignored.
-// The generic JSON reader would silently keep one of two equal keys, so the
-// text is first checked for repeated record members.
+// The strict JSON reader keeps a repeated name, so the record members are
+// checked for repeats before anything is read.
 //
 // Error texts end with ", expected <expectation>" ("struct AuthResponse") and
 // never quote string values, which may be secrets.
 #include "engine/error/expected.hpp"
-
-#include <nlohmann/json.hpp>
+#include "engine/json/reader.hpp"
 
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
-#include <utility>
-#include <vector>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace network::http {
 
 // Parses `text` as one JSON value. A name of `members` may appear only once in
 // each object `member_depth` levels down (1: the top-level object, 2: the
 // objects inside a top-level array).
-engine::Expected<nlohmann::json> parse_json_strict(std::string_view text, const std::vector<std::string_view>& members,
-                                          int member_depth, std::string_view expectation);
+engine::Expected<engine::json::Value> parse_json_strict(std::string_view text,
+                                                       const std::vector<std::string_view>& members, int member_depth,
+                                                       std::string_view expectation);
 
 // Reads the members of one decoded JSON value as the fields of a record; the
 // first failure is kept and later reads do nothing.
 class RecordReader {
 public:
     // `context` prefixes error texts ("at index 2: ") and may be empty.
-    RecordReader(const nlohmann::json& value, std::string_view expectation, std::string context = {});
+    RecordReader(const engine::json::Value& value, std::string_view expectation, std::string context = {});
 
     RecordReader& string(std::string_view name, std::string& out);
 
     template <std::unsigned_integral T>
     RecordReader& unsigned_integer(std::string_view name, T& out) {
-        const nlohmann::json* v = member(name);
+        using Kind = engine::json::Value::Kind;
+        const engine::json::Value* v = member(name);
         if (!v) return *this;
-        if (v->is_number_unsigned()) {
-            auto n = v->get<std::uint64_t>();
-            if (n <= std::numeric_limits<T>::max()) {
-                out = static_cast<T>(n);
+        if (v->is(Kind::Unsigned)) {
+            if (v->unsigned_number <= std::numeric_limits<T>::max()) {
+                out = static_cast<T>(v->unsigned_number);
                 return *this;
             }
-            fail("member `" + std::string(name) + "` out of range: " + std::to_string(n));
-        } else if (v->is_number_integer()) {
-            fail("member `" + std::string(name) + "` out of range: " + std::to_string(v->get<std::int64_t>()));
+            fail("member `" + std::string(name) + "` out of range: " + std::to_string(v->unsigned_number));
+        } else if (v->is(Kind::Negative)) {
+            fail("member `" + std::string(name) + "` out of range: " + std::to_string(v->negative_number));
         } else {
             wrong_type(name, *v, "an unsigned integer");
         }
@@ -60,11 +60,11 @@ public:
     engine::Error error() const { return engine::Error{error_}; }
 
 private:
-    const nlohmann::json* member(std::string_view name);
-    void wrong_type(std::string_view name, const nlohmann::json& v, std::string_view wanted);
+    const engine::json::Value* member(std::string_view name);
+    void wrong_type(std::string_view name, const engine::json::Value& v, std::string_view wanted);
     void fail(const std::string& problem);
 
-    const nlohmann::json& value_;
+    const engine::json::Value& value_;
     std::string expectation_;
     std::string context_;
     std::string error_;
@@ -86,7 +86,11 @@ engine::Expected<T> decode_string_record(std::string_view text, std::string_view
     return out;
 }
 
+// The JSON type of a value as these texts name it: "null", "boolean",
+// "number", "string", "object" or "array".
+const char* type_name(const engine::json::Value& value);
+
 // "invalid type: array, expected struct AuthResponse".
-engine::Error invalid_type(const nlohmann::json& value, std::string_view expectation);
+engine::Error invalid_type(const engine::json::Value& value, std::string_view expectation);
 
 }  // namespace network::http

@@ -17,14 +17,14 @@ engine::Expected<std::vector<CharacterSummary>> decode_character_list(std::strin
     auto parsed = http::parse_json_strict(body, {"id", "name", "level", "vocation"}, 2, kCharacterExpectation);
     if (!parsed) return engine::Error{parsed.error()};
     const auto& array = *parsed;
-    if (!array.is_array())
-        return engine::Error{std::string("invalid type: ") + array.type_name() + ", expected an array of " +
+    if (!array.is(engine::json::Value::Kind::Array))
+        return engine::Error{std::string("invalid type: ") + http::type_name(array) + ", expected an array of " +
                                  std::string(kCharacterExpectation)};
     std::vector<CharacterSummary> out;
-    out.reserve(array.size());
-    for (size_t i = 0; i < array.size(); ++i) {
+    out.reserve(array.items.size());
+    for (size_t i = 0; i < array.items.size(); ++i) {
         CharacterSummary c;
-        http::RecordReader r(array[i], kCharacterExpectation, "at index " + std::to_string(i) + ": ");
+        http::RecordReader r(array.items[i], kCharacterExpectation, "at index " + std::to_string(i) + ": ");
         r.unsigned_integer("id", c.id).string("name", c.name).unsigned_integer("level", c.level).string("vocation",
                                                                                                          c.vocation);
         if (!r.ok()) return r.error();
