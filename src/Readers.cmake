@@ -14,6 +14,7 @@ set(VELMORAN_READER_FILES
   ${CMAKE_CURRENT_LIST_DIR}/game_ui/action_bar/file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_ui/json_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_ui/settings/persistence.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/game_ui/versioned_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/network/http/json_body.cpp
   ${CMAKE_CURRENT_LIST_DIR}/network/login/records.cpp
   ${CMAKE_CURRENT_LIST_DIR}/network/version/response.cpp

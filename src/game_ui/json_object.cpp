@@ -1,5 +1,7 @@
 #include "src/game_ui/json_object.hpp"
 
+#include "src/game_ui/versioned_file.hpp"
+
 #include <nlohmann/json.hpp>
 
 namespace game_ui {
@@ -48,6 +50,6 @@ void PrettyJsonObject::finish() {
     out_->push_back('}');
 }
 
-void serialize_version_field(PrettyJsonObject& object) { object.field("version", std::uint64_t{1}); }
+void serialize_version_field(PrettyJsonObject& object) { object.field("version", std::uint64_t{kFileVersion}); }
 
 }  // namespace game_ui

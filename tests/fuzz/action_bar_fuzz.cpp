@@ -12,22 +12,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using fuzz::check;
     fuzz::quiet_logs();
 
-    const file::ParsedActionBar parsed = file::parse_action_bar(fuzz::text_of(data, size));
-    if (!parsed.slots) {
-        check(parsed.ignored.has_value());
-        if (parsed.ignored == file::IgnoredBecause::Version) {
-            check(parsed.version != file::kFileVersion && parsed.reason.starts_with("version "));
+    const auto parsed = file::parse_action_bar(fuzz::text_of(data, size));
+    if (!parsed) {
+        const game_ui::VersionedFileError& error = parsed.error();
+        if (error.kind() == game_ui::VersionedFileError::Kind::Version) {
+            check(error.version_read() != game_ui::kFileVersion && error.message().starts_with("version "));
         } else {
-            check(parsed.reason.starts_with("malformed: "));
+            check(error.message().starts_with("malformed: "));
         }
         return 0;
     }
-    check(!parsed.ignored && parsed.reason.empty());
-    for (const auto& [number, slot] : *parsed.slots)
+    check(parsed->version == game_ui::kFileVersion);
+    for (const auto& [number, slot] : parsed->slots)
         if (slot.hotkey) check(player::keyboard::key_name(slot.hotkey->key).has_value());
-    const std::string text = file::action_bar_to_json(*parsed.slots);
-    const file::ParsedActionBar written = file::parse_action_bar(text);
-    check(written.slots && *written.slots == *parsed.slots);
-    check(file::action_bar_to_json(*written.slots) == text);
+    const std::string text = file::action_bar_to_json(parsed->slots);
+    const auto written = file::parse_action_bar(text);
+    check(written && written->slots == parsed->slots);
+    check(file::action_bar_to_json(written->slots) == text);
     return 0;
 }

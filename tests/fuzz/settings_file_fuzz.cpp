@@ -17,15 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = fuzz::text_of(data, size);
     if (!config::is_valid_utf8(text)) return 0;
 
-    const persistence::ParsedSettings parsed = persistence::parse_settings(text);
-    if (!parsed.settings) {
-        check(parsed.reason.starts_with("malformed: ") || parsed.reason.starts_with("version "));
+    const auto parsed = persistence::parse_settings(text);
+    if (!parsed) {
+        const std::string reason = parsed.error().message();
+        check(reason.starts_with("malformed: ") || reason.starts_with("version "));
         return 0;
     }
-    check(parsed.reason.empty());
-    const settings::Settings& s = *parsed.settings;
+    const settings::Settings& s = *parsed;
     check(s.key_repeat_ms >= settings::kMinKeyRepeatMs && s.key_repeat_ms <= settings::kMaxKeyRepeatMs);
-    const persistence::ParsedSettings written = persistence::parse_settings(persistence::settings_to_json(s));
-    check(written.settings && *written.settings == s);
+    const auto written = persistence::parse_settings(persistence::settings_to_json(s));
+    check(written && *written == s);
     return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The text of a character's action-bar file: its exact writer and its strict
 // reader. Bytes in, slots or the reason they are ignored out; no file access
-// and no engine code, so the reader can be fuzzed on its own.
+// and no engine library, so the reader can be fuzzed on its own.
 //
 // Written form (two-space indentation, no line feed at the end):
 //   {"version": 1, "slots": {"<n>": {"action": {"spell": {"id": 12, "aim": "target"}},
@@ -9,8 +9,11 @@
 // with slots in ascending numeric order, "action" only for a slot with an
 // action, "aim" always (null for none), "hotkey" only for a slot with a key.
 #include "src/game_ui/action_bar/state.hpp"
+#include "src/game_ui/versioned_file.hpp"
 
 #include "src/player/hotkey.hpp"
+
+#include "engine/error/expected.hpp"
 
 #include <compare>
 #include <cstdint>
@@ -20,9 +23,6 @@
 #include <string_view>
 
 namespace game_ui::action_bar::file {
-
-// The only version this client reads, and the one it writes.
-inline constexpr std::uint32_t kFileVersion = 1;
 
 // A slot's hotkey: the key bindings' own type, so a label written by the
 // one is read back by the other.
@@ -38,21 +38,19 @@ struct ActionSlot {
 
 using FileSlots = std::map<std::uint16_t, ActionSlot>;
 
-// The file text for `slots`. Never fails.
-std::string action_bar_to_json(const FileSlots& slots);
-
-// Why a file is ignored: it is not a bar file, or one of another version.
-enum class IgnoredBecause : std::uint8_t { Malformed, Version };
-
-struct ParsedActionBar {
-    std::optional<FileSlots> slots;  // set only for a readable file of version 1
-    std::optional<IgnoredBecause> ignored;
-    std::uint32_t version = 0;  // the version read, when it is the reason
-    // "malformed: <what>" or "version N, and this client reads version 1".
-    std::string reason;
+// A character's file in memory: its version and its slots, ascending.
+struct ActionBarFile {
+    std::uint32_t version = kFileVersion;
+    FileSlots slots;
+    friend bool operator==(const ActionBarFile&, const ActionBarFile&) = default;
 };
 
-// Reads a whole file text. Any error anywhere ignores the whole file.
-ParsedActionBar parse_action_bar(std::string_view text);
+// The text of the file {version 1, `slots`}. Never fails.
+std::string action_bar_to_json(const FileSlots& slots);
+
+// Reads a whole file text. Any error anywhere ignores the whole file
+// (Malformed, with what is wrong), and so does a readable file of a version
+// other than kFileVersion (Version).
+engine::Expected<ActionBarFile, VersionedFileError> parse_action_bar(std::string_view text);
 
 }  // namespace game_ui::action_bar::file

@@ -29,7 +29,7 @@ std::filesystem::path action_bar_path(std::uint32_t character) {
 
 LoadedFile read_action_bar_file(const std::filesystem::path& path) {
     const config::FileRead read = config::read_whole_file(path, kMaxFileBytes);
-    file::ParsedActionBar parsed;
+    VersionedFileError ignored;
     switch (read.status) {
         case config::FileRead::Status::NotFound:
             return {};
@@ -37,17 +37,19 @@ LoadedFile read_action_bar_file(const std::filesystem::path& path) {
             logger()->warn("action bar: cannot read {}: {}", path.string(), read.error);
             return {};
         case config::FileRead::Status::TooLarge:
-            parsed = {std::nullopt, file::IgnoredBecause::Malformed, 0,
-                      fmt::format("malformed: the file is larger than {} bytes", kMaxFileBytes)};
+            ignored = VersionedFileError::malformed(fmt::format("the file is larger than {} bytes", kMaxFileBytes));
             break;
-        case config::FileRead::Status::Read:
-            parsed = file::parse_action_bar(read.bytes);
+        case config::FileRead::Status::Read: {
+            auto parsed = file::parse_action_bar(read.bytes);
+            if (parsed) return {std::move(parsed->slots), std::nullopt};
+            ignored = parsed.error();
             break;
+        }
     }
-    if (parsed.slots) return {std::move(*parsed.slots), std::nullopt};
-    logger()->warn("action bar: ignoring {}: {}", path.string(), parsed.reason);
-    const std::string suffix =
-        parsed.ignored == file::IgnoredBecause::Version ? fmt::format(".v{}", parsed.version) : std::string(".bad");
+    logger()->warn("action bar: ignoring {}: {}", path.string(), ignored.message());
+    const std::string suffix = ignored.kind() == VersionedFileError::Kind::Version
+                                   ? fmt::format(".v{}", ignored.version_read())
+                                   : std::string(".bad");
     return {{}, SetAside{path, with_suffix(path, suffix)}};
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // settings.json in the data folder: reading it with its fallbacks, and
 // rewriting it only when the settings' text really changed.
+#include "src/game_ui/versioned_file.hpp"
 #include "src/shared/game_ui/settings.hpp"
 
 #include "engine/ecs/ecs.hpp"
+#include "engine/error/expected.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -15,8 +17,6 @@ namespace game_ui::settings::persistence {
 
 inline constexpr const char* kLogTarget = "velmoran_client::game_ui::settings::persistence";
 inline constexpr std::string_view kFileName = "settings.json";
-// The only file version this client reads, and the one it writes.
-inline constexpr std::uint32_t kFileVersion = 1;
 
 // The text of the settings as last loaded or last written; none only before
 // the plugin is built.
@@ -28,15 +28,10 @@ struct WrittenSettings {
 // declaration order, two-space indentation, no line feed at the end.
 std::string settings_to_json(const Settings& settings);
 
-// The settings a file text stands for, or why it is ignored: "malformed: ..."
-// when it is not a settings object, "version N, and this client reads
-// version 1" when it is one of another version. key_repeat_ms comes back
-// clamped to 50..500.
-struct ParsedSettings {
-    std::optional<Settings> settings;
-    std::string reason;  // set when `settings` is empty
-};
-ParsedSettings parse_settings(std::string_view text);
+// The settings a file text stands for, or why it is ignored: Malformed when
+// it is not a settings object, Version when it is one of another version.
+// key_repeat_ms comes back clamped to 50..500.
+engine::Expected<Settings, VersionedFileError> parse_settings(std::string_view text);
 
 // The settings stored at `path`, or the defaults when the file is missing
 // (silently) or unusable (with a warning naming the path and the reason).

@@ -13,6 +13,7 @@ using game_ui::action_bar::Aim;
 using game_ui::action_bar::ItemAction;
 using game_ui::action_bar::SpellAction;
 using namespace game_ui::action_bar::file;
+using Ignored = game_ui::VersionedFileError::Kind;
 
 // Spell 12 at the target on F1 in slot 0, item 120 without aim in slot 3,
 // only Ctrl+7 on slot 7.
@@ -74,9 +75,9 @@ TEST(ActionBarFileText, WriterProducesTheExactText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(action_bar_to_json(c.slots), c.text);
-        const ParsedActionBar back = parse_action_bar(c.text);
-        ASSERT_TRUE(back.slots) << back.reason;
-        EXPECT_EQ(*back.slots, c.slots);
+        const auto back = parse_action_bar(c.text);
+        ASSERT_TRUE(back) << back.error().message();
+        EXPECT_EQ(back->slots, c.slots);
     }
 }
 
@@ -108,10 +109,10 @@ TEST(ActionBarFileText, ReaderAcceptsTheFormsOfTheFormat) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ParsedActionBar parsed = parse_action_bar(c.text);
-        ASSERT_TRUE(parsed.slots) << parsed.reason;
-        EXPECT_EQ(*parsed.slots, c.slots);
-        EXPECT_FALSE(parsed.ignored);
+        const auto parsed = parse_action_bar(c.text);
+        ASSERT_TRUE(parsed) << parsed.error().message();
+        EXPECT_EQ(parsed->slots, c.slots);
+        EXPECT_EQ(parsed->version, game_ui::kFileVersion);
     }
 }
 
@@ -178,18 +179,18 @@ TEST(ActionBarFileText, ReaderRefusesTheWholeFileForAnyError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ParsedActionBar parsed = parse_action_bar(c.text);
-        EXPECT_FALSE(parsed.slots);
-        EXPECT_TRUE(parsed.reason.starts_with(c.reason)) << parsed.reason;
+        const auto parsed = parse_action_bar(c.text);
+        ASSERT_FALSE(parsed);
+        EXPECT_TRUE(parsed.error().message().starts_with(c.reason)) << parsed.error().message();
         const bool version = c.reason.starts_with("version");
-        EXPECT_EQ(parsed.ignored, version ? IgnoredBecause::Version : IgnoredBecause::Malformed);
+        EXPECT_EQ(parsed.error().kind(), version ? Ignored::Version : Ignored::Malformed);
     }
 }
 
 TEST(ActionBarFileText, NestingUpToTheLimitIsRead) {
     const std::string deep = std::string(127, '[') + std::string(127, ']');
-    const ParsedActionBar parsed = parse_action_bar(R"({"version":1,"slots":{},"x":)" + deep + "}");
-    EXPECT_TRUE(parsed.slots) << parsed.reason;
+    const auto parsed = parse_action_bar(R"({"version":1,"slots":{},"x":)" + deep + "}");
+    EXPECT_TRUE(parsed) << parsed.error().message();
 }
 
 TEST(ActionBarFileText, EveryNamedKeyRoundTripsThroughItsFileLabel) {

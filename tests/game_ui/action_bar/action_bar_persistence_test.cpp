@@ -259,8 +259,8 @@ TEST(ActionBarRepairs, FileRecordsJoinActionsAndHotkeysPerSlot) {
     EXPECT_EQ(records, expected);
     // Saved and loaded again, the bar is the same.
     const auto loaded = game_ui::action_bar::file::parse_action_bar(action_bar_to_json(records));
-    ASSERT_TRUE(loaded.slots);
-    EXPECT_EQ(bar_from_file(*loaded.slots, catalogue_of({120})).slots, bar);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(bar_from_file(loaded->slots, catalogue_of({120})).slots, bar);
 }
 
 }  // namespace

@@ -75,8 +75,8 @@ TEST(SettingsText, WriterProducesTheExactFileText) {
 TEST(SettingsText, WrittenTextReadsBackAsTheSameSettings) {
     for (const Settings& s : {Settings{}, all_flipped()}) {
         auto parsed = parse_settings(settings_to_json(s));
-        ASSERT_TRUE(parsed.settings) << parsed.reason;
-        EXPECT_EQ(*parsed.settings, s);
+        ASSERT_TRUE(parsed) << parsed.error().message();
+        EXPECT_EQ(*parsed, s);
     }
 }
 
@@ -108,8 +108,8 @@ TEST(SettingsText, ReaderAcceptsValidFiles) {
     };
     for (const auto& c : cases) {
         auto parsed = parse_settings(c.text);
-        ASSERT_TRUE(parsed.settings) << c.text << " -> " << parsed.reason;
-        EXPECT_EQ(*parsed.settings, c.expected) << c.text;
+        ASSERT_TRUE(parsed) << c.text << " -> " << parsed.error().message();
+        EXPECT_EQ(*parsed, c.expected) << c.text;
     }
 }
 
@@ -148,8 +148,8 @@ TEST(SettingsText, ReaderRefusesInvalidFiles) {
     };
     for (const auto& c : cases) {
         auto parsed = parse_settings(c.text);
-        EXPECT_FALSE(parsed.settings) << c.text;
-        EXPECT_TRUE(parsed.reason.starts_with(c.reason)) << c.text << " -> " << parsed.reason;
+        EXPECT_FALSE(parsed) << c.text;
+        EXPECT_TRUE(parsed.error().message().starts_with(c.reason)) << c.text << " -> " << parsed.error().message();
     }
 }
 
