@@ -87,8 +87,10 @@ TEST_F(ButtonRowTest, AClickOnEachButtonRaisesItsEventAndGoesNoFurther) {
     auto reached_window = std::make_shared<int>(0);
     const auto row_buttons = buttons();
     const Entity window = t.world().get<engine::Parent>(t.world().get<engine::Parent>(row_buttons[0])->get())->get();
-    t.world().add_observer([reached_window, window](engine::Trigger<engine::ui::Pointer<engine::ui::Click>> click) {
-        if (click.target() == window) ++*reached_window;
+    // Watched on the window itself: a global observer sees a click only at
+    // the entity it was aimed at, never on its way up.
+    t.world().observe_entity(window, [reached_window](engine::Trigger<engine::ui::Pointer<engine::ui::Click>>) {
+        ++*reached_window;
     });
 
     t.click_at(t.center_of(row_buttons[1]));
