@@ -57,8 +57,7 @@ TEST(Depth, FloorsThenBandsThenRowsThenColumnsThenSubOrder) {
     EXPECT_LT(depth({0, 255, {109, 207, 7}}, o), depth({1, 0, {92, 194, 7}}, o)) << "objects over ground";
     EXPECT_LT(depth({1, 255, {109, 200, 7}}, o), depth({1, 0, {92, 201, 7}}, o)) << "south over north";
     EXPECT_LT(depth({1, 255, {100, 200, 7}}, o), depth({1, 0, {101, 200, 7}}, o)) << "east over west";
-    EXPECT_LT(depth({1, 64, {100, 200, 7}}, o), depth({1, 65, {100, 200, 7}}, o));
-    EXPECT_EQ(depth({1, 64, {100, 200, 7}}, o), depth({1, 64, {100, 200, 7}}, o));
+    EXPECT_LT(depth({1, 64, {100, 200, 7}}, o), depth({1, 65, {100, 200, 7}}, o)) << "sub order";
     // The largest possible depth stays below the camera's far bound.
     EXPECT_LT(depth({2, 255, {65535, 65535, 0}}, {0, 0, 15}), map::draw_order::kDepthBound);
 }
