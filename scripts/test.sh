@@ -11,6 +11,11 @@ bash scripts/prepare-assets.sh
 JOBS="$(nproc)"
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}"
 export CTEST_OUTPUT_ON_FAILURE=1
+# Both test runs have an offscreen window and renderer (SDL's offscreen
+# driver on Mesa): a drawing test that finds none fails here rather than
+# skipping (tests/engine/support/drawing.hpp), so a broken driver set-up
+# cannot pass them unseen.
+export VELMORAN_REQUIRE_DRAWING=1
 
 # -pipe: the compiler hands its assembly straight to the assembler; a large
 # test file's assembly runs to hundreds of megabytes of temporary files, and

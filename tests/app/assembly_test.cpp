@@ -33,6 +33,7 @@
 #include "engine/ui/extract.hpp"
 #include "engine/window/window.hpp"
 
+#include "tests/engine/support/drawing.hpp"
 #include "tests/support/log_capture.hpp"
 #include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -215,7 +216,7 @@ TEST_F(AssemblyTest, FramesRunFromLoadingAssetsWithStateScopedEntities) {
 TEST_F(AssemblyTest, ClosingTheWindowInGameEndsAtOnceWithoutSessionCleanup) {
     assemble();
     app_.update();
-    if (!app_.world().resource<engine::window::PrimaryWindow>()->handle) GTEST_SKIP() << "no window opens here";
+    if (!app_.world().resource<engine::window::PrimaryWindow>()->handle) SKIP_UNLESS_DRAWING_REQUIRED("no window opens here");
     // Let the asset catalogues finish (where they load) so that their move to
     // the login screen does not end the game below.
     for (int i = 0; i < 50 && state() == GameState::LoadingAssets; ++i) {

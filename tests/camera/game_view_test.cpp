@@ -70,7 +70,7 @@ protected:
         app.add_plugin(overlay::OverlayPlugin{});
         app.init_state(core::GameState::InGame);
         app.update();
-        if (!engine::test::has_renderer(app)) GTEST_SKIP() << "no offscreen renderer here";
+        if (!engine::test::has_renderer(app)) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen renderer here");
 
         engine::ui::ImageNode game_image;
         game_image.image = w().resource<GameRenderTexture>()->image;

@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         t.app.insert_resource(core::spells::SpellCooldowns{});
         t.load();
-        if (!engine::test::has_renderer(t.app)) GTEST_SKIP() << "no offscreen renderer here";
+        if (!engine::test::has_renderer(t.app)) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen renderer here");
 
         engine::ui::Node back;
         back.width = Val::percent(100);

@@ -38,7 +38,7 @@ protected:
         app.add_plugin(engine::TransformPlugin{});
         app.add_plugin(engine::render::RenderPlugin{});
         app.update();
-        if (!engine::test::has_renderer(app)) GTEST_SKIP() << "no offscreen renderer here";
+        if (!engine::test::has_renderer(app)) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen renderer here");
         engine::render::Camera2d camera;
         camera.clear_color = engine::render::Color::linear(0, 0, 0, 1);
         engine::render::OrthographicProjection projection;

@@ -30,7 +30,7 @@ protected:
         engine::test::add_offscreen_window(app, kWidth, kHeight);
         add_plugins(app);
         app.update();
-        if (!engine::test::has_renderer(app)) GTEST_SKIP() << "no offscreen renderer here";
+        if (!engine::test::has_renderer(app)) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen renderer here");
         font = add_font(app);
         render::Camera2d camera;
         camera.clear_color = render::Color::white();

@@ -1,6 +1,7 @@
 #include "engine/input/input_state.hpp"
 #include "engine/platform/input_events.hpp"
 #include "engine/platform/platform.hpp"
+#include "tests/engine/support/drawing.hpp"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ TEST(OffscreenPlatform, WindowHasTheSettingsSizesAndAScaleFactor) {
     settings.min_width = 160;
     settings.min_height = 100;
     auto platform = offscreen(settings);
-    if (!platform) GTEST_SKIP() << "no offscreen window system here";
+    if (!platform) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen window system here");
     Window& window = *platform->window();
     EXPECT_EQ(window.size(), (Size{320, 200}));
     EXPECT_EQ(window.minimum_size(), (Size{160, 100}));
@@ -52,7 +53,7 @@ TEST(OffscreenPlatform, WindowHasTheSettingsSizesAndAScaleFactor) {
 
 TEST(OffscreenPlatform, PresentModeSwitchesAtRunTime) {
     auto platform = offscreen();
-    if (!platform) GTEST_SKIP() << "no offscreen window system here";
+    if (!platform) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen window system here");
     Window& window = *platform->window();
     EXPECT_EQ(window.present_mode(), PresentMode::AutoNoVsync);
     ASSERT_TRUE(window.set_present_mode(PresentMode::AutoVsync));
@@ -64,7 +65,7 @@ TEST(OffscreenPlatform, PresentModeSwitchesAtRunTime) {
 
 TEST(OffscreenPlatform, CloseRequestEndsTheLoopAndIsReportedAsAnEvent) {
     auto platform = offscreen();
-    if (!platform) GTEST_SKIP() << "no offscreen window system here";
+    if (!platform) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen window system here");
     EXPECT_FALSE(platform->close_requested());
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -81,7 +82,7 @@ TEST(OffscreenPlatform, PointerBeyondTheWindowEdgeCountsAsLeft) {
     settings.width = 100;
     settings.height = 80;
     auto platform = offscreen(settings);
-    if (!platform) GTEST_SKIP() << "no offscreen window system here";
+    if (!platform) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen window system here");
     std::vector<Event> events;
     platform->poll_events(events);  // whatever creating the window queued
     events.clear();
@@ -103,7 +104,7 @@ TEST(OffscreenPlatform, PointerBeyondTheWindowEdgeCountsAsLeft) {
 
 TEST(OffscreenPlatform, PumpedEventsDriveTheInputState) {
     auto platform = offscreen();
-    if (!platform) GTEST_SKIP() << "no offscreen window system here";
+    if (!platform) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen window system here");
     std::vector<Event> events;
     platform->poll_events(events);
     SDL_Event key{};
@@ -123,7 +124,7 @@ TEST(OffscreenPlatform, PumpedEventsDriveTheInputState) {
 
 TEST(OffscreenPlatform, ClipboardWriteSucceedsWithAWindowSystem) {
     auto platform = offscreen();
-    if (!platform) GTEST_SKIP() << "no offscreen window system here";
+    if (!platform) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen window system here");
     Result written = platform->set_clipboard_text("pos 100 200 7");
     ASSERT_TRUE(written) << written.error();
     char* text = SDL_GetClipboardText();
@@ -134,7 +135,7 @@ TEST(OffscreenPlatform, ClipboardWriteSucceedsWithAWindowSystem) {
 TEST(OffscreenPlatform, PlatformsCanComeAndGoInOneProcess) {
     for (int round = 0; round < 3; ++round) {
         auto platform = offscreen();
-        if (!platform) GTEST_SKIP() << "no offscreen window system here";
+        if (!platform) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen window system here");
         EXPECT_NE(platform->window(), nullptr);
         platform->set_cursor_icon(CursorIcon::RowResize);
         EXPECT_EQ(platform->cursor_icon(), CursorIcon::RowResize);

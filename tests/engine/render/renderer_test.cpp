@@ -1,6 +1,7 @@
 #include "engine/platform/platform.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/screenshot.hpp"
+#include "tests/engine/support/drawing.hpp"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -33,10 +34,10 @@ protected:
         settings.width = kWidth;
         settings.height = kHeight;
         auto platform = Platform::create(PlatformMode::Offscreen, settings);
-        if (!platform) GTEST_SKIP() << "no GL context can be created here: " << platform.error();
+        if (!platform) SKIP_UNLESS_DRAWING_REQUIRED("no GL context can be created here: " + platform.error());
         platform_ = std::move(platform.value());
         auto renderer = Renderer::create(*platform_->window());
-        if (!renderer) GTEST_SKIP() << "no OpenGL 4.3 renderer here: " << renderer.error();
+        if (!renderer) SKIP_UNLESS_DRAWING_REQUIRED("no OpenGL 4.3 renderer here: " + renderer.error());
         renderer_ = std::move(renderer.value());
     }
     void TearDown() override {

@@ -28,7 +28,7 @@ protected:
         test::add_offscreen_window(app, kWidth, kHeight);
         add_plugins(app);
         app.update();
-        if (!test::has_renderer(app)) GTEST_SKIP() << "no offscreen renderer here";
+        if (!test::has_renderer(app)) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen renderer here");
         window_camera = spawn_camera(CameraTarget::window(), 0, kWidth, kHeight, Color::linear(0, 0, 0, 1));
     }
     World& world() { return app.world(); }

@@ -1,15 +1,17 @@
 #pragma once
 // For tests that draw and read the pixels back: an offscreen window of a
 // given size, and whether the app got a renderer for it. Where no offscreen
-// GL context can be made, the app runs without one and such tests skip:
+// GL context can be made, the app runs without one and such tests skip
+// (or fail, where the run requires drawing: drawing.hpp):
 //
 //   add_offscreen_window(app, 64, 48);
 //   add_plugins(app);
 //   app.update();
-//   if (!has_renderer(app)) GTEST_SKIP() << "no offscreen renderer here";
+//   if (!has_renderer(app)) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen renderer here");
 #include "engine/app/app.hpp"
 #include "engine/render/components.hpp"
 #include "engine/window/window.hpp"
+#include "tests/engine/support/drawing.hpp"
 
 #include <array>
 #include <cstddef>

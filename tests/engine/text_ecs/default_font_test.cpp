@@ -174,7 +174,7 @@ TEST(DefaultFontUiTest, InterfaceTextWithoutAFontSizesItsNode) {
 // Drawn offscreen: a 64 × 48 window whose interface camera shows all of it.
 TEST(DefaultFontUiTest, InterfaceTextWithoutAFontDrawsInsideItsBox) {
     App app;
-    if (const std::string why = start_ui_drawing(app, 64, 48); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = start_ui_drawing(app, 64, 48); !why.empty()) SKIP_UNLESS_DRAWING_REQUIRED(why);
 
     Node n;
     n.position_type = PositionType::Absolute;

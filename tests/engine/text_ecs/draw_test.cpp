@@ -17,7 +17,7 @@ protected:
         test::add_offscreen_window(app, kWidth, kHeight);
         add_plugins(app);
         app.update();
-        if (!test::has_renderer(app)) GTEST_SKIP() << "no offscreen renderer here";
+        if (!test::has_renderer(app)) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen renderer here");
         font = add_font(app);
         spawn_camera(app.world(), {}, kWidth, kHeight);
     }

@@ -310,7 +310,7 @@ TEST(UiTextMeasure, EveryWidthGetsItsOwnSizeAndRepeatsGetTheSameOne) {
 // shows the whole of it.
 TEST(UiTextDrawTest, TextIsDrawnOverItsBackgroundInsideItsBox) {
     App app;
-    if (const std::string why = start_ui_drawing(app, 64, 48); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = start_ui_drawing(app, 64, 48); !why.empty()) SKIP_UNLESS_DRAWING_REQUIRED(why);
     const FontHandle font = add_font(app);
 
     Node n;

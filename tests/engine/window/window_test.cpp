@@ -1,4 +1,5 @@
 #include "engine/window/window.hpp"
+#include "tests/engine/support/drawing.hpp"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -198,7 +199,7 @@ TEST(OffscreenWindow, OpensRunsThreeFramesAndExits) {
     App app;
     app.add_plugin(WindowPlugin{offscreen()});
     const PrimaryWindow& primary = *app.world().resource<PrimaryWindow>();
-    if (!primary.handle) GTEST_SKIP() << "no offscreen window system here";
+    if (!primary.handle) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen window system here");
     EXPECT_EQ(primary.width, 320);
     EXPECT_EQ(primary.height, 200);
     EXPECT_GT(primary.scale_factor, 0);
@@ -217,7 +218,7 @@ TEST(OffscreenWindow, AHeldHandleKeepsTheWindowPastTheApp) {
         App app;
         app.add_plugin(WindowPlugin{offscreen()});
         held = app.world().resource<PrimaryWindow>()->handle;
-        if (!held) GTEST_SKIP() << "no offscreen window system here";
+        if (!held) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen window system here");
         watch = held;
     }
     EXPECT_FALSE(watch.expired());
@@ -228,7 +229,7 @@ TEST(OffscreenWindow, AHeldHandleKeepsTheWindowPastTheApp) {
 TEST(OffscreenWindow, PresentModeSwitchIsAppliedToTheContext) {
     App app;
     app.add_plugin(WindowPlugin{offscreen()});
-    if (!app.world().resource<PrimaryWindow>()->handle) GTEST_SKIP() << "no offscreen window system here";
+    if (!app.world().resource<PrimaryWindow>()->handle) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen window system here");
     app.update();
     EXPECT_EQ(SDL_GL_GetSwapInterval(), 0);
 

@@ -48,7 +48,7 @@ TEST(GameInterfaceScreenshot, WholeInterfaceWithAChatOfSeveralTabs) {
     t.app.add_systems(engine::Update, engine::chain(&agent::hud::update_hud_bar_health_state,
                                                     &agent::hud::update_hud_bar_colors, &agent::hud::resize_hud_fill));
     t.load();
-    if (!engine::test::has_renderer(t.app)) GTEST_SKIP() << "no offscreen renderer here";
+    if (!engine::test::has_renderer(t.app)) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen renderer here");
     t.paint_game_view();
 
     auto& w = t.world();

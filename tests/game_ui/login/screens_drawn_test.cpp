@@ -34,7 +34,7 @@ std::filesystem::path shots_folder() {
 class DrawnScreens : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!engine::test::has_renderer(a.app)) GTEST_SKIP() << "no offscreen renderer here";
+        if (!engine::test::has_renderer(a.app)) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen renderer here");
         // LoginApp waited for the interface pictures and fonts.
         const auto& assets = *a.world().resource<game_ui::assets::GameUiAssets>();
         const auto& server = *a.world().resource<engine::asset::AssetServer>();

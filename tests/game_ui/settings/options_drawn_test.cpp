@@ -17,7 +17,7 @@ using namespace game_ui::settings::window;
 TEST(OptionsDrawn, InterfaceAndControlsPages) {
     ToolkitApp t(engine::window::WindowMode::Offscreen, 640, 480);
     t.load();
-    if (!engine::test::has_renderer(t.app)) GTEST_SKIP() << "no offscreen renderer here";
+    if (!engine::test::has_renderer(t.app)) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen renderer here");
     t.backdrop();
     t.world().trigger(FlipSetting{1});  // names off
     t.world().trigger(OpenOptionsWindow{});

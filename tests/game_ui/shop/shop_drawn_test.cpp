@@ -18,7 +18,7 @@ constexpr int kWidth = 640, kHeight = 480;
 class ShopDrawnTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!engine::test::has_renderer(t.app)) GTEST_SKIP() << "no offscreen renderer here";
+        if (!engine::test::has_renderer(t.app)) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen renderer here");
         t.backdrop();
     }
     // Frames until the item sheet the icons need has loaded.

@@ -12,7 +12,7 @@ using engine::test::Rgba;
 
 TEST(SkillsDrawn, ExperienceSpeedAndSevenBars) {
     SkillsApp t(engine::window::WindowMode::Offscreen, 640, 480);
-    if (!engine::test::has_renderer(t.app)) GTEST_SKIP() << "no offscreen renderer here";
+    if (!engine::test::has_renderer(t.app)) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen renderer here");
     network::events::PlayerSkills report;
     report.experience = 4200;
     report.skills = {{m::Skill::Sword, {20, 4000}}, {m::Skill::Level, {8, 7500}}, {m::Skill::Magic, {2, 2500}},

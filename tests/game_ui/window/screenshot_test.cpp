@@ -41,7 +41,7 @@ protected:
             a.add_plugin(ui::UiRenderPlugin{});
             a.add_systems(engine::Startup, &game_ui::assets::setup_game_ui_assets);
         });
-        if (!engine::test::has_renderer(app.app)) GTEST_SKIP() << "no offscreen renderer here";
+        if (!engine::test::has_renderer(app.app)) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen renderer here");
         engine::render::Camera2d camera;
         camera.clear_color = Color::srgb_u8(20, 20, 24);
         engine::render::OrthographicProjection projection;

@@ -33,7 +33,7 @@ TEST(ItemWindowsDrawn, InventoryContainerSplitDialogAndGhost) {
     inventory.slots[msg::InventorySlot::Backpack] = worn(kBackpack);
     inventory.slots[msg::InventorySlot::LeftHand] = worn(kFlask, 1);
     WindowsApp app(inventory, engine::window::WindowMode::Offscreen);
-    if (!engine::test::has_renderer(app.app)) GTEST_SKIP() << "no offscreen renderer here";
+    if (!engine::test::has_renderer(app.app)) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen renderer here");
     app.paint_game_view();
 
     app.server(WindowsApp::open(7, 8, "Backpack", {entry(kCoins, 87), entry(kApple, 3), entry(kRune), entry(kFlask, 5)}));

@@ -398,7 +398,7 @@ TEST(MinimapWindowPicture, TheExploredMapAtTwoZooms) {
             data.record({x, y, 7}, 100, colour);
         }
     ASSERT_NO_FATAL_FAILURE(app.start({100, 100, 7}));
-    if (!engine::test::has_renderer(app.t.app)) GTEST_SKIP() << "no offscreen renderer here";
+    if (!engine::test::has_renderer(app.t.app)) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen renderer here");
     app.t.frames(2);
     const Entity frame_image = app.only(map::minimap_ui::MinimapImageNode{});
     const auto box = app.t.box_of(frame_image);

@@ -105,7 +105,7 @@ protected:
         app.insert_resource(core::items::parse_items(read("configs/items.json")));
         ASSERT_TRUE(world().resource<core::items::ItemConfigs>()->get(Roof)) << "run scripts/prepare-assets.sh";
         app.update();
-        if (!engine::test::has_renderer(app)) GTEST_SKIP() << "no offscreen renderer here";
+        if (!engine::test::has_renderer(app)) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen renderer here");
 
         engine::render::Camera2d camera;
         camera.clear_color = engine::render::Color::linear(0, 0, 0, 1);

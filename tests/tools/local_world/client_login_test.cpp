@@ -61,6 +61,9 @@ protected:
         ASSERT_TRUE(c.update_until([&] { return c.form_ready() && c.verdict_known(); }));
         ASSERT_TRUE(c.world().resource<VersionCheck>()->is<VersionCheck::Current>());
         drawn_ = engine::test::has_renderer(c.app);
+        // The play goes on without its pictures, unless the run must draw.
+        if (!drawn_ && engine::test::drawing_required())
+            FAIL() << "no offscreen renderer here, and this run requires drawing (VELMORAN_REQUIRE_DRAWING)";
     }
 
     // Draws a few frames, saves the window's picture as `name` and returns

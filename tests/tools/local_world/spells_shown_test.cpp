@@ -111,7 +111,7 @@ protected:
         // player control makes it.
         app.add_observer(&player::events::spawn_player);
         app.update();
-        if (!engine::test::has_renderer(app)) GTEST_SKIP() << "no offscreen renderer here";
+        if (!engine::test::has_renderer(app)) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen renderer here");
 
         // The game image fills the window, the HUD image over it.
         engine::ui::Node full;

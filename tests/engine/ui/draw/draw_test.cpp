@@ -62,7 +62,7 @@ protected:
         app.add_plugin(UiPlugin{});
         app.add_plugin(UiRenderPlugin{});
         app.update();
-        if (!test::has_renderer(app)) GTEST_SKIP() << "no offscreen renderer here";
+        if (!test::has_renderer(app)) SKIP_UNLESS_DRAWING_REQUIRED("no offscreen renderer here");
         render::Camera2d camera;
         camera.clear_color = Color::linear(0, 0, 0, 1);
         render::OrthographicProjection p;
