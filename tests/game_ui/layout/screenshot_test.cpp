@@ -83,11 +83,12 @@ TEST(GameInterfaceScreenshot, WholeInterfaceWithAChatOfSeveralTabs) {
     const auto panel = pixel_at(shot, 90, 400);
     EXPECT_GT(panel[0] + panel[1] + panel[2], 3 * 60) << "the left dock's light background";
     // An unread tab's title is red.
+    const engine::text::Text* trade_title = nullptr;
     for (auto [tab, title, text] :
          w.query<Entity, const game_ui::chat::tabs::ChannelTabTitle&, const engine::text::Text&>())
-        if (title.key == ChatChannelKey::channel(1)) {
-            EXPECT_EQ(text.sections[0].color, game_ui::chat::tabs::kUnreadTitle);
-        }
+        if (title.key == ChatChannelKey::channel(1)) trade_title = &text;
+    ASSERT_NE(trade_title, nullptr) << "no tab for the Trade channel";
+    EXPECT_EQ(trade_title->sections[0].color, game_ui::chat::tabs::kUnreadTitle);
 }
 
 }  // namespace
