@@ -977,6 +977,10 @@ struct World::State {
                 ch.slots.emplace_back(s.id, to->slot);
                 break;
             }
+            case Where::Carried:
+                // An item named by its id alone is no place to put things;
+                // going on would take the piece away and put it nowhere.
+                return deny(s.id, "Sorry, not possible.", out);
         }
         // The source may have moved in memory if it shared the target list;
         // find it again by its place.

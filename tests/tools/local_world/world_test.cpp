@@ -222,6 +222,7 @@ TEST(LocalWorldRules, ItemsMoveOnlyWhereTheRulesAllow) {
         {"the backpack into itself", {in_slot(3), m::ItemId{it.backpack}, 1, 0, in_container(0, 0)}, "This is impossible."},
         {"more coins than the stack holds", {in_container(0, 0), m::ItemId{it.gold_coin}, 61, 0, marks.start}, "Sorry, not possible."},
         {"an id that is not there", {in_container(0, 0), m::ItemId{it.apple}, 1, 0, marks.start}, "Sorry, not possible."},
+        {"coins put onto an item named by its id alone", {in_container(0, 0), m::ItemId{it.gold_coin}, 1, 0, Position{0xFFFE, 0xFFFF, 0}}, "Sorry, not possible."},
         {"a thing thrown over the horizon", {in_container(0, 0), m::ItemId{it.gold_coin}, 1, 0, Position{marks.start.x, std::uint16_t(marks.start.y + 9), 7}}, "You cannot throw there."},
     };
     for (const auto& r : refusals) {
