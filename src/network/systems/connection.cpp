@@ -211,19 +211,19 @@ private:
             fail_connect(fmt::format("timed out after {:g} s",
                                      std::chrono::duration<double>(settings_.connect_limit).count()));
         });
-        resolver_.async_resolve(target_.host, target_.port, [this](std::error_code ec, tcp::resolver::results_type found) {
+        resolver_.async_resolve(target_.host, target_.port, [this](std::error_code resolve_error, tcp::resolver::results_type found) {
             if (ended_) return;
-            if (ec) return fail_connect(ec.message());
+            if (resolve_error) return fail_connect(resolve_error.message());
             if (found.empty()) return fail_connect("could not connect to any of the addresses");
-            asio::async_connect(stream_->lowest_layer(), found, [this](std::error_code ec, const tcp::endpoint&) {
+            asio::async_connect(stream_->lowest_layer(), found, [this](std::error_code connect_error, const tcp::endpoint&) {
                 if (ended_) return;
-                if (ec) return fail_connect(ec.message());
+                if (connect_error) return fail_connect(connect_error.message());
                 std::error_code nodelay;
                 stream_->lowest_layer().set_option(tcp::no_delay(true), nodelay);
                 if (nodelay) logger()->warn("could not disable Nagle: {}", nodelay.message());
-                stream_->async_handshake(asio::ssl::stream_base::client, [this](std::error_code ec) {
+                stream_->async_handshake(asio::ssl::stream_base::client, [this](std::error_code handshake_error) {
                     if (ended_) return;
-                    if (ec) return fail_connect(handshake_failure(ec));
+                    if (handshake_error) return fail_connect(handshake_failure(handshake_error));
                     connected_ = true;
                     deadline_.cancel();
                     turn();
