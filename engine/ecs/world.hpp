@@ -254,7 +254,10 @@ public:
     // Applies queued commands in order (deferred while a structural change is
     // running, see above).
     void apply(CommandQueue& queue);
-    // After a system or observer ran: applies its queue.
+    // From now on, errors go to `handler`, each with its kind and name: the
+    // failed result of a system or observer, and whatever a system,
+    // observer, run condition or command throws. The default logs them and
+    // carries on; an empty handler drops them.
     void set_error_handler(ErrorHandler handler) { error_handler_ = std::move(handler); }
     void report_error(std::string_view kind, std::string_view name, std::string_view message) const;
 
