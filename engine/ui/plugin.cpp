@@ -25,11 +25,8 @@ void sync_window_to_ui(World& world) {
     if (const auto* cursor = world.resource<window::CursorPosition>()) pointer.position = cursor->position;
     if (const auto* wheel = world.resource<Messages<window::MouseWheel>>()) {
         WheelCursor& seen = world.init_resource<WheelCursor>();
-        for (const window::MouseWheel* m : MessageReader<window::MouseWheel>(wheel, &seen.next).read()) {
-            const float k = m->unit == platform::WheelUnit::Pixel ? 1.0f / kWheelPixelsPerLine : 1.0f;
-            pointer.scroll.x += m->x * k;
-            pointer.scroll.y += m->y * k;
-        }
+        for (const window::MouseWheel* m : MessageReader<window::MouseWheel>(wheel, &seen.next).read())
+            pointer.scrolls.push_back({m->unit, {m->x, m->y}});
     }
 }
 

@@ -10,9 +10,6 @@
 
 namespace engine::ui {
 
-// Wheel movement reported in pixels counts one line per this many.
-inline constexpr float kWheelPixelsPerLine = 16.0f;
-
 void sync_window_to_ui(World& world);
 
 struct UiPlugin {

@@ -8,6 +8,7 @@
 #include "engine/ui/ui_layout.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine::ui {
 namespace {
@@ -45,8 +46,7 @@ void ui_pointer_system(World& world) {
     UiPointerInput& input = world.init_resource<UiPointerInput>();
     const float scale = world.init_resource<UiViewport>().scale_factor;
     const std::optional<Vec2> pos = input.position;
-    const Vec2 scroll = input.scroll;
-    input.scroll = {};
+    const std::vector<Scroll> scrolls = std::exchange(input.scrolls, {});
 
     PickResult pick;
     if (pos) pick = ui_pick(world, {pos->x * scale, pos->y * scale});
@@ -93,7 +93,9 @@ void ui_pointer_system(World& world) {
             }
         }
     }
-    if ((scroll.x != 0 || scroll.y != 0) && !top.is_null()) send(world, top, at, Scroll{scroll});
+    if (!top.is_null())
+        for (const Scroll& turn : scrolls)
+            if (turn.delta.x != 0 || turn.delta.y != 0) send(world, top, at, turn);
     st.position = pos;
 
     // Interaction and hover state of the nodes that ask for them.

@@ -8,13 +8,15 @@
 // bubble up the node's ancestors until an observer calls `propagate(false)`.
 //
 // Per frame, in this order: Out, Over; Pressed; DragStart, Drag; Released,
-// Click, DragEnd; Scroll. Hovering is tracked while a button is held, so Over
-// and Out keep coming during a drag. A press starts a drag on the node it hit;
-// the drag's events go to that node wherever the pointer goes, and a release
-// over the pressed node clicks it (before the drag ends).
+// Click, DragEnd; one Scroll per wheel turn. Hovering is tracked while a
+// button is held, so Over and Out keep coming during a drag. A press starts a
+// drag on the node it hit; the drag's events go to that node wherever the
+// pointer goes, and a release over the pressed node clicks it (before the
+// drag ends).
 #include "engine/app/app.hpp"
 #include "engine/input/key_code.hpp"
 #include "engine/math/vec2.hpp"
+#include "engine/platform/event.hpp"
 
 #include <array>
 #include <optional>
@@ -24,13 +26,27 @@ namespace engine::ui {
 
 struct UiPointerSet {};
 
+// One turn of the wheel as the window layer reported it: `delta` counts
+// `unit`s, the wheel's lines or a touchpad's or smooth wheel's pixels.
+// Positive y away from the user, positive x to the right. Each listener
+// knows how tall its own line is, so the amount stays in the reported unit.
+struct Scroll {
+    platform::WheelUnit unit = platform::WheelUnit::Line;
+    Vec2 delta;
+
+    // The turn in logical pixels where one line is `line_pixels` tall.
+    Vec2 pixels(float line_pixels) const { return unit == platform::WheelUnit::Line ? delta * line_pixels : delta; }
+
+    friend bool operator==(const Scroll&, const Scroll&) = default;
+};
+
 // The pointer as the interface sees it, logical window pixels. The window
-// layer writes it before `UiPointerSet`; `scroll` is this frame's wheel
-// movement in lines (positive y away from the user) and is consumed.
+// layer writes it before `UiPointerSet`; `scrolls` are this frame's wheel
+// turns in the order they came, and are consumed.
 // Buttons come from the `input::ButtonInput<input::MouseButton>` resource.
 struct UiPointerInput {
     std::optional<Vec2> position;
-    Vec2 scroll;
+    std::vector<Scroll> scrolls;
 };
 
 // Whether the pointer is over a node that blocks what lies beneath it:
@@ -72,10 +88,6 @@ struct Drag {
 struct DragEnd {
     input::MouseButton button = input::MouseButton::Left;
     Vec2 distance;
-};
-// Lines; positive y away from the user.
-struct Scroll {
-    Vec2 delta;
 };
 
 // A button's state on a node: hovered by the pointer, or pressed (the left

@@ -28,7 +28,7 @@ void on_list_wheel(engine::Trigger<engine::ui::Pointer<engine::ui::Scroll>> whee
     auto list = lists.get(wheel.target());  // the list, wherever the wheel turned over it
     if (!list) return;
     auto& [scroll, computed] = *list;
-    const float dy = wheel->event.delta.y * kRowHeight;
+    const float dy = wheel->event.pixels(kRowHeight).y;  // a row per line
     const float range =
         std::max(0.0f, (computed.content_size.y - computed.size.y) * computed.inverse_scale_factor);
     const float next = std::clamp(scroll->offset.y - dy, 0.0f, range);

@@ -228,8 +228,9 @@ Entity spawn_list_frame(engine::Commands& commands) {
         if (!found) return;
         auto& [scroll, computed] = *found;
         const float inv = computed.inverse_scale_factor;
-        const float y = scrolled(computed.scroll_position.y, t->event.delta.y, computed.content_size.y * inv,
-                                 computed.size.y * inv);
+        // The requested position, not the laid-out one: several turns may
+        // come in one frame, before layout has applied the first.
+        const float y = scrolled(scroll->offset.y, t->event, computed.content_size.y * inv, computed.size.y * inv);
         scroll.set_if_neq({{scroll.get().offset.x, y}});
     });
 
@@ -506,9 +507,10 @@ std::uint8_t ok_amount(const engine::ui::Slider& slider) {
     return static_cast<std::uint8_t>(std::clamp(std::round(slider.value), 1.0f, upper));
 }
 
-float scrolled(float position, float lines, float content, float visible) {
-    const float dy = lines * kWheelLine;
-    return std::clamp(position - dy, 0.0f, std::max(content - visible, 0.0f));
+float scrolled(float position, const engine::ui::Scroll& turn, float content, float visible) {
+    const float max = std::max(content - visible, 0.0f);
+    const float dy = turn.pixels(kWheelLine).y;
+    return std::clamp(std::clamp(position, 0.0f, max) - dy, 0.0f, max);
 }
 
 // ---- icons and the dialog ---------------------------------------------------------------

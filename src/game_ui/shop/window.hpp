@@ -19,6 +19,7 @@
 #include "engine/hierarchy/hierarchy.hpp"
 #include "engine/text/components.hpp"
 #include "engine/ui/node.hpp"
+#include "engine/ui/pointer.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text_input.hpp"
 #include "engine/window/window.hpp"
@@ -131,9 +132,11 @@ SliderSetting slider_setting(std::optional<std::uint16_t> most, bool new_selecti
 // range's end limited to 1..255 (the end when the value is not a number).
 std::uint8_t ok_amount(const engine::ui::Slider& slider);
 
-// A list's scroll position after a wheel turn of `lines` (positive away
-// from the user): 36 px a line, within 0..max(content − visible, 0).
-float scrolled(float position, float lines, float content, float visible);
+// A list's scroll position after a wheel turn (positive away from the
+// user): 36 px a line, pixels as they came, within 0..max(content − visible, 0).
+// `position` is the requested one, which lies past the end once the list
+// got shorter; the turn moves from where layout shows the list.
+float scrolled(float position, const engine::ui::Scroll& turn, float content, float visible);
 
 // ---- icons and the dialog -------------------------------------------------------
 

@@ -183,20 +183,28 @@ TEST(ShopAmount, OkSendsTheRoundedValueWithinTheRange) {
     }
 }
 
-TEST(ShopList, AWheelLineScrolls36PixelsWithinTheContent) {
+TEST(ShopList, AWheelLineScrolls36PixelsAndPixelsAsTheyCome) {
+    using engine::platform::WheelUnit;
     struct Case {
-        float position, lines, content, visible, want;
+        float position;
+        WheelUnit unit;
+        float amount, content, visible, want;
     };
     const Case cases[] = {
-        {0, -1, 360, 108, 36},    // towards the user: further down the list
-        {100, 1, 360, 108, 64},   // away from the user: back up
-        {20, 1, 360, 108, 0},     // not above the top
-        {240, -2, 360, 108, 252}, // not below the end
-        {0, -3, 72, 108, 0},      // nothing to scroll
+        {0, WheelUnit::Line, -1, 360, 108, 36},     // towards the user: further down the list
+        {100, WheelUnit::Line, 1, 360, 108, 64},    // away from the user: back up
+        {0, WheelUnit::Pixel, -36, 360, 108, 36},   // a touchpad's pixels, not lines of them
+        {100, WheelUnit::Pixel, 5, 360, 108, 95},
+        {20, WheelUnit::Line, 1, 360, 108, 0},      // not above the top
+        {20, WheelUnit::Pixel, 21, 360, 108, 0},
+        {240, WheelUnit::Line, -2, 360, 108, 252},  // not below the end
+        {240, WheelUnit::Pixel, -13, 360, 108, 252},
+        {0, WheelUnit::Line, -3, 72, 108, 0},       // nothing to scroll
+        {500, WheelUnit::Line, 1, 360, 108, 216},   // asked past the end of a list that shrank
     };
     for (const Case& c : cases)
-        EXPECT_EQ(game_ui::shop::window::scrolled(c.position, c.lines, c.content, c.visible), c.want)
-            << c.position << " by " << c.lines;
+        EXPECT_EQ(game_ui::shop::window::scrolled(c.position, {c.unit, {0, c.amount}}, c.content, c.visible), c.want)
+            << c.position << " by " << c.amount << (c.unit == WheelUnit::Line ? " lines" : " px");
 }
 
 TEST(ShopState, GoodsListedTwiceKeepTheLaterCount) {

@@ -166,10 +166,10 @@ TEST_F(PointerApp, TopmostByGlobalZThenZIndex) {
 }
 
 TEST_F(PointerApp, ScrollGoesToTheHoveredNode) {
-    w().resource_mut<UiPointerInput>()->edit().scroll = {0, -2};
+    w().resource_mut<UiPointerInput>()->edit().scrolls = {{platform::WheelUnit::Line, {0, -2}}};
     frame(Vec2{10, 10});
     EXPECT_EQ(heard_by("button"), (std::vector<std::string>{"over@button", "scroll@button"}));
-    EXPECT_EQ(w().resource<UiPointerInput>()->scroll, (Vec2{0, 0}));
+    EXPECT_TRUE(w().resource<UiPointerInput>()->scrolls.empty());
 }
 
 TEST_F(PointerApp, InteractionAndHoverState) {
