@@ -107,9 +107,14 @@ public:
         release(b);
     }
     void click(Entity e, MouseButton b = MouseButton::Left) { click_at(center_of(e), b); }
-    // Wheel lines, positive away from the user.
-    void wheel(float lines) {
-        engine::window::inject_event(app, engine::platform::MouseWheel{engine::platform::WheelUnit::Line, 0, lines});
+    // A wheel turn, lines unless said otherwise, positive away from the user.
+    void wheel(float amount, engine::platform::WheelUnit unit = engine::platform::WheelUnit::Line) {
+        wheel_turns({{unit, 0, amount}});
+    }
+    // Turns the window layer reports within one frame, as a smooth wheel or
+    // a touchpad may.
+    void wheel_turns(const std::vector<engine::platform::MouseWheel>& turns) {
+        for (const auto& turn : turns) engine::window::inject_event(app, turn);
         app.update();
     }
     // Keys pressed together in one frame, released in the next.

@@ -2,6 +2,7 @@
 // a spell (with and without aim), an item picked with the crosshair, a
 // hotkey with its capture and warnings, and clearing a slot.
 #include "tests/game_ui/action_bar/bar_app.hpp"
+#include "tests/game_ui/list_wheel_cases.hpp"
 
 #include "src/game_ui/action_bar/assign_item.hpp"
 #include "src/shared/game_ui/action_bar_events.hpp"
@@ -331,11 +332,9 @@ TEST_F(ActionBarDialogsApp, KeysTypedInADialogOverTheHotkeyDialogAreNotCaptured)
     EXPECT_EQ(shown(field), "F5");
 }
 
-// More spells than the list shows at once (six rows): the wheel scrolls it
-// a row per line, within the first and the last row, and a click lands on
-// the row drawn under the pointer.
-TEST(ActionBarSpellList, TheWheelScrollsALongListRowByRow) {
-    BarApp app(engine::window::WindowMode::Offscreen);
+// Twelve spells, more than the list shows at once (six rows), with the
+// dialog open on slot 1; returns the list.
+Entity open_long_spell_list(BarApp& app) {
     app.load();
     std::vector<msg::SpellInfo> spells = sample_spells();
     const char* more[] = {"Frost Lance", "Stone Skin", "Light", "Summon Wisp", "Purify", "Thunder", "Blink", "Ward"};
@@ -347,7 +346,14 @@ TEST(ActionBarSpellList, TheWheelScrollsALongListRowByRow) {
     app.frames(1);
     app.click(app.cells().at(0), MouseButton::Right);
     app.click(app.labelled("Assign Spell"));
-    const Entity list = app.the<sd::SpellList>();
+    return app.the<sd::SpellList>();
+}
+
+// The wheel scrolls the long list a row per line, within the first and the
+// last row, and a click lands on the row drawn under the pointer.
+TEST(ActionBarSpellList, TheWheelScrollsALongListRowByRow) {
+    BarApp app(engine::window::WindowMode::Offscreen);
+    const Entity list = open_long_spell_list(app);
     int passed_on = 0;
     app.world().observe_entity(app.the<sd::AssignSpellDialog>(),
                                [&](engine::Trigger<engine::ui::Pointer<engine::ui::Scroll>>) { ++passed_on; });
@@ -380,6 +386,15 @@ TEST(ActionBarSpellList, TheWheelScrollsALongListRowByRow) {
     app.frames(1);
     EXPECT_EQ(app.world().get<sd::AssignSpellDialog>(app.the<sd::AssignSpellDialog>())->selected, 12);
     app.screenshot("action_bar_spell_list_scrolled_selected.png");
+}
+
+// A wheel line moves the list a row; a touchpad's or smooth wheel's pixels
+// move it by exactly those pixels; both stop at the first and the last row.
+TEST(ActionBarSpellList, WheelLinesMoveRowsAndPixelsMovePixels) {
+    BarApp app;
+    const Entity list = open_long_spell_list(app);
+    app.frames(1);
+    game_ui_test::check_list_wheel(app, list);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // refresh and close it; the pointer and the keyboard pick tabs, search,
 // select, set the amount and press "Ok" or the close button.
 #include "tests/game_ui/shop/shop_app.hpp"
+#include "tests/game_ui/list_wheel_cases.hpp"
 
 #include "src/game_ui/format.hpp"
 #include "src/shared/game_ui/style.hpp"
@@ -196,11 +197,16 @@ TEST_F(ShopWindowTest, ASelectionLeavesWithItsOfferFromTheSearch) {
     EXPECT_EQ(t.readout(ReadoutKind::Amount), "");
 }
 
-TEST_F(ShopWindowTest, TheWheelScrollsTheListByRows) {
+// Eight offers, more than the list shows at once.
+m::Shop eight_flasks() {
     m::Shop many = tobin();
     many.offers.clear();
     for (std::uint8_t fluid = 1; fluid <= 8; ++fluid) many.offers.push_back(offer(kFlask, fluid, 1000, 10, 0));
-    t.receive(many);
+    return many;
+}
+
+TEST_F(ShopWindowTest, TheWheelScrollsTheListByRows) {
+    t.receive(eight_flasks());
     ASSERT_EQ(t.rows().size(), 8u);
     const Entity list = t.only<ShopList>();
     const auto scroll = [&] { return t.world().get<engine::ui::ComputedNode>(list)->scroll_position.y; };
@@ -215,6 +221,14 @@ TEST_F(ShopWindowTest, TheWheelScrollsTheListByRows) {
     t.wheel(20);
     t.frames(1);
     EXPECT_EQ(scroll(), 0);
+}
+
+// A wheel line moves the list a row; a touchpad's or smooth wheel's pixels
+// move it by exactly those pixels; both stop at the first and the last row.
+TEST_F(ShopWindowTest, WheelLinesMoveRowsAndPixelsMovePixels) {
+    t.receive(eight_flasks());
+    ASSERT_EQ(t.rows().size(), 8u);
+    check_list_wheel(t, t.only<ShopList>());
 }
 
 // The same merchant's next message updates what changed and nothing else;
