@@ -79,17 +79,46 @@ Gpu& gpu() {
     return g;
 }
 
+// The shared renderer, or none after marking the benchmark skipped.
+Renderer* renderer_or_skip(benchmark::State& state) {
+    Gpu& g = gpu();
+    if (!g.renderer) state.SkipWithError(("no GL context: " + g.error).c_str());
+    return g.renderer.get();
+}
+
+// The camera of the game's view drawing into `target`, a small image that
+// keeps the software rasteriser's share low.
+CameraDraw image_camera(ImageId target) {
+    CameraDraw camera;
+    camera.view = game_view();
+    camera.view.target = RenderTarget::to_image(target);
+    camera.view.clear = ClearMode::Transparent;
+    return camera;
+}
+
+// Times `camera`'s frames, each waited for outside the timing, and reports
+// the time per one of its `count` items and the draw calls of a frame.
+void time_frames(benchmark::State& state, Renderer& r, const CameraDraw& camera, const char* per,
+                 std::size_t count) {
+    for (auto _ : state) {
+        r.render({&camera, 1});
+        state.PauseTiming();
+        glFinish();
+        state.ResumeTiming();
+    }
+    state.counters[per] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["draw_calls"] = static_cast<double>(r.last_draw_calls());
+}
+
 // range(1) = 1: the mesh has no triangles, so the software rasteriser does no
 // per-instance work and what remains is the renderer's own CPU time (sort,
 // instance data, upload, draw call). range(1) = 0: a real quad, which adds
 // the emulated GPU's vertex and raster work on this machine.
 void BM_RenderSubmit(benchmark::State& state) {
-    Gpu& g = gpu();
-    if (!g.renderer) {
-        state.SkipWithError(("no GL context: " + g.error).c_str());
-        return;
-    }
-    Renderer& r = *g.renderer;
+    Renderer* renderer = renderer_or_skip(state);
+    if (!renderer) return;
+    Renderer& r = *renderer;
     const auto count = static_cast<std::size_t>(state.range(0));
     std::vector<std::byte> records(count * bench_scene::kRecordBytes, std::byte{0});
     StorageBufferId buffer = r.add_storage_buffer(records);
@@ -98,23 +127,10 @@ void BM_RenderSubmit(benchmark::State& state) {
     desc.storage.push_back({bench_scene::kRecordBinding, buffer});
     MaterialId material = r.add_material(desc);
     MeshId quad = r.add_mesh(state.range(1) ? Mesh{} : Mesh::rectangle(1, 1));
-    // A small image target keeps the software rasteriser's share low.
     ImageId target = r.add_image(Image(32, 32));
-
-    CameraDraw camera;
-    camera.view = game_view();
-    camera.view.target = RenderTarget::to_image(target);
-    camera.view.clear = ClearMode::Transparent;
+    CameraDraw camera = image_camera(target);
     camera.meshes = make_items(count, material, quad);
-    for (auto _ : state) {
-        r.render({&camera, 1});
-        state.PauseTiming();
-        glFinish();
-        state.ResumeTiming();
-    }
-    state.counters["per_sprite"] = benchmark::Counter(
-        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["draw_calls"] = static_cast<double>(r.last_draw_calls());
+    time_frames(state, r, camera, "per_sprite", count);
     r.remove_material(material);
     r.remove_mesh(quad);
     r.remove_storage_buffer(buffer);
@@ -123,6 +139,44 @@ void BM_RenderSubmit(benchmark::State& state) {
 BENCHMARK(BM_RenderSubmit)
     ->ArgNames({"sprites", "empty_mesh"})
     ->ArgsProduct({{5000, 20000}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
+
+// World-text glyphs as the text extraction lists them: `labels` texts of 8
+// glyphs on one atlas page, each text at a depth of its own, with or without
+// a rim (range(1)). They lie beside the camera's view, so the software
+// rasteriser has no pixels to fill and what is measured is the renderer's
+// CPU time for glyph quads: sort, instance data, upload and draw calls.
+void BM_TextSubmit(benchmark::State& state) {
+    Renderer* renderer = renderer_or_skip(state);
+    if (!renderer) return;
+    Renderer& r = *renderer;
+    const auto labels = static_cast<std::size_t>(state.range(0));
+    const bool outlined = state.range(1) != 0;
+    constexpr int kGlyphs = 8;
+    ImageId atlas = r.add_image(Image::filled(256, 256, {255, 255, 255, 255}));
+    ImageId target = r.add_image(Image(32, 32));
+    CameraDraw camera = image_camera(target);
+    camera.view.projection.width = 480;
+    camera.view.projection.height = 352;
+    const auto places = bench_scene::busy_map_placements(labels);
+    for (std::size_t i = 0; i < labels; ++i) {
+        const std::uint32_t rim = outlined ? camera.add_outline({1, Color::linear(0, 0, 0, 1)}) : 0;
+        for (int k = 0; k < kGlyphs; ++k) {
+            SpriteItem& s = camera.sprites.emplace_back();
+            s.image = atlas;
+            s.rect = Rect{static_cast<float>(k * 8), 0, 7, 11};
+            s.transform = Affine2::translation(places[i].x + static_cast<float>(k * 7) + 1000, places[i].y);
+            s.z = places[i].z;
+            s.outline = rim;
+        }
+    }
+    time_frames(state, r, camera, "per_glyph", camera.sprites.size());
+    r.remove_image(atlas);
+    r.remove_image(target);
+}
+BENCHMARK(BM_TextSubmit)
+    ->ArgNames({"labels", "outlined"})
+    ->ArgsProduct({{400, 2000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
