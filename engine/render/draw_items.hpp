@@ -13,15 +13,18 @@ namespace engine::render {
 
 // A solid rim round the ink of a sprite's image (a glyph's coverage): a
 // pixel `width` texels right of, left of, below or above ink takes `color`,
-// its alpha times that ink's alpha, as if four copies of the image shifted by
-// `width` that way were drawn in `color`. The sprite's quad grows by `width`
-// texels on every side to hold the rim; only the sprite's own `rect` of the
-// image is read, so its neighbours in an atlas never show in the rim.
+// its alpha times that ink's alpha and the sprite colour's alpha, as if four
+// copies of the image shifted by `width` that way were drawn in `color`. The
+// sprite's quad grows by `width` texels on every side to hold the rim; only
+// the sprite's own `rect` of the image is read, so its neighbours in an atlas
+// never show in the rim.
 //
-// Rims lie under images: of consecutive sprites in draw order on the same
-// image (a batch, e.g. the glyphs of texts at one depth), every rim is drawn
-// first and then every image, so touching glyphs never cover each other's
-// ink with their rims.
+// The sprites that refer to one rim (one `CameraDraw::add_outline`) and
+// follow one another in draw order form a piece, such as the glyphs of one
+// text: every rim of the piece is drawn first and then every image, so its
+// touching glyphs never cover each other's ink with their rims. Pieces are
+// drawn whole, one after another, so a piece in front lies rim and all over
+// the one behind it.
 struct SpriteOutline {
     float width = 0;  // texels of the image; not above 0: no rim
     Color color;
@@ -62,10 +65,11 @@ struct CameraDraw {
     // The rims the sprites refer to (SpriteItem::outline).
     std::vector<SpriteOutline> outlines;
 
-    // Adds `outline` for sprites to refer to, sharing the last one added
-    // when it is the same; returns the reference (never 0).
+    // Adds `outline` for the sprites of one piece to refer to; returns the
+    // reference (never 0). Two pieces never share one: sprites of the same
+    // reference in a row are drawn as one piece.
     std::uint32_t add_outline(const SpriteOutline& outline) {
-        if (outlines.empty() || !(outlines.back() == outline)) outlines.push_back(outline);
+        outlines.push_back(outline);
         return static_cast<std::uint32_t>(outlines.size());
     }
 };

@@ -69,32 +69,59 @@ void TransparentPhase::build(const CameraView& view, std::span<const SpriteItem>
     ItemKind last_kind = ItemKind::Sprite;
     std::uint32_t last_key = 0;
     bool last_ready = false;
-    for (const PhaseEntry& e : entries_) {
-        const bool is_mesh = (e.ref & kMeshRef) != 0;
-        const std::uint32_t index = e.ref & ~kMeshRef;
-        const ItemKind kind = is_mesh ? ItemKind::Mesh : ItemKind::Sprite;
-        const std::uint32_t key = is_mesh ? meshes[index].material.value : sprites[index].image.value;
-        const std::uint32_t mesh = is_mesh ? meshes[index].mesh.value : 0;
+    const auto ready_now = [&](ItemKind kind, std::uint32_t key) {
         if (!have_last || kind != last_kind || key != last_key) {
             last_ready = ready(kind, key);
             have_last = true;
             last_kind = kind;
             last_key = key;
         }
-        if (!last_ready) continue;
-        std::vector<std::uint32_t>& order = is_mesh ? mesh_order_ : sprite_order_;
-        const bool outlined = !is_mesh && sprites[index].outline != 0;
+        return last_ready;
+    };
+    // Appends a draw of `ref` (an index into the kind's items, with kRimDraw
+    // for a rim), to the last batch when it draws with the same.
+    const auto draw = [&](ItemKind kind, std::uint32_t key, std::uint32_t mesh, std::uint32_t ref) {
+        if (!ready_now(kind, key)) return;
+        std::vector<std::uint32_t>& order = kind == ItemKind::Mesh ? mesh_order_ : sprite_order_;
         if (!batches_.empty()) {
             Batch& b = batches_.back();
             if (b.kind == kind && b.key == key && b.mesh == mesh) {
                 ++b.count;
-                b.outlined = b.outlined || outlined;
-                order.push_back(index);
-                continue;
+                order.push_back(ref);
+                return;
             }
         }
-        batches_.push_back({kind, key, mesh, static_cast<std::uint32_t>(order.size()), 1, outlined});
-        order.push_back(index);
+        batches_.push_back({kind, key, mesh, static_cast<std::uint32_t>(order.size()), 1});
+        order.push_back(ref);
+    };
+    const std::size_t n = entries_.size();
+    for (std::size_t i = 0; i < n;) {
+        const std::uint32_t ref = entries_[i].ref;
+        if (ref & kMeshRef) {
+            const MeshItem& m = meshes[ref & ~kMeshRef];
+            draw(ItemKind::Mesh, m.material.value, m.mesh.value, ref & ~kMeshRef);
+            ++i;
+            continue;
+        }
+        const std::uint32_t rim = sprites[ref].outline;
+        if (rim == 0) {
+            draw(ItemKind::Sprite, sprites[ref].image.value, 0, ref);
+            ++i;
+            continue;
+        }
+        // A piece: the sprites of this rim that follow in a row. Its rims,
+        // then its images.
+        std::size_t end = i + 1;
+        while (end < n && !(entries_[end].ref & kMeshRef) && sprites[entries_[end].ref].outline == rim) ++end;
+        for (std::size_t k = i; k < end; ++k) {
+            const std::uint32_t s = entries_[k].ref;
+            draw(ItemKind::Sprite, sprites[s].image.value, 0, s | kRimDraw);
+        }
+        for (std::size_t k = i; k < end; ++k) {
+            const std::uint32_t s = entries_[k].ref;
+            draw(ItemKind::Sprite, sprites[s].image.value, 0, s);
+        }
+        i = end;
     }
 }
 

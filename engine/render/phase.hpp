@@ -2,6 +2,9 @@
 // The transparent phase of one camera: every item it keeps, sorted back to
 // front by z across sprites and meshes, then cut into batches of consecutive
 // items that share what they draw with (an image, or a material and mesh).
+// A piece of sprites with a rim (SpriteOutline) is drawn as its rims, then
+// its images, in one stretch of the draw order, so its rims share its images'
+// batches and two pieces on one image take one draw between them.
 //
 // Depths reach millions of units, so ordering is done here on the CPU with
 // the exact float z; the GPU never sees a depth.
@@ -23,6 +26,8 @@ struct PhaseEntry {
 };
 
 inline constexpr std::uint32_t kMeshRef = 0x8000'0000u;
+// In the sprite draw order: the sprite's rim is drawn, not its image.
+inline constexpr std::uint32_t kRimDraw = 0x8000'0000u;
 
 // Maps floats to unsigned integers with the same order (−0 just below +0).
 std::uint32_t depth_key(float z);
@@ -41,10 +46,9 @@ struct Batch {
     std::uint32_t mesh;  // mesh id (meshes only)
     std::uint32_t first;  // index into the kind's draw list
     std::uint32_t count;
-    bool outlined = false;  // a sprite of it has a rim (SpriteOutline)
 };
 
-// Asked once per run of items with the same kind and key whether that image
+// Asked once per run of draws with the same kind and key whether that image
 // or material can be drawn this frame.
 using ReadyFn = std::function<bool(ItemKind, std::uint32_t key)>;
 
@@ -57,7 +61,8 @@ public:
 
     const std::vector<PhaseEntry>& entries() const { return entries_; }
     const std::vector<Batch>& batches() const { return batches_; }
-    // Item indices in draw order, per kind; batches point into these.
+    // Item indices in draw order, per kind; batches point into these. A
+    // sprite with a rim is listed twice: once with kRimDraw for its rim.
     const std::vector<std::uint32_t>& sprite_order() const { return sprite_order_; }
     const std::vector<std::uint32_t>& mesh_order() const { return mesh_order_; }
 

@@ -42,22 +42,21 @@ using namespace gpu;
 
 namespace {
 
-// Built with kViewBlock as its prelude. A sprite with a rim (SpriteOutline)
-// grows its quad by the rim's width on every side, reading only its own part
-// of the image; its batch is drawn twice, the rims first (`rims`), then the
-// images over them.
+// Built with kViewBlock as its prelude. An instance with a rim width draws
+// a sprite's rim (SpriteOutline) in its colour: its quad grows by the rim's
+// width on every side and takes the rim from the ink of its own part of the
+// image. The sprite's image is another instance, after the rims of its piece
+// (TransparentPhase).
 constexpr std::string_view kSpriteShader = R"(#ifdef VERTEX
 layout(location = 0) in vec4 instance_linear;
 layout(location = 1) in vec2 instance_translation;
 layout(location = 2) in vec4 instance_color;
 layout(location = 3) in vec4 instance_uv;  // top-left and bottom-right corners
-layout(location = 4) in vec4 instance_outline_color;
-layout(location = 5) in float instance_outline_width;  // texels
+layout(location = 4) in float instance_outline_width;  // texels; above 0: a rim
 layout(binding = 0) uniform sampler2D image;
 out vec2 uv;
 out vec4 tint;
-flat out vec4 rim_tint;
-flat out vec2 rim_step;  // the rim's width in texture coordinates; 0: none
+flat out vec2 rim_step;  // the rim's width in texture coordinates; 0: an image
 flat out vec4 own_part;  // the shown part of the image: lowest, highest corner
 void main() {
     const vec2 corners[4] = vec2[4](vec2(-0.5, -0.5), vec2(0.5, -0.5), vec2(-0.5, 0.5), vec2(0.5, 0.5));
@@ -69,34 +68,31 @@ void main() {
         if (shown.x > 0.0 && shown.y > 0.0) {
             c *= (shown + 2.0 * instance_outline_width) / shown;
             rim_step = instance_outline_width * texel;
+        } else {
+            c = vec2(0.0);  // no ink to draw a rim round: an empty quad
         }
     }
     vec2 p = mat2(instance_linear.xy, instance_linear.zw) * c + instance_translation;
     gl_Position = view.clip_from_world * vec4(p, 0.0, 1.0);
     uv = mix(instance_uv.xy, instance_uv.zw, vec2(c.x + 0.5, 0.5 - c.y));
     tint = instance_color;
-    rim_tint = instance_outline_color;
     own_part = vec4(min(instance_uv.xy, instance_uv.zw), max(instance_uv.xy, instance_uv.zw));
 }
 #endif
 #ifdef FRAGMENT
 in vec2 uv;
 in vec4 tint;
-flat in vec4 rim_tint;
 flat in vec2 rim_step;
 flat in vec4 own_part;
 layout(binding = 0) uniform sampler2D image;
 // The image was drawn into by a camera: its colours are multiplied by alpha.
 layout(location = 0) uniform bool premultiplied;
-// Whether this draw lays the rims down rather than the images.
-layout(location = 1) uniform bool rims;
 out vec4 color;
 bool in_own_part(vec2 at) { return all(greaterThanEqual(at, own_part.xy)) && all(lessThan(at, own_part.zw)); }
 // The rim's alpha from the ink `at`: none outside the sprite's own part.
-float rim_from(vec2 at) { return in_own_part(at) ? rim_tint.a * texture(image, at).a : 0.0; }
+float rim_from(vec2 at) { return in_own_part(at) ? tint.a * texture(image, at).a : 0.0; }
 void main() {
-    if (rims) {
-        if (rim_step.x <= 0.0) discard;
+    if (rim_step.x > 0.0) {
         // Four copies laid one over another: each covers what the ones
         // before it left uncovered.
         float a = rim_from(uv + vec2(rim_step.x, 0.0));
@@ -104,11 +100,9 @@ void main() {
         a += rim_from(uv + vec2(0.0, rim_step.y)) * (1.0 - a);
         a += rim_from(uv - vec2(0.0, rim_step.y)) * (1.0 - a);
         if (a <= 0.0) discard;
-        color = vec4(rim_tint.rgb, a);
+        color = vec4(tint.rgb, a);
         return;
     }
-    // The part of a grown quad outside the image is the rim's alone.
-    if (rim_step.x > 0.0 && !in_own_part(uv)) discard;
     vec4 texel = texture(image, uv);
     if (premultiplied && texel.a > 0.0) texel.rgb /= texel.a;
     color = texel * tint;
@@ -149,11 +143,6 @@ ViewBlock make_view_block(const CameraView& view, platform::Size target, float s
     return block;
 }
 
-std::uint16_t unorm16(float v) {
-    const float clamped = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;  // NaN: 0
-    return static_cast<std::uint16_t>(clamped * 65535.0f + 0.5f);
-}
-
 void fill_linear(float out[4], const Affine2& m, float sx, float sy) {
     out[0] = m.a * sx;
     out[1] = m.b * sx;
@@ -173,7 +162,8 @@ void Renderer::State::append_sprites(const CameraDraw& camera, const Transparent
             image_size = {static_cast<float>(img->texture->width()), static_cast<float>(img->texture->height())};
         }
         for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
-            const SpriteItem& s = camera.sprites[order[i]];
+            const bool rim_draw = (order[i] & kRimDraw) != 0;
+            const SpriteItem& s = camera.sprites[order[i] & ~kRimDraw];
             SpriteInstance& out = sprite_data.emplace_back();
             Vec2 size = image_size;
             if (s.rect) {
@@ -191,18 +181,22 @@ void Renderer::State::append_sprites(const CameraDraw& camera, const Transparent
             Vec2 shift = s.transform.apply_linear(s.anchor.mul(size));
             out.translation[0] = static_cast<float>(static_cast<double>(s.transform.tx) - shift.x - cx);
             out.translation[1] = static_cast<float>(static_cast<double>(s.transform.ty) - shift.y - cy);
-            out.color[0] = s.color.r;
-            out.color[1] = s.color.g;
-            out.color[2] = s.color.b;
-            out.color[3] = s.color.a;
-            const SpriteOutline* rim =
-                s.outline != 0 && s.outline <= camera.outlines.size() ? &camera.outlines[s.outline - 1] : nullptr;
-            out.outline_width = rim && rim->width > 0 ? rim->width : 0.0f;
-            const Color rim_color = rim ? rim->color : Color::transparent();
-            out.outline_color[0] = unorm16(rim_color.r);
-            out.outline_color[1] = unorm16(rim_color.g);
-            out.outline_color[2] = unorm16(rim_color.b);
-            out.outline_color[3] = unorm16(rim_color.a);
+            Color color = s.color;
+            out.outline_width = 0;
+            if (rim_draw) {
+                // The phase lists rims only of sprites that refer to one; a
+                // rim without width draws nothing.
+                const SpriteOutline* rim =
+                    s.outline <= camera.outlines.size() ? &camera.outlines[s.outline - 1] : nullptr;
+                const bool drawn = rim && rim->width > 0;
+                color = drawn ? rim->color : Color::transparent();
+                color.a *= s.color.a;
+                out.outline_width = drawn ? rim->width : 0.0f;
+            }
+            out.color[0] = color.r;
+            out.color[1] = color.g;
+            out.color[2] = color.b;
+            out.color[3] = color.a;
         }
     }
 }
@@ -301,14 +295,9 @@ void Renderer::State::draw_pass(const Pass& pass) {
         glBindSampler(0, sampler_for(img ? img->cpu->sampler : std::nullopt));
         glUniform1i(0, img && img->premultiplied ? 1 : 0);
         glBindVertexArray(sprite_vao.get());
-        const auto draw = [&](bool rims) {
-            glUniform1i(1, rims ? 1 : 0);
-            glDrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.count),
-                                              pass.sprite_base + batch.first);
-            ++draw_calls;
-        };
-        if (batch.outlined) draw(true);
-        draw(false);
+        glDrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.count),
+                                          pass.sprite_base + batch.first);
+        ++draw_calls;
     }
 }
 
@@ -341,10 +330,7 @@ Expected<std::unique_ptr<Renderer>> Renderer::create(platform::Window& window) {
     float_attribute(1, 2, offsetof(SpriteInstance, translation), 0);
     float_attribute(2, 4, offsetof(SpriteInstance, color), 0);
     float_attribute(3, 4, offsetof(SpriteInstance, uv), 0);
-    glEnableVertexAttribArray(4);
-    glVertexAttribFormat(4, 4, GL_UNSIGNED_SHORT, GL_TRUE, offsetof(SpriteInstance, outline_color));
-    glVertexAttribBinding(4, 0);
-    float_attribute(5, 1, offsetof(SpriteInstance, outline_width), 0);
+    float_attribute(4, 1, offsetof(SpriteInstance, outline_width), 0);
     glBindVertexArray(0);
     s.ensure_window_target();
     return renderer;

@@ -30,10 +30,11 @@ struct SpriteInstance {
     float translation[2];
     float color[4];
     float uv[4];
-    std::uint16_t outline_color[4];  // normalised: 0..65535 is 0..1
-    float outline_width;             // texels; 0: no rim
+    // Texels; above 0: this instance draws the rim of that width in `color`
+    // rather than the image (a sprite with a rim has one instance of each).
+    float outline_width;
 };
-static_assert(sizeof(SpriteInstance) == 68);
+static_assert(sizeof(SpriteInstance) == 60);
 
 struct MeshInstance {
     float linear[4];

@@ -6,10 +6,12 @@
 // factor), halves away from zero; a text with w not above 0 (or not finite)
 // has none. A pixel belongs to the rim through the glyph ink w pixels to its
 // right, left, below and above it, as if four copies of the text shifted by
-// w that way lay under it; the text itself lies over its rim.
+// w that way lay under it; the text itself lies over its rim, and a text
+// drawn over another covers that one's rim and glyphs with its own.
 //
 // World text (`Text2d`) is outlined by the engine's own glyph quads: each
-// carries the rim, which the sprite shader draws (render::SpriteOutline).
+// carries its text's one rim, which the sprite shader draws, and the text's
+// glyphs are drawn as one piece (render::SpriteOutline).
 #include "engine/render/color.hpp"
 
 #include <fmt/format.h>

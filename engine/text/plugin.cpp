@@ -202,11 +202,15 @@ void extract_text2d(Query<const Text&, const TextLayoutInfo&, const Anchor&, con
         // in the glyph's physical pixels, which are its atlas texels.
         const float rim = outline ? outline_pixels(outline->width, info.layout.scale_factor) : 0.0f;
         const bool seen = frame.for_views_seeing(layers ? *layers : RenderLayers{}, [&](render::CameraDraw& view) {
-            // Glyphs of one span follow each other: its colour and rim are
-            // worked out when the span changes, not for every glyph.
+            // One rim for the whole text, so that its glyphs are drawn as one
+            // piece: all the text's rim, then all its ink, and a text in
+            // front drawn whole over this one. The renderer multiplies the
+            // rim's alpha by each glyph's, its span's alpha.
+            const std::uint32_t rim_ref = rim > 0 ? view.add_outline({rim, outline->color}) : 0;
+            // Glyphs of one span follow each other: its colour is worked out
+            // when the span changes, not for every glyph.
             std::size_t section = static_cast<std::size_t>(-1);
             Color color;
-            std::uint32_t rim_ref = 0;
             for (const PositionedGlyph& g : info.layout.glyphs) {
                 const render::ImageId page = g.atlas_page < pages.size() ? pages[g.atlas_page] : render::ImageId{};
                 if (!page) continue;
@@ -215,7 +219,6 @@ void extract_text2d(Query<const Text&, const TextLayoutInfo&, const Anchor&, con
                 if (!spanned || g.section != section) {
                     color = spanned ? text.sections[g.section].color : g.color;
                     section = spanned ? g.section : static_cast<std::size_t>(-1);
-                    rim_ref = rim > 0 ? view.add_outline({rim, outline_color(*outline, color.a)}) : 0;
                 }
                 render::SpriteItem& item = view.sprites.emplace_back();
                 write_glyph_sprite(item, g, info.layout.scale_factor, top_left, transform, global.z, color, page);

@@ -477,33 +477,42 @@ TEST_F(WorldOutlineTest, RimIsTheRoundedWidthInTheGlyphsTexels) {
         ASSERT_EQ(all.size(), 1u);
         const auto rim = rim_of(view(), all[0]);
         ASSERT_EQ(rim.has_value(), c.texels.has_value());
-        if (rim) EXPECT_EQ(rim->width, *c.texels);
+        if (rim) {
+            EXPECT_EQ(rim->width, *c.texels);
+        }
         world().despawn(e);
     }
 }
 
-TEST_F(WorldOutlineTest, EveryGlyphOnEveryPageCarriesTheRimInTheTextsAlpha) {
-    // Text alpha 0.5, outline alpha 0.8: the rim's alpha is 0.4.
+// The renderer draws a rim in its colour's alpha times its glyph's: text
+// alpha 0.5 and outline alpha 0.8 give a rim of alpha 0.4.
+TEST_F(WorldOutlineTest, EveryGlyphOnEveryPageCarriesItsTextsOneRim) {
     Entity e = spawn_text(synthetic_layout(five_glyphs(1), 1, {30, 10}), text::anchors::center, {},
                           TextOutline{1, render::Color::linear(0, 0, 1, 0.8f)});
     world().get_mut<text::Text>(e)->edit().sections[0].color.a = 0.5f;
+    spawn_text(synthetic_layout(five_glyphs(), 1, {30, 10}), text::anchors::center, {},
+               TextOutline{1, render::Color::linear(0, 0, 1, 0.8f)});
     app.update();
     const auto all = sprites();
-    ASSERT_EQ(all.size(), 5u);
+    ASSERT_EQ(all.size(), 10u);
     EXPECT_NE(all[1].image, all[2].image);
-    for (const auto& s : all) {
-        const auto rim = rim_of(view(), s);
+    for (std::size_t i = 0; i < 5; ++i) {
+        const auto rim = rim_of(view(), all[i]);
         ASSERT_TRUE(rim);
+        EXPECT_EQ(all[i].outline, all[0].outline) << "the glyphs share their text's rim";
         EXPECT_EQ(rim->width, 1.0f);
-        EXPECT_EQ(rim->color.b, 1.0f);
-        EXPECT_NEAR(rim->color.a, 0.4f, 1e-6f);
+        EXPECT_EQ(rim->color, render::Color::linear(0, 0, 1, 0.8f));
+        EXPECT_EQ(all[i].color.a * rim->color.a, 0.4f);
     }
-    EXPECT_EQ(view().outlines.size(), 1u) << "the glyphs share their text's rim";
+    for (std::size_t i = 5; i < 10; ++i) EXPECT_EQ(all[i].outline, all[5].outline);
+    EXPECT_NE(all[0].outline, all[5].outline) << "two texts with equal outlines still have a rim each";
+    EXPECT_EQ(view().outlines.size(), 2u);
 }
 
 // Spans in turn (a, b, a, b, out of range): each glyph takes its own span's
-// colour and a rim in that span's alpha, the laid-out colour past the spans.
-TEST_F(WorldOutlineTest, EachGlyphTakesItsOwnSpansColourAndRimAlpha) {
+// colour, the laid-out colour past the spans, and so its own span's alpha
+// for the text's one rim.
+TEST_F(WorldOutlineTest, EachGlyphTakesItsOwnSpansColourUnderOneRim) {
     auto layout = synthetic_layout(five_glyphs(), 1, {30, 10});
     const std::uint32_t spans[] = {0, 1, 0, 1, 7};
     for (std::size_t i = 0; i < 5; ++i) {
@@ -526,7 +535,8 @@ TEST_F(WorldOutlineTest, EachGlyphTakesItsOwnSpansColourAndRimAlpha) {
         EXPECT_EQ(all[i].color.a, alpha[i]);
         const auto rim = rim_of(view(), all[i]);
         ASSERT_TRUE(rim);
-        EXPECT_EQ(rim->color.a, alpha[i]);
+        EXPECT_EQ(*rim, (render::SpriteOutline{1, render::Color::linear(0, 0, 1, 1)}));
+        EXPECT_EQ(all[i].outline, all[0].outline);
     }
     EXPECT_EQ(all[4].color.g, 1.0f) << "past the spans, the colour laid out";
 }

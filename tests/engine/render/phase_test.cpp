@@ -69,14 +69,16 @@ MeshItem mesh(float z, std::uint32_t material, std::uint32_t mesh_id = 1) {
     return m;
 }
 
-// The draw order as "s<index>" / "m<index>".
+// The draw order as "s<index>" / "m<index>", and "r<index>" for a sprite's
+// rim.
 std::vector<std::string> draw_order(const TransparentPhase& phase) {
     std::vector<std::string> out;
     for (const Batch& b : phase.batches()) {
         const auto& order = b.kind == ItemKind::Sprite ? phase.sprite_order() : phase.mesh_order();
         for (std::uint32_t i = b.first; i < b.first + b.count; ++i) {
-            std::string name(1, b.kind == ItemKind::Sprite ? 's' : 'm');
-            name += std::to_string(order[i]);
+            const bool rim = b.kind == ItemKind::Sprite && (order[i] & kRimDraw);
+            std::string name(1, rim ? 'r' : b.kind == ItemKind::Sprite ? 's' : 'm');
+            name += std::to_string(order[i] & ~kRimDraw);
             out.push_back(name);
         }
     }
@@ -124,6 +126,30 @@ TEST(TransparentPhase, BatchesOnlyConsecutiveItemsOfOneMaterialAndMesh) {
     using T = std::tuple<ItemKind, std::uint32_t, std::uint32_t>;
     EXPECT_EQ(batches, (std::vector<T>{T{ItemKind::Mesh, 5, 2}, T{ItemKind::Sprite, 9, 1}, T{ItemKind::Mesh, 5, 1},
                                        T{ItemKind::Mesh, 6, 1}, T{ItemKind::Mesh, 6, 2}}));
+}
+
+SpriteItem rimmed(float z, std::uint32_t image, std::uint32_t rim) {
+    SpriteItem s = sprite(z, image);
+    s.outline = rim;
+    return s;
+}
+
+// The sprites of one rim in a row are a piece: its rims, then its images.
+// Pieces follow one another whole, and rims and images share the batches of
+// their image.
+TEST(TransparentPhase, DrawsEachPieceAsItsRimsThenItsImages) {
+    std::vector<SpriteItem> sprites{rimmed(3, 7, 2), rimmed(3, 8, 2), rimmed(1, 7, 1), rimmed(1, 7, 1),
+                                    sprite(2, 7),    rimmed(4, 7, 3), rimmed(5, 7, 3)};
+    std::vector<MeshItem> meshes{mesh(4.5f, 5)};
+    TransparentPhase phase;
+    phase.build(camera_with_planes(0, -100, 100), sprites, meshes, always_ready);
+    EXPECT_EQ(draw_order(phase), (std::vector<std::string>{"r2", "r3", "s2", "s3", "s4", "r0", "r1", "s0", "s1",
+                                                           "r5", "s5", "m0", "r6", "s6"}))
+        << "a mesh between two sprites of one rim parts them into two pieces";
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> batches;
+    for (const Batch& b : phase.batches()) batches.emplace_back(b.key, b.count);
+    using P = std::pair<std::uint32_t, std::uint32_t>;
+    EXPECT_EQ(batches, (std::vector<P>{P{7, 6}, P{8, 1}, P{7, 1}, P{8, 1}, P{7, 2}, P{5, 1}, P{7, 2}}));
 }
 
 TEST(TransparentPhase, LeavesOutItemsThatAreNotReadyAskingOncePerRun) {

@@ -217,17 +217,20 @@ Image rim_atlas() {
     return atlas;
 }
 
-// Cell A in red with a blue rim of `width` texels, placed so that its ink
-// covers the pixels from (left, top) to (left + 2, top + 2).
-SpriteItem outlined_cell(ImageId atlas, CameraDraw& camera, int left, int top, float width) {
+// Cell A in `ink` (red unless told) with the rim `rim` refers to, placed so
+// that its ink covers the pixels from (left, top) to (left + 2, top + 2).
+SpriteItem outlined_cell(ImageId atlas, std::uint32_t rim, int left, int top, Color ink = Color::srgb(1, 0, 0)) {
     SpriteItem s;
     s.image = atlas;
-    s.color = Color::srgb(1, 0, 0);
+    s.color = ink;
     s.rect = Rect{1, 1, 3, 3};
     s.transform = Affine2::translation(static_cast<float>(left - 32) + 1.5f, static_cast<float>(24 - top) - 1.5f);
-    s.outline = camera.add_outline({width, Color::srgb(0, 0, 1)});
+    s.outline = rim;
     return s;
 }
+
+// A blue rim of `width` texels.
+SpriteOutline blue_rim(float width) { return {width, Color::srgb(0, 0, 1)}; }
 
 // What the four-shifted-copies rule gives around solid 3 × 3 inks whose
 // top-left pixels are `inks`: ink red, the pixels `width` right, left, below
@@ -256,7 +259,7 @@ TEST_F(RendererTest, RimSurroundsTheInkByItsWidthAndNothingBeyond) {
     for (const int width : {1, 2, 3}) {
         SCOPED_TRACE(width);
         CameraDraw camera = window_camera();
-        camera.sprites.push_back(outlined_cell(atlas, camera, 20, 20, static_cast<float>(width)));
+        camera.sprites.push_back(outlined_cell(atlas, camera.add_outline(blue_rim(static_cast<float>(width))), 20, 20));
         renderer_->render({&camera, 1});
         // The neighbour's ink one texel away never shows, in the rim or as
         // ink, however far the rim reaches past that gap.
@@ -264,12 +267,13 @@ TEST_F(RendererTest, RimSurroundsTheInkByItsWidthAndNothingBeyond) {
     }
 }
 
-TEST_F(RendererTest, RimsLieUnderTheInkOfEveryGlyphOfTheirBatch) {
-    // Three glyphs one pixel apart at one depth: each rim of width 2 reaches
+TEST_F(RendererTest, RimsLieUnderTheInkOfEveryGlyphOfTheirPiece) {
+    // Three glyphs of one piece one pixel apart: each rim of width 2 reaches
     // into its neighbours' ink, which stays on top whichever was listed first.
     const ImageId atlas = renderer_->add_image(rim_atlas());
     CameraDraw camera = window_camera();
-    for (const int left : {20, 24, 28}) camera.sprites.push_back(outlined_cell(atlas, camera, left, 20, 2));
+    const std::uint32_t rim = camera.add_outline(blue_rim(2));
+    for (const int left : {20, 24, 28}) camera.sprites.push_back(outlined_cell(atlas, rim, left, 20));
     camera.sprites.push_back(coloured(Color::srgb(0, 1, 0), -20, 10, 2));  // another batch, no rim
     renderer_->render({&camera, 1});
     auto pixels = renderer_->read_pixels(RenderTarget::window());
@@ -277,7 +281,72 @@ TEST_F(RendererTest, RimsLieUnderTheInkOfEveryGlyphOfTheirBatch) {
     for (int y = 13; y <= 14; ++y)
         for (int x = 11; x <= 12; ++x) pixels[(static_cast<std::size_t>(y) * kWidth + x) * 4 + 1] = 0;
     expect_rims(pixels, {{20, 20}, {24, 20}, {28, 20}}, 2);
-    EXPECT_EQ(renderer_->last_draw_calls(), 3u) << "the glyphs' batch twice (rims, then ink), the square once";
+    EXPECT_EQ(renderer_->last_draw_calls(), 2u) << "the glyphs' rims and ink in one draw, the square in another";
+}
+
+// Two pieces on one image, overlapping: A behind (red ink, green rim), B in
+// front (white ink, blue rim), each rim 2 wide, B's ink 3 pixels right of
+// A's. B is drawn whole over A: its rim over A's ink, its ink over A's rim.
+// Listed both ways round, with B in front by depth and, at one depth, by
+// being listed last; they still take one draw.
+TEST_F(RendererTest, APieceInFrontIsDrawnWholeOverTheOneBehind) {
+    const ImageId atlas = renderer_->add_image(rim_atlas());
+    const auto covered = [](int x, int y, int left, int top) {
+        const auto ink = [&](int px, int py) { return px >= left && px <= left + 2 && py >= top && py <= top + 2; };
+        if (ink(x, y)) return 2;
+        return ink(x - 2, y) || ink(x + 2, y) || ink(x, y - 2) || ink(x, y + 2) ? 1 : 0;
+    };
+    struct Case {
+        const char* name;
+        float a_z, b_z;
+        bool b_first;
+    };
+    for (const Case& c : {Case{"B nearer, listed first", 0, 1, true}, Case{"one depth, B listed last", 0, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        CameraDraw camera = window_camera();
+        SpriteItem a = outlined_cell(atlas, camera.add_outline({2, Color::srgb(0, 1, 0)}), 20, 20);
+        SpriteItem b = outlined_cell(atlas, camera.add_outline(blue_rim(2)), 23, 21, Color::srgb(1, 1, 1));
+        a.z = c.a_z;
+        b.z = c.b_z;
+        camera.sprites = c.b_first ? std::vector{b, a} : std::vector{a, b};
+        renderer_->render({&camera, 1});
+        const auto pixels = renderer_->read_pixels(RenderTarget::window());
+        int wrong = 0, b_rim_on_a_ink = 0, b_ink_on_a_rim = 0;
+        for (int y = 14; y < 30; ++y)
+            for (int x = 14; x < 32; ++x) {
+                const int in_a = covered(x, y, 20, 20), in_b = covered(x, y, 23, 21);
+                b_rim_on_a_ink += in_b == 1 && in_a == 2;
+                b_ink_on_a_rim += in_b == 2 && in_a == 1;
+                const Rgba expected = in_b == 2   ? kWhite
+                                      : in_b == 1 ? kBlue
+                                      : in_a == 2 ? kRed
+                                      : in_a == 1 ? kGreen
+                                                  : kBlack;
+                if (pixel(pixels, kWidth, x, y) != expected && ++wrong <= 8)
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << pixel(pixels, kWidth, x, y)[0] << ","
+                                  << pixel(pixels, kWidth, x, y)[1] << "," << pixel(pixels, kWidth, x, y)[2];
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(b_rim_on_a_ink, 0);
+        EXPECT_GT(b_ink_on_a_rim, 0);
+        EXPECT_EQ(renderer_->last_draw_calls(), 1u);
+    }
+}
+
+// A rim fades with its sprite: its colour's alpha times the sprite colour's.
+TEST_F(RendererTest, RimAlphaIsTheRimColoursTimesTheSprites) {
+    const ImageId atlas = renderer_->add_image(rim_atlas());
+    CameraDraw camera = window_camera();
+    SpriteItem s = outlined_cell(atlas, camera.add_outline({1, Color::srgb(0, 0, 1, 0.8f)}), 20, 20);
+    s.color.a = 0.5f;
+    camera.sprites.push_back(s);
+    camera.sprites.push_back(coloured(Color::srgb(0, 0, 1, 0.4f), -20, 10, 2));  // what alpha 0.4 gives
+    renderer_->render({&camera, 1});
+    const Rgba faded = window_pixel(12, 14);
+    EXPECT_GT(faded[2], 0);
+    EXPECT_LT(faded[2], 255);
+    EXPECT_EQ(window_pixel(19, 21), faded) << "the rim left of the ink";
+    EXPECT_EQ(window_pixel(21, 23), faded) << "the rim below the ink";
 }
 
 TEST_F(RendererTest, OneCameraDrawsIntoAnImageThatAnotherShows) {
