@@ -4,9 +4,10 @@
 // glyphs are pushed into the views that draw the text, shifted by the
 // outline width right, left, down and up, in the outline colour and at the
 // text's own depth. They are pushed before the text's glyphs, so the text
-// covers them where both overlap and only the rim shows. (World text needs no
-// step here: the engine's glyph quads draw their own rim, see
-// engine/text/outline.hpp.)
+// covers them where both overlap and only the rim shows; every text node has
+// a depth of its own, so a text in front covers the outline and glyphs of
+// one behind it. (World text needs no step here: the engine's glyph quads
+// draw their own rim, see engine/text/outline.hpp.)
 //
 // The width becomes whole physical pixels: w = round(width × the layout's
 // scale factor), halves away from zero; a text with w not above 0 (or not
