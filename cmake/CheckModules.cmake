@@ -4,7 +4,9 @@
 # module on its own level or above (GAME_MODULE_LEVELS in MODULES, see
 # src/modules.cmake) but the shared headers and the protocol; when a shared
 # header (GAME_SHARED_DIR) includes a game header that is neither shared nor
-# protocol; or when a folder under src/ is on no level.
+# protocol; when the log-target header (GAME_LOG_TARGET_HEADER) includes a
+# game header, or another file names a log target to the engine's logging
+# itself; or when a folder under src/ is on no level.
 cmake_minimum_required(VERSION 3.25)
 include(${MODULES})
 
@@ -19,7 +21,7 @@ endfunction()
 
 function(is_shared header out)
   set(result FALSE)
-  foreach(prefix IN LISTS GAME_SHARED_DIR GAME_PROTOCOL_PREFIXES)
+  foreach(prefix IN LISTS GAME_SHARED_DIR GAME_PROTOCOL_PREFIXES GAME_LOG_TARGET_HEADER)
     starts_with("${header}" "${prefix}" match)
     if(match)
       set(result TRUE)
@@ -74,6 +76,27 @@ foreach(file IN LISTS shared_files)
     endif()
   endforeach()
 endforeach()
+
+# Every module may name its log target, and only through the one header
+# that adds the root to its path.
+if(GAME_LOG_TARGET_HEADER AND NOT EXISTS ${SRC_DIR}/${GAME_LOG_TARGET_HEADER})
+  list(APPEND problems "src/${GAME_LOG_TARGET_HEADER}, the log-target header, does not exist")
+elseif(GAME_LOG_TARGET_HEADER)
+  game_includes(${SRC_DIR}/${GAME_LOG_TARGET_HEADER} used)
+  foreach(u IN LISTS used)
+    list(APPEND problems "src/${GAME_LOG_TARGET_HEADER} includes src/${u}: the log-target header includes nothing of the game")
+  endforeach()
+  files_of("" all_files)
+  foreach(file IN LISTS all_files)
+    if(file STREQUAL GAME_LOG_TARGET_HEADER)
+      continue()
+    endif()
+    file(STRINGS ${SRC_DIR}/${file} named REGEX "engine::log::target[ \t]*\\(")
+    if(named)
+      list(APPEND problems "src/${file} names a log target itself: name the module's path through src/${GAME_LOG_TARGET_HEADER}")
+    endif()
+  endforeach()
+endif()
 
 foreach(folder IN LISTS folders)
   if(NOT DEFINED LEVEL_${folder})

@@ -33,3 +33,9 @@ set(GAME_SHARED_DIR shared/)
 set(GAME_PROTOCOL_PREFIXES
   network/messages/
   map/position.hpp)
+
+# The log targets: below every module, the protocol included. The one header
+# that joins a module's path to the program's root; it includes nothing of
+# the game, and no other file of the client hands a target to the engine's
+# logging itself, so no record of the client can leave the root out.
+set(GAME_LOG_TARGET_HEADER logging/target.hpp)

@@ -1,12 +1,12 @@
 #include "src/agent/events.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 
 namespace agent::events {
 
 namespace {
 
-auto logger() { return engine::log::target("velmoran_client::agent::events"); }
+auto logger() { return logging::target<"agent::events">(); }
 
 using movement::find_agent;
 

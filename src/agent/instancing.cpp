@@ -1,11 +1,11 @@
 #include "src/agent/instancing.hpp"
 
 #include "src/agent/hud.hpp"
+#include "src/logging/target.hpp"
 #include "src/map/draw_order.hpp"
 #include "src/shared/overlay/hud.hpp"
 #include "text_outline/component.hpp"
 
-#include "engine/log/log.hpp"
 #include "engine/text/components.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/transform/visibility.hpp"
@@ -19,7 +19,7 @@ namespace agent::instancing {
 
 namespace {
 
-auto logger() { return engine::log::target("velmoran_client::agent::instancing"); }
+auto logger() { return logging::target<"agent::instancing">(); }
 
 // The four boxes of a group by facing; a catalogue that gives fewer draws
 // the whole cell for the missing ones.

@@ -1,6 +1,6 @@
 #include "src/agent/movement.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@ namespace agent::movement {
 
 namespace {
 
-auto logger() { return engine::log::target("velmoran_client::agent::movement"); }
+auto logger() { return logging::target<"agent::movement">(); }
 
 float floor_offset(std::uint8_t z) { return 224.0f - 32.0f * static_cast<float>(z); }
 

@@ -1,6 +1,6 @@
 #include "src/config/client_config.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 #include "src/config/utf8.hpp"
 
 #include <fcntl.h>
@@ -17,7 +17,6 @@
 namespace config {
 namespace {
 
-constexpr const char* kLogTarget = "velmoran_client::config";
 constexpr const char* kShape = "struct ClientConfig";
 
 std::string where(const YAML::Mark& mark) {
@@ -203,7 +202,7 @@ std::optional<std::filesystem::path> executable_dir() {
 }
 
 ClientConfig load_client_config(const std::vector<std::filesystem::path>& candidates) {
-    const auto log = engine::log::target(kLogTarget);
+    const auto log = logging::target<"config">();
     for (const auto& candidate : candidates) {
         const std::optional<std::string> text = read_whole_file(candidate);
         if (!text || !is_valid_utf8(*text)) continue;

@@ -1,8 +1,8 @@
 #include "src/items/instancing.hpp"
 
+#include "src/logging/target.hpp"
 #include "src/network/events/events.hpp"
 
-#include "engine/log/log.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/transform/visibility.hpp"
 
@@ -11,7 +11,7 @@
 namespace items::instancing {
 
 namespace {
-auto logger() { return engine::log::target("velmoran_client::items::instancing"); }
+auto logger() { return logging::target<"items::instancing">(); }
 }  // namespace
 
 engine::Entity spawn_item_entity(engine::Commands& commands, ItemInstances& instances,

@@ -1,6 +1,6 @@
 #include "src/logging/panic.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 #include "src/logging/line_format.hpp"
 
 #include <cxxabi.h>
@@ -20,7 +20,7 @@
 namespace logging {
 namespace {
 
-constexpr const char* kLogTarget = "velmoran_client::logging";
+constexpr ModuleTarget kTarget("logging");
 
 std::atomic<std::terminate_handler> previous_handler{nullptr};
 // Set by the first panic or crash signal; later ones only run the previous
@@ -65,7 +65,7 @@ void record_crash_signal(const char* name) {
         length += n;
     };
     append(" ERROR ");
-    append(kLogTarget);
+    append(kTarget.c_str());
     append(": fatal signal ");
     append(name);
     append("\n");
@@ -88,7 +88,7 @@ void on_crash_signal(int number) {
 
 void install_signal_handlers(int log_fd) {
     signal_log_fd = log_fd;
-    signal_logger = engine::log::target(kLogTarget);
+    signal_logger = target<kTarget>();
     for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
         struct sigaction action {};
         action.sa_handler = &on_crash_signal;
@@ -129,7 +129,7 @@ void log_panic() noexcept {
     // thread) goes straight to the previous handler.
     if (!panicking.exchange(true)) {
         try {
-            const auto log = engine::log::target(kLogTarget);
+            const auto log = target<kTarget>();
             if (log->should_log(spdlog::level::err)) log->error("{}", describe_panic());
         } catch (...) {
             // Logging must not stand in the way of the process ending.

@@ -1,13 +1,13 @@
 #include "src/map/events.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 
 #include <cstddef>
 
 namespace map::events {
 
 namespace {
-auto logger() { return engine::log::target("velmoran_client::map::events"); }
+auto logger() { return logging::target<"map::events">(); }
 }  // namespace
 
 void on_describe_map(engine::Trigger<network::events::DescribeMap> event,

@@ -5,7 +5,7 @@
 #include "src/map/storage.hpp"
 #include "src/network/events/events.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +17,7 @@ namespace map::minimap {
 
 namespace {
 
-auto logger() { return engine::log::target("velmoran_client::map::minimap"); }
+auto logger() { return logging::target<"map::minimap">(); }
 
 // Writes one chunk file: its folder first (so that the failure can be told
 // apart), then the bytes through a temporary sibling. Whether it worked.

@@ -1,10 +1,10 @@
 #include "src/player/events.hpp"
 
 #include "src/agent/movement.hpp"
+#include "src/logging/target.hpp"
 #include "src/shared/core/game_state.hpp"
 #include "src/map/tile_agents.hpp"
 
-#include "engine/log/log.hpp"
 #include "engine/state/state.hpp"
 
 #include <array>
@@ -15,7 +15,7 @@ namespace player::events {
 
 namespace {
 
-auto logger() { return engine::log::target("velmoran_client::player::events"); }
+auto logger() { return logging::target<"player::events">(); }
 
 using network::messages::InventorySlot;
 

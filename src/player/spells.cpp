@@ -2,7 +2,7 @@
 
 #include "src/shared/network/send_message.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +10,7 @@
 namespace player::spells {
 
 namespace {
-auto logger() { return engine::log::target("velmoran_client::player::spells"); }
+auto logger() { return logging::target<"player::spells">(); }
 }  // namespace
 
 void on_cast_spell_requested(engine::Trigger<CastSpellRequested> event, engine::Commands commands) {

@@ -475,7 +475,7 @@ TEST_F(Interaction, TheEquipmentDropTestLogsItsReasoning) {
                              app.world().query<const items::container::LootContainerUI&,
                                                const game_ui::window::UiWindowRef&>(),
                              *item(kSword2h));
-    const auto lines = texts(capture, "player::interaction::hover");
+    const auto lines = texts(capture, "velmoran_client::player::interaction::hover");
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "valid_drop_target");
     EXPECT_NE(lines[1].find("Hover: MouseHoverState { screen_position: (0, 0), tile_position: None"),
@@ -654,8 +654,46 @@ TEST_F(Interaction, TheCursorIsACrosshairWhileTargetingAndChangesOnlyOnAChange) 
     interaction_mode().state = mode::Idle{};
     app.frame();
     EXPECT_EQ(cursor(), engine::window::CursorIcon::Default);
-    EXPECT_EQ(texts(capture, "player::interaction::mode"), (std::vector<std::string>{"Is targeting: true. Last active: false",
-                                               "Is targeting: false. Last active: true"}));
+    EXPECT_EQ(texts(capture, "velmoran_client::player::interaction::mode"),
+              (std::vector<std::string>{"Is targeting: true. Last active: false",
+                                        "Is targeting: false. Last active: true"}));
+}
+
+// A reader of client.log who keeps the lines under the program's root finds
+// the interaction modules' lines there too.
+TEST_F(Interaction, TheInteractionModulesLogUnderTheProgramsRoot) {
+    const struct {
+        const char* module;
+        std::function<void()> act;
+        const char* text;  // the start of the record it makes
+    } cases[] = {
+        {"mode",
+         [&] {
+             app.frame();
+             interaction_mode().state = mode::Targeting{mode::CastAtTile{msg::SpellId{3}}};
+             app.frame();
+         },
+         "Is targeting: true"},
+        {"hover",
+         [&] {
+             hover_equipment(msg::InventorySlot::Head);
+             hover::valid_drop_target(app.read<hover::MouseHoverState>(), app.read<map::storage::Map>(),
+                                      app.world().query<const items::container::LootContainerUI&,
+                                                        const game_ui::window::UiWindowRef&>(),
+                                      *item(kHelmet));
+         },
+         "valid_drop_target"},
+        {"thing_menu", [&] { app.world().trigger(menu::CopyToClipboard{"Bob"}); }, "could not copy to the clipboard"},
+    };
+    for (const auto& c : cases) {
+        test_support::LogCapture capture;
+        c.act();
+        std::vector<std::string> targets;
+        for (const auto& record : capture.records())
+            if (record.text.starts_with(c.text)) targets.push_back(record.target);
+        EXPECT_EQ(targets, std::vector<std::string>{std::string("velmoran_client::player::interaction::") + c.module})
+            << c.module;
+    }
 }
 
 // ---------------------------------------------------------------- thing menu

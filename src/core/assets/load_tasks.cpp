@@ -3,9 +3,9 @@
 #include "src/core/assets/catalogue_json.hpp"
 #include "src/core/assets/cross_check.hpp"
 #include "src/core/assets/stop.hpp"
+#include "src/logging/target.hpp"
 #include "src/shared/core/game_state.hpp"
 
-#include "engine/log/log.hpp"
 #include "engine/state/state.hpp"
 
 #include <optional>
@@ -14,7 +14,7 @@ namespace core::assets {
 
 namespace {
 
-auto logger() { return engine::log::target("velmoran_client::core::assets"); }
+auto logger() { return logging::target<"core::assets">(); }
 
 void fail(const engine::OptRes<CatalogueSource>& source, const std::string& message) {
     if (source && source->on_failure) return source->on_failure(message);

@@ -1,10 +1,10 @@
 #include "src/core/effects/effects.hpp"
 
+#include "src/logging/target.hpp"
 #include "src/shared/core/game_state.hpp"
 #include "src/core/session/cleanup.hpp"
 #include "src/shared/core/session.hpp"
 
-#include "engine/log/log.hpp"
 #include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/transform/visibility.hpp"
@@ -15,7 +15,7 @@
 namespace core::effects {
 
 namespace {
-auto logger() { return engine::log::target("velmoran_client::core::effects"); }
+auto logger() { return logging::target<"core::effects">(); }
 
 constexpr core::sprite::Milliseconds kShortLife{300};
 constexpr float kSubEffect = 144.0f;

@@ -4,7 +4,7 @@
 // record from the kind's storage buffer by that tag. Slots are reused last-in
 // first-out and the table never shrinks, so the buffer stays as small as the
 // peak number of live entities.
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 
 #include <bit>
 #include <concepts>
@@ -15,8 +15,6 @@
 #include <vector>
 
 namespace core::instances {
-
-inline constexpr const char* kLogTarget = "velmoran_client::core::instances";
 
 // A record that can be copied byte for byte into a storage-buffer element of
 // kElementSize bytes (the rest of the element stays zero).
@@ -74,12 +72,12 @@ public:
     // call is ignored with an error line.
     void free(std::uint32_t slot) {
         if (slot >= records_.size()) {
-            engine::log::target(kLogTarget)->error("instance slot {} freed but never allocated (table holds {})", slot,
-                                                   records_.size());
+            logging::target<"core::instances">()->error("instance slot {} freed but never allocated (table holds {})",
+                                                        slot, records_.size());
             return;
         }
         if (is_free_[slot]) {
-            engine::log::target(kLogTarget)->error("instance slot {} freed twice", slot);
+            logging::target<"core::instances">()->error("instance slot {} freed twice", slot);
             return;
         }
         is_free_[slot] = true;

@@ -1,6 +1,6 @@
 #include "src/shared/core/item_config.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 #include "src/core/assets/catalogue_json.hpp"
 
 #include <nlohmann/json.hpp>
@@ -91,7 +91,7 @@ ItemConfig read_entry(const json& entry) {
         auto n = as_unsigned(slot);
         if (!n) fail();
         if (*n > 10) {
-            engine::log::target("velmoran_client::core::items")->info("{}", entry.dump());
+            logging::target<"core::items">()->info("{}", entry.dump());
             fail();
         }
         c.slot = network::messages::slot_from_wire(static_cast<std::uint8_t>(*n));

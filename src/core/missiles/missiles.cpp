@@ -1,10 +1,10 @@
 #include "src/core/missiles/missiles.hpp"
 
+#include "src/logging/target.hpp"
 #include "src/shared/core/game_state.hpp"
 #include "src/core/session/cleanup.hpp"
 #include "src/shared/core/frame_steps.hpp"
 
-#include "engine/log/log.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/transform/visibility.hpp"
 
@@ -15,7 +15,7 @@
 namespace core::missiles {
 
 namespace {
-auto logger() { return engine::log::target("velmoran_client::core::missiles"); }
+auto logger() { return logging::target<"core::missiles">(); }
 
 constexpr float kSubMissile = 176.0f;
 

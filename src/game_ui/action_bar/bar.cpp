@@ -3,13 +3,13 @@
 #include "src/camera/cameras.hpp"
 #include "src/core/animation/sprite_animator.hpp"
 #include "src/core/sheet_eviction/sheet_eviction.hpp"
+#include "src/logging/target.hpp"
 #include "src/shared/game_ui/action_bar_events.hpp"
 #include "src/game_ui/cooldown.hpp"
 #include "src/shared/game_ui/style.hpp"
 #include "text_outline/component.hpp"
 
 #include "engine/hierarchy/components.hpp"
-#include "engine/log/log.hpp"
 #include "engine/render/components.hpp"
 #include "engine/ui/pointer.hpp"
 #include "engine/ui/text.hpp"
@@ -25,7 +25,7 @@ using engine::ui::Val;
 
 namespace {
 
-auto logger() { return engine::log::target("velmoran_client::game_ui::action_bar::bar"); }
+auto logger() { return logging::target<"game_ui::action_bar::bar">(); }
 
 // A sheet size held as f32: saturating, with negatives and NaN as 0.
 std::uint32_t grid_count(float value) {

@@ -2,7 +2,7 @@
 
 #include "src/config/files.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 
 #include <fmt/format.h>
 
@@ -13,7 +13,7 @@ namespace game_ui::action_bar::persistence {
 
 namespace {
 
-auto logger() { return engine::log::target(kLogTarget); }
+auto logger() { return logging::target<"game_ui::action_bar::persistence">(); }
 
 std::filesystem::path with_suffix(const std::filesystem::path& path, std::string_view suffix) {
     std::filesystem::path out = path;

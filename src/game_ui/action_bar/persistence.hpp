@@ -24,7 +24,6 @@
 
 namespace game_ui::action_bar::persistence {
 
-inline constexpr const char* kLogTarget = "velmoran_client::game_ui::action_bar::persistence";
 // A bar file is a few kilobytes; anything over this is not one.
 inline constexpr std::uintmax_t kMaxFileBytes = 1024 * 1024;
 

@@ -1,6 +1,6 @@
 #include "src/game_ui/chat/state.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 
 #include <ctime>
 #include <fmt/chrono.h>
@@ -9,7 +9,7 @@ namespace game_ui::chat::state {
 
 namespace {
 
-auto logger() { return engine::log::target("velmoran_client::game_ui::chat::state"); }
+auto logger() { return logging::target<"game_ui::chat::state">(); }
 
 char fold_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -1,6 +1,6 @@
 #include "src/game_ui/login/session.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 
 #include <string>
 
@@ -8,7 +8,7 @@ namespace game_ui::login {
 
 namespace {
 
-auto logger() { return engine::log::target("velmoran_client::game_ui::login"); }
+auto logger() { return logging::target<"game_ui::login">(); }
 
 bool connecting(const engine::OptRes<engine::State<core::GameState>>& state) {
     return state && state->value == core::GameState::Connecting;

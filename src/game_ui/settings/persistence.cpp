@@ -3,9 +3,9 @@
 #include "src/config/files.hpp"
 #include "src/config/utf8.hpp"
 #include "src/game_ui/json_object.hpp"
+#include "src/logging/target.hpp"
 
 #include "engine/json/reader.hpp"
-#include "engine/log/log.hpp"
 
 #include <fmt/format.h>
 
@@ -16,7 +16,7 @@ namespace game_ui::settings::persistence {
 
 namespace {
 
-auto logger() { return engine::log::target(kLogTarget); }
+auto logger() { return logging::target<"game_ui::settings::persistence">(); }
 
 using engine::json::Value;
 using Kind = Value::Kind;

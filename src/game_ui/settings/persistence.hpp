@@ -15,7 +15,6 @@
 
 namespace game_ui::settings::persistence {
 
-inline constexpr const char* kLogTarget = "velmoran_client::game_ui::settings::persistence";
 inline constexpr std::string_view kFileName = "settings.json";
 
 // The text of the settings as last loaded or last written; none only before

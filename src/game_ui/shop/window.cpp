@@ -2,12 +2,12 @@
 
 #include "src/game_ui/button.hpp"
 #include "src/game_ui/format.hpp"
+#include "src/logging/target.hpp"
 #include "src/shared/game_ui/style.hpp"
 #include "src/items/ui_item.hpp"
 #include "src/network/messages/client_message.hpp"
 #include "src/shared/network/send_message.hpp"
 
-#include "engine/log/log.hpp"
 #include "engine/text/utf8.hpp"
 #include "engine/ui/extract.hpp"
 #include "engine/ui/pointer.hpp"
@@ -36,7 +36,7 @@ using engine::ui::Val;
 
 namespace {
 
-auto logger() { return engine::log::target("velmoran_client::game_ui::shop::window"); }
+auto logger() { return logging::target<"game_ui::shop::window">(); }
 
 const Color kPromptGrey = Color::srgb(128.0f / 255, 128.0f / 255, 128.0f / 255);
 constexpr float kPriceFontSize = 10;

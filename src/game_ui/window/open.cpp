@@ -1,6 +1,6 @@
 #include "src/game_ui/window/open.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 #include "engine/render/color.hpp"
 #include "engine/text/components.hpp"
 #include "engine/ui/extract.hpp"
@@ -23,7 +23,7 @@ namespace {
 using engine::render::Color;
 using namespace engine::ui;
 
-auto logger() { return engine::log::target("velmoran_client::game_ui::window"); }
+auto logger() { return logging::target<"game_ui::window">(); }
 
 ImageNode tiled(const assets::ImageHandle& image) {
     ImageNode node;

@@ -1,7 +1,7 @@
 #include "src/game_ui/window/order.hpp"
 
 #include "engine/hierarchy/hierarchy.hpp"
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@ namespace {
 
 using namespace engine::ui;
 
-auto logger() { return engine::log::target("velmoran_client::game_ui::window"); }
+auto logger() { return logging::target<"game_ui::window">(); }
 
 }  // namespace
 

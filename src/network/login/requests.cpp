@@ -1,4 +1,4 @@
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 #include "src/network/login/login.hpp"
 
 #include <nlohmann/json.hpp>
@@ -7,7 +7,7 @@ namespace network::login {
 
 namespace {
 
-auto logger() { return engine::log::target("velmoran_client::network::login"); }
+auto logger() { return logging::target<"network::login">(); }
 
 ErrorText auth_failed() { return ErrorText{std::string(kAuthFailedText)}; }
 ErrorText connect_failed() { return ErrorText{std::string(kConnectFailedText)}; }

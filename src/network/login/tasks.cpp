@@ -1,6 +1,6 @@
 #include "src/network/login/tasks.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 #include "src/network/systems/systems.hpp"
 
 #include <optional>
@@ -13,7 +13,7 @@ namespace network::login {
 
 namespace {
 
-auto logger() { return engine::log::target("velmoran_client::network::login"); }
+auto logger() { return logging::target<"network::login">(); }
 
 using game_ui::login::LoginPhase;
 using game_ui::login::PendingLoginError;

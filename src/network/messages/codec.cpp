@@ -1,6 +1,6 @@
 #include "src/network/messages/codec.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 #include "src/network/messages/wire.hpp"
 
 #include <array>
@@ -11,7 +11,7 @@ namespace network::messages {
 namespace {
 
 const std::shared_ptr<spdlog::logger>& logger() {
-    static const auto log = engine::log::target("velmoran_client::network::messages");
+    static const auto log = logging::target<"network::messages">();
     return log;
 }
 

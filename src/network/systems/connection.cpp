@@ -1,6 +1,6 @@
 #include "src/network/systems/connection.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 #include "src/config/client_config.hpp"
 #include "src/network/messages/codec.hpp"
 
@@ -34,7 +34,7 @@ using messages::CodecError;
 using messages::ServerMessage;
 using Clock = std::chrono::steady_clock;
 
-auto logger() { return engine::log::target("velmoran_client::network::systems"); }
+auto logger() { return logging::target<"network::systems">(); }
 
 // A DNS name as a TLS server name: dot-separated labels of letters, digits,
 // '-' and '_', none empty or longer than 63, none starting or ending with

@@ -1,6 +1,6 @@
 #include "src/network/systems/systems.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 
 #include <type_traits>
 #include <utility>
@@ -10,7 +10,7 @@ namespace network::systems {
 
 namespace {
 
-auto logger() { return engine::log::target("velmoran_client::network::systems"); }
+auto logger() { return logging::target<"network::systems">(); }
 
 }  // namespace
 

@@ -1,13 +1,13 @@
 #include "src/network/version/systems.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 
 #include <utility>
 
 namespace network::version {
 
 namespace {
-auto logger() { return engine::log::target("velmoran_client::network::version"); }
+auto logger() { return logging::target<"network::version">(); }
 }  // namespace
 
 void start_version_check(engine::Commands commands) { commands.trigger(CheckVersion{}); }

@@ -1,12 +1,12 @@
 #include "src/network/version/version.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 
 namespace network::version {
 
 namespace {
 
-auto logger() { return engine::log::target("velmoran_client::network::version"); }
+auto logger() { return logging::target<"network::version">(); }
 
 VersionCheck verdict_of(const http::Response& response) {
     if (response.status != 200) return {VersionCheck::Unreachable{}};

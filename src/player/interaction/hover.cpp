@@ -1,12 +1,12 @@
 #include "src/player/interaction/hover.hpp"
 
 #include "src/camera/cameras.hpp"
+#include "src/logging/target.hpp"
 #include "src/shared/game_ui/viewport.hpp"
 #include "src/shared/items/container.hpp"
 #include "src/map/storage.hpp"
 #include "src/shared/player/components.hpp"
 
-#include "engine/log/log.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/window/window.hpp"
@@ -22,7 +22,7 @@ using core::items::ItemFlag;
 using map::position::Position;
 namespace msg = network::messages;
 
-auto logger() { return engine::log::target("player::interaction::hover"); }
+auto logger() { return logging::target<"player::interaction::hover">(); }
 
 constexpr float kViewWidth = 480;   // world units shown by the game camera
 constexpr float kViewHeight = 352;

@@ -1,12 +1,12 @@
 #include "src/player/interaction/mode.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 
 namespace player::interaction::mode {
 
 namespace {
 
-auto logger() { return engine::log::target("player::interaction::mode"); }
+auto logger() { return logging::target<"player::interaction::mode">(); }
 
 // The use-with purpose, when the mode is use-with targeting.
 const UseWithPurpose* use_with(const InteractionMode& mode) {

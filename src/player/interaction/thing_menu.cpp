@@ -3,14 +3,14 @@
 #include "src/network/messages/client_message.hpp"
 #include "src/shared/network/send_message.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 
 #include <fmt/format.h>
 
 namespace player::interaction::thing_menu {
 
 namespace {
-auto logger() { return engine::log::target("player::interaction::thing_menu"); }
+auto logger() { return logging::target<"player::interaction::thing_menu">(); }
 }  // namespace
 
 std::vector<ThingMenuAction> menu_actions(const std::optional<intent::UseKind>& use_kind,

@@ -11,6 +11,8 @@
 #include "src/items/container.hpp"
 #include "src/items/inventory.hpp"
 #include "src/items/ui_item.hpp"
+#include "src/logging/file_layer.hpp"
+#include "src/logging/line_format.hpp"
 #include "src/shared/player/components.hpp"
 #include "src/player/interaction/mode.hpp"
 #include "src/player/interaction/thing_menu.hpp"
@@ -22,6 +24,10 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace game_ui_test {
 namespace {
@@ -304,6 +310,64 @@ TEST_F(InteractionPlayed, DragsBetweenTheEquipmentAndTheBackpack) {
         EXPECT_EQ(client.count_with<items::ui_item::UiItemDragging>(), 0u) << "no ghost left behind";
         if (c.picture) client.screenshot(c.picture);
     }
+}
+
+// The log file of a played session, written by the file's own layer and read
+// line by line, as someone filtering it by the program's root would: every
+// line is the engine's or names a module of the client under the root, the
+// lines of drags onto an equipment slot among them.
+TEST_F(InteractionPlayed, EveryLineOfTheLogFileIsTheEnginesOrUnderTheProgramsRoot) {
+    test_support::TempDir logs;
+    const auto layer = logging::open_file_layer(logs.path());
+    ASSERT_TRUE(layer);
+    engine::log::add_sink(layer);
+    struct Detach {
+        spdlog::sink_ptr layer;
+        ~Detach() { engine::log::remove_sink(layer); }
+    } detach{layer};
+
+    ASSERT_TRUE(client.enter_game());
+    client.frames(3);
+    open_backpack();
+    const auto worn = [&] {
+        const auto& slots = client.world().resource<player::components::PlayerInventory>()->slots;
+        const auto it = slots.find(m::InventorySlot::RightHand);
+        return it != slots.end() && it->second ? it->second->config->id : std::uint16_t{0};
+    };
+    const auto sword_in_bag = [&]() -> std::optional<std::size_t> {
+        const auto& items = backpack()->items;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i]->config->id == kSword) return i;
+        return std::nullopt;
+    };
+    ASSERT_EQ(worn(), kSword);
+    drag(client.center_of(equipment_slot(m::InventorySlot::RightHand)), client.center_of(container_slot(1)));
+    ASSERT_TRUE(client.update_until([&] { return worn() == 0 && sword_in_bag(); }));
+    drag(client.center_of(container_slot(*sword_in_bag())),
+         client.center_of(equipment_slot(m::InventorySlot::RightHand)));
+    ASSERT_TRUE(client.update_until([&] { return worn() == kSword; }));
+
+    std::ifstream file(logs.path() / logging::kLogFileName);
+    ASSERT_TRUE(file);
+    std::vector<std::string> outside;
+    std::set<std::string> drops;  // the targets of the drop test's lines
+    std::size_t records = 0;
+    for (std::string line; std::getline(file, line);) {
+        // A record's line: time stamp, level, "target:", message.
+        if (line.size() <= logging::kTimestampLength || line[logging::kTimestampLength - 1] != 'Z') continue;
+        ++records;
+        const std::size_t start = line.find_first_not_of(' ', logging::kTimestampLength + 6);
+        const std::size_t end = line.find(": ", start);
+        ASSERT_NE(end, std::string::npos) << line;
+        const std::string target = line.substr(start, end - start);
+        const bool engine = target == "engine" || target.starts_with("engine::");
+        if (!engine && !target.starts_with("velmoran_client::")) outside.push_back(line);
+        if (line.ends_with(" -> RightHand")) drops.insert(target);
+    }
+    EXPECT_GT(records, 20u) << "the session was logged";
+    EXPECT_EQ(outside, std::vector<std::string>{});
+    EXPECT_EQ(drops, std::set<std::string>{"velmoran_client::player::interaction::hover"})
+        << "the drop onto the hand was logged";
 }
 
 }  // namespace

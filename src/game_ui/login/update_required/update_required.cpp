@@ -1,6 +1,6 @@
 #include "src/game_ui/login/update_required/update_required.hpp"
 
-#include "engine/log/log.hpp"
+#include "src/logging/target.hpp"
 #include "engine/text/components.hpp"
 #include "engine/ui/text.hpp"
 #include "src/shared/game_ui/style.hpp"
@@ -14,7 +14,7 @@ namespace game_ui::login::update_required {
 
 namespace {
 
-auto logger() { return engine::log::target("velmoran_client::game_ui::login::update_required"); }
+auto logger() { return logging::target<"game_ui::login::update_required">(); }
 
 constexpr std::string_view kDownloadButton = "download";
 
