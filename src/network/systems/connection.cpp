@@ -211,7 +211,7 @@ private:
             fail_connect(fmt::format("timed out after {:g} s",
                                      std::chrono::duration<double>(settings_.connect_limit).count()));
         });
-        resolver_.async_resolve(target_.host, target_.port, [this](std::error_code resolve_error, tcp::resolver::results_type found) {
+        resolve([this](std::error_code resolve_error, tcp::resolver::results_type found) {
             if (ended_) return;
             if (resolve_error) return fail_connect(resolve_error.message());
             if (found.empty()) return fail_connect("could not connect to any of the addresses");
@@ -230,6 +230,21 @@ private:
                 });
             });
         });
+    }
+
+    // The look-up of the address. An empty port is not a service: the
+    // resolver would take it for port 0 and the connect would go there, so
+    // it fails here as a service the resolver does not know, on the same
+    // path and, like any look-up, after this call has returned.
+    template <class Handler>
+    void resolve(Handler&& handler) {
+        if (target_.port.empty()) {
+            asio::post(ctx_, [handler = std::forward<Handler>(handler)]() mutable {
+                handler(make_error_code(asio::error::service_not_found), tcp::resolver::results_type{});
+            });
+            return;
+        }
+        resolver_.async_resolve(target_.host, target_.port, std::forward<Handler>(handler));
     }
 
     std::string handshake_failure(std::error_code ec) {

@@ -108,9 +108,22 @@ TEST(ConnectFailure, AnAddressTheCertificateCheckCannotTakeFailsBeforeAnyConnect
               kPrefix + address + ": cannot check the server's certificate against ::1%lo");
 }
 
-TEST(ConnectFailure, ARefusedConnectionNamesTheSystemsReason) {
-    const std::string address = "127.0.0.1:" + std::to_string(test_support::unused_loopback_port());
-    EXPECT_EQ(failed_connect({address, std::nullopt, 5s}), kPrefix + address + ": Connection refused");
+// Addresses that pass every check made without the network, then fail in the
+// look-up or the connect with the resolver's or the system's reason.
+TEST(ConnectFailure, TheLookUpOrTheConnectNamesItsReason) {
+    const std::string refused = "127.0.0.1:" + std::to_string(test_support::unused_loopback_port());
+    const struct {
+        std::string address;
+        const char* reason;
+    } cases[] = {
+        {refused, "Connection refused"},
+        {"127.0.0.1:no-such-service", "Service not found"},
+        // An empty port is no service either, never port 0.
+        {"127.0.0.1:", "Service not found"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(failed_connect({c.address, std::nullopt, 30s}), kPrefix + c.address + ": " + c.reason);
+    }
 }
 
 TEST(ConnectFailure, AServerThatNeverAnswersTheHandshakeIsGivenUpAtTheBound) {
