@@ -25,7 +25,6 @@
 #include "src/game_ui/text_input/plugin.hpp"
 #include "src/game_ui/toppanel.hpp"
 #include "src/game_ui/window/plugin.hpp"
-#include "src/items/inventory.hpp"
 
 #include "engine/state/state.hpp"
 #include "engine/ui/ui_layout.hpp"
