@@ -40,7 +40,7 @@ class AgentMaterialDraw : public test_support::SheetDrawTest {
 protected:
     void SetUp() override {
         SheetDrawTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped() || HasFatalFailure()) return;
         app.add_plugin(InstancedMaterialPlugin<AgentMaterial>{});
         core::sprite::Appearances& appearances = insert_sample_appearances();
         ASSERT_TRUE(appearances.outfits.contains(1)) << "run scripts/prepare-assets.sh";

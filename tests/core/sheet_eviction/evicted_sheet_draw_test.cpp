@@ -29,7 +29,7 @@ class EvictedSheetDraw : public test_support::SheetDrawTest {
 protected:
     void SetUp() override {
         SheetDrawTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped() || HasFatalFailure()) return;
         app.add_plugin(core::sheet_eviction::SheetEvictionPlugin{});
         app.add_plugin(core::instances::InstancedMaterialPlugin<ItemMaterial>{});
         app.insert_resource(engine::TimeUpdateStrategy{engine::Seconds{0.5}});

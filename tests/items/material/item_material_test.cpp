@@ -24,7 +24,7 @@ class ItemMaterialDraw : public test_support::SheetDrawTest {
 protected:
     void SetUp() override {
         SheetDrawTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped() || HasFatalFailure()) return;
         app.add_plugin(InstancedMaterialPlugin<ItemMaterial>{});
         const core::sprite::SheetInfo& items = insert_sample_appearances().get_sheet("items");
         sheet = {items.sheet_name, items.grid_size, items.sprite_size};

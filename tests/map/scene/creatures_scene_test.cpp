@@ -39,7 +39,7 @@ protected:
 
     void SetUp() override {
         MapScene::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped() || HasFatalFailure()) return;
         // The plates' camera, drawn over the world with the same view.
         engine::render::Camera2d camera;
         camera.order = 1;
