@@ -3,6 +3,7 @@
 # Runs the game-module check on small source trees, one case per tree: the
 # check must pass or fail as stated and, when it fails, name the offence.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/check_case.cmake)
 
 set(modules [=[
 set(GAME_MODULE_LEVELS "config" "logging network" "player")
@@ -52,24 +53,8 @@ foreach(case IN LISTS cases)
       file(APPEND ${root}/src/${file} "// nothing here\n")
     endif()
   endforeach()
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -DSRC_DIR=${root}/src -DMODULES=${root}/modules.cmake -P ${CHECKER}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  string(REGEX REPLACE "[ \t\r\n]+" " " err "${err}")
-  if(expected STREQUAL "pass" AND NOT rc EQUAL 0)
-    list(APPEND failures "${name}: expected to pass, failed with: ${err}")
-  elseif(expected STREQUAL "fail")
-    string(FIND "${err}" "${message}" at)
-    if(rc EQUAL 0)
-      list(APPEND failures "${name}: expected to fail, passed")
-    elseif(at EQUAL -1)
-      list(APPEND failures "${name}: failed without \"${message}\": ${err}")
-    endif()
-  endif()
+  check_case("${name}" "${expected}" "${message}" failures
+    COMMAND ${CMAKE_COMMAND} -DSRC_DIR=${root}/src -DMODULES=${root}/modules.cmake -P ${CHECKER})
 endforeach()
 
-if(failures)
-  list(JOIN failures "\n  " text)
-  message(FATAL_ERROR "module check cases failed:\n  ${text}")
-endif()
-message(STATUS "module check: ${index} cases as expected")
+report_check_cases("module check" ${index} "${failures}")

@@ -3,6 +3,7 @@
 # Runs the layering check on small engine trees, one case per tree: the check
 # must pass or fail as stated and, when it fails, name the offence.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../support/check_case.cmake)
 
 set(layers [=[
 set(ENGINE_AREAS log ecs app ui/layout ui)
@@ -54,24 +55,8 @@ foreach(case IN LISTS cases)
       file(APPEND ${root}/engine/${file} "// nothing included\n")
     endif()
   endforeach()
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -DENGINE_DIR=${root}/engine -DLAYERS=${root}/layers.cmake -P ${CHECKER}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  string(REGEX REPLACE "[ \t\r\n]+" " " err "${err}")
-  if(expected STREQUAL "pass" AND NOT rc EQUAL 0)
-    list(APPEND failures "${name}: expected to pass, failed with: ${err}")
-  elseif(expected STREQUAL "fail")
-    string(FIND "${err}" "${message}" at)
-    if(rc EQUAL 0)
-      list(APPEND failures "${name}: expected to fail, passed")
-    elseif(at EQUAL -1)
-      list(APPEND failures "${name}: failed without \"${message}\": ${err}")
-    endif()
-  endif()
+  check_case("${name}" "${expected}" "${message}" failures
+    COMMAND ${CMAKE_COMMAND} -DENGINE_DIR=${root}/engine -DLAYERS=${root}/layers.cmake -P ${CHECKER})
 endforeach()
 
-if(failures)
-  list(JOIN failures "\n  " text)
-  message(FATAL_ERROR "layering check cases failed:\n  ${text}")
-endif()
-message(STATUS "layering check: ${index} cases as expected")
+report_check_cases("layering check" ${index} "${failures}")
