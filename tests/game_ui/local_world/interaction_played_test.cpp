@@ -73,6 +73,19 @@ protected:
         for (const auto& c : client.world().query<const items::container::LootContainerUI&>()) return &c;
         return nullptr;
     }
+    // Where the open backpack holds an item of kind `id`: the number of its
+    // items when it holds none.
+    std::size_t index_of(std::uint16_t id) {
+        const auto& items = backpack()->items;
+        const auto it = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i->config->id == id; });
+        return static_cast<std::size_t>(it - items.begin());
+    }
+    // The kind of item worn in `slot`, 0 for none.
+    std::uint16_t worn(m::InventorySlot slot) {
+        const auto& slots = client.world().resource<player::components::PlayerInventory>()->slots;
+        const auto it = slots.find(slot);
+        return it != slots.end() && it->second ? it->second->config->id : std::uint16_t{0};
+    }
     // The thing menu's row that reads `text`.
     engine::Entity menu_row(const std::string& text) {
         auto& w = client.world();
@@ -252,16 +265,6 @@ TEST_F(InteractionPlayed, DragsBetweenTheEquipmentAndTheBackpack) {
     client.frames(3);
     open_backpack();
     const m::ContainerId bag = backpack()->id;
-    const auto index_of = [&](std::uint16_t id) -> std::size_t {
-        const auto& items = backpack()->items;
-        const auto it = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i->config->id == id; });
-        return static_cast<std::size_t>(it - items.begin());  // the size when it is not there
-    };
-    const auto worn = [&](m::InventorySlot slot) {
-        const auto& slots = client.world().resource<player::components::PlayerInventory>()->slots;
-        const auto it = slots.find(slot);
-        return it != slots.end() && it->second ? it->second->config->id : std::uint16_t{0};
-    };
     const auto in_bag = [&](std::size_t index) { return m::Position(intent::wire_position(intent::InContainer{bag, index})); };
     const m::Position hand = intent::wire_position(intent::InInventory{m::InventorySlot::RightHand});
     // Dropped on the flask in the first row, the sword goes into the bag.
@@ -329,23 +332,12 @@ TEST_F(InteractionPlayed, EveryLineOfTheLogFileIsTheEnginesOrUnderTheProgramsRoo
     ASSERT_TRUE(client.enter_game());
     client.frames(3);
     open_backpack();
-    const auto worn = [&] {
-        const auto& slots = client.world().resource<player::components::PlayerInventory>()->slots;
-        const auto it = slots.find(m::InventorySlot::RightHand);
-        return it != slots.end() && it->second ? it->second->config->id : std::uint16_t{0};
-    };
-    const auto sword_in_bag = [&]() -> std::optional<std::size_t> {
-        const auto& items = backpack()->items;
-        for (std::size_t i = 0; i < items.size(); ++i)
-            if (items[i]->config->id == kSword) return i;
-        return std::nullopt;
-    };
-    ASSERT_EQ(worn(), kSword);
-    drag(client.center_of(equipment_slot(m::InventorySlot::RightHand)), client.center_of(container_slot(1)));
-    ASSERT_TRUE(client.update_until([&] { return worn() == 0 && sword_in_bag(); }));
-    drag(client.center_of(container_slot(*sword_in_bag())),
-         client.center_of(equipment_slot(m::InventorySlot::RightHand)));
-    ASSERT_TRUE(client.update_until([&] { return worn() == kSword; }));
+    const auto hand = m::InventorySlot::RightHand;
+    ASSERT_EQ(worn(hand), kSword);
+    drag(client.center_of(equipment_slot(hand)), client.center_of(container_slot(1)));
+    ASSERT_TRUE(client.update_until([&] { return worn(hand) == 0 && index_of(kSword) < backpack()->items.size(); }));
+    drag(client.center_of(container_slot(index_of(kSword))), client.center_of(equipment_slot(hand)));
+    ASSERT_TRUE(client.update_until([&] { return worn(hand) == kSword; }));
 
     std::ifstream file(logs.path() / logging::kLogFileName);
     ASSERT_TRUE(file);
