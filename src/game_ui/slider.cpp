@@ -7,7 +7,8 @@
 
 namespace game_ui::slider {
 
-engine::Entity spawn_slider(engine::Commands& commands, const engine::ui::Slider& slider, engine::ui::Node track) {
+engine::Entity spawn_slider(engine::Commands& commands, const engine::ui::Slider& slider, engine::ui::Node track,
+                            ThumbLook look) {
     track.border = engine::ui::Sides::all(engine::ui::Val::px(1));
     const engine::Entity e =
         commands.spawn(slider, track, style::sunken_bevel(), engine::ui::BackgroundColor{style::kFieldBackground}).id();
@@ -16,10 +17,11 @@ engine::Entity spawn_slider(engine::Commands& commands, const engine::ui::Slider
     thumb.left = engine::ui::Val::px(0);
     thumb.width = engine::ui::Val::px(10);
     thumb.height = engine::ui::Val::percent(100);
-    thumb.border = engine::ui::Sides::all(engine::ui::Val::px(1));
+    const bool raised = look == ThumbLook::Raised;
+    if (raised) thumb.border = engine::ui::Sides::all(engine::ui::Val::px(1));
     commands.entity(e).with_children([&](engine::ChildSpawner& c) {
-        c.spawn(engine::ui::SliderThumb{}, thumb, style::raised_bevel(),
-                engine::ui::BackgroundColor{style::kThumbGrey});
+        auto spawned = c.spawn(engine::ui::SliderThumb{}, thumb, engine::ui::BackgroundColor{style::kThumbGrey});
+        if (raised) spawned.insert(style::raised_bevel());
     });
     return e;
 }

@@ -62,7 +62,7 @@ void on_open_split_dialog(engine::Trigger<events::OpenSplitDialog> event,
     track.height = Val::px(12);
     track.margin.top = Val::px(8);
     track.margin.bottom = Val::px(8);
-    const Entity bar = game_ui::slider::spawn_slider(commands, slider, track);
+    const Entity bar = game_ui::slider::spawn_slider(commands, slider, track, game_ui::slider::ThumbLook::Flat);
     commands.entity(bar).insert(SplitSlider{}).observe(
         [bar, max](engine::Trigger<engine::ui::SliderValueChange> change,
                    engine::Query<engine::Mut<engine::ui::Slider>> sliders) {

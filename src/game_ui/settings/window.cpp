@@ -118,7 +118,7 @@ void fill_controls_page(engine::Commands& commands, const assets::GameUiAssets& 
     slider.step = kRepeatStep;
     slider.precision = 0;
     slider.track_click = engine::ui::TrackClick::Snap;
-    const Entity slider_e = game_ui::slider::spawn_slider(commands, slider, track);
+    const Entity slider_e = game_ui::slider::spawn_slider(commands, slider, track, game_ui::slider::ThumbLook::Raised);
     commands.entity(slider_e).insert(KeyRepeatSlider{});
     commands.entity(slider_e).observe(engine::named<&on_key_repeat_slider>());
 

@@ -313,7 +313,7 @@ Entity spawn_amount_slider(engine::Commands& commands) {
     slider.step = 1;
     slider.precision = 0;
     slider.track_click = engine::ui::TrackClick::Snap;
-    const Entity e = game_ui::slider::spawn_slider(commands, slider, node);
+    const Entity e = game_ui::slider::spawn_slider(commands, slider, node, game_ui::slider::ThumbLook::Raised);
     commands.entity(e).insert(ShopSlider{});
     // The value the pointer asks for, kept within the range.
     commands.entity(e).observe([e](engine::Trigger<engine::ui::SliderValueChange> t,

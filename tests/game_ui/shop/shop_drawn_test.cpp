@@ -60,6 +60,13 @@ TEST_F(ShopDrawnTest, BuyingApplesAndSellingTheSword) {
         for (int x = 1; x < 33; ++x)
             if (at(buy, icon.left + x, icon.top + y) != at(buy, icon.left + 1, icon.top + 1)) ++drawn;
     EXPECT_GT(drawn, 30) << "the apples' sprite shows";
+    // The amount slider's thumb is a raised knob: light top left, dark
+    // bottom right, grey inside.
+    const auto thumb = t.box_of((*t.world().get<engine::Children>(t.only<ShopSlider>()))[0]);
+    const float right = thumb.left + thumb.width - 1, bottom = thumb.top + thumb.height - 1;
+    EXPECT_EQ(at(buy, thumb.left, thumb.top), light);
+    EXPECT_EQ(at(buy, right, bottom), dark);
+    EXPECT_EQ(at(buy, thumb.left + thumb.width / 2, thumb.top + thumb.height / 2), (Rgba{87, 87, 87, 255}));
 
     t.click(t.tab(ShopTab::Sell));
     t.click(t.rows()[1]);

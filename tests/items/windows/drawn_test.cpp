@@ -48,6 +48,13 @@ TEST(ItemWindowsDrawn, InventoryContainerSplitDialogAndGhost) {
                                               app.item(kCoins, 87)});
     const auto dialog = app.screenshot("split_dialog.png");
     EXPECT_GT(changed_pixels(windows, dialog, app.box_of(app.the<items::split_dialog::SplitDialog>())), 1000);
+    // The slider's thumb is a flat grey bar, edges included: no bevel.
+    const auto thumb = app.box_of(app.children_of(app.the<items::split_dialog::SplitSlider>()).at(0));
+    int off_grey = 0;
+    for (int y = static_cast<int>(thumb.top); y < static_cast<int>(thumb.top + thumb.height); ++y)
+        for (int x = static_cast<int>(thumb.left); x < static_cast<int>(thumb.left + thumb.width); ++x)
+            off_grey += engine::test::pixel_at(dialog, x, y) != engine::test::Rgba{87, 87, 87, 255};
+    EXPECT_EQ(off_grey, 0) << "thumb at " << thumb.left << ", " << thumb.top;
     app.click(app.labelled("Cancel"));
 
     const engine::Vec2 over_map{420, 300};
