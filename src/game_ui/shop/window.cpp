@@ -617,16 +617,18 @@ void refresh_window(engine::Res<state::ShopState> state, engine::OptRes<player::
 
     const std::vector<VisibleOffer> offers =
         collect_visible_offers(shop, w.tab, w.search, items.get(), inventory ? inventory->capacity : 0);
-    const auto visible = [&](const std::optional<OfferKey>& key) -> const VisibleOffer* {
+    // A merchant may list one item more than once (at other prices): the
+    // selected offer is the first listed one of its key that can be traded.
+    const auto tradable = [&](const std::optional<OfferKey>& key) -> const VisibleOffer* {
         if (!key) return nullptr;
         for (const VisibleOffer& o : offers)
-            if (o.item_id == key->item_id && o.subtype == key->subtype) return &o;
+            if (o.item_id == key->item_id && o.subtype == key->subtype && o.max_amount != 0) return &o;
         return nullptr;
     };
-    // A selection goes once its offer has left the list or cannot be traded.
+    // A selection goes once no offer of its key is listed and can be traded.
     std::optional<OfferKey> selected = w.selected;
-    if (const VisibleOffer* o = visible(selected); !o || o->max_amount == 0) selected.reset();
-    const VisibleOffer* chosen = visible(selected);
+    const VisibleOffer* chosen = tradable(selected);
+    if (!chosen) selected.reset();
     const auto is_selected = [&](std::uint16_t item_id, std::uint8_t subtype) {
         return selected && selected->item_id == item_id && selected->subtype == subtype;
     };

@@ -197,6 +197,64 @@ TEST_F(ShopWindowTest, ASelectionLeavesWithItsOfferFromTheSearch) {
     EXPECT_EQ(t.readout(ReadoutKind::Amount), "");
 }
 
+// A merchant may list one item more than once, at prices the player can and
+// cannot pay. The row that can be traded selects the item, whichever comes
+// first, and "Ok" buys it at that row's price; the selection goes only when
+// none of the item's offers can be traded any more.
+struct DuplicateOfferCase {
+    const char* name;
+    std::vector<m::ShopOffer> offers;
+    std::size_t clicked;                      // the row the player clicks
+    std::optional<std::uint64_t> money_next;  // the server's next update, when set
+    bool kept;                                // the selection stays
+    const char* price;                        // the "Price:" readout for one
+};
+
+void play(const DuplicateOfferCase& c) {
+    ShopApp t;
+    m::Shop shop = tobin();
+    shop.offers = c.offers;
+    t.receive(shop);
+    ASSERT_EQ(t.rows().size(), 2u);
+    t.click(t.rows()[c.clicked]);
+    t.frames(1);
+    if (c.money_next) {
+        shop.money = *c.money_next;
+        t.receive(shop);
+    }
+    EXPECT_EQ(t.window()->selected.has_value(), c.kept);
+    EXPECT_EQ(t.readout(ReadoutKind::Price), c.price);
+
+    t.click(t.ok_button());
+    const auto sent = t.messages();
+    if (!c.kept) {
+        EXPECT_TRUE(sent.empty());
+        return;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* buy = as<m::ShopBuy>(sent[0]);
+    ASSERT_TRUE(buy);
+    EXPECT_EQ(buy->item_id, m::ItemId{kApple});
+    EXPECT_EQ(buy->subtype, 0);
+    EXPECT_EQ(buy->amount, 1);
+}
+
+TEST(ShopSelection, AnItemListedTwiceIsTradedThroughARowThatCanBe) {
+    const DuplicateOfferCase cases[] = {
+        {"unpayable first, payable second", {offer(kApple, 0, 150, 5000, 0), offer(kApple, 0, 150, 3, 0)}, 1,
+         std::nullopt, true, "3"},
+        {"payable first, unpayable second", {offer(kApple, 0, 150, 3, 0), offer(kApple, 0, 150, 5000, 0)}, 0,
+         std::nullopt, true, "3"},
+        {"the first priced out later, the second still payable",
+         {offer(kApple, 0, 150, 5, 0), offer(kApple, 0, 150, 3, 0)}, 0, 4, true, "3"},
+        {"both priced out later", {offer(kApple, 0, 150, 3, 0), offer(kApple, 0, 150, 5, 0)}, 0, 2, false, ""},
+    };
+    for (const DuplicateOfferCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        play(c);
+    }
+}
+
 // Eight offers, more than the list shows at once.
 m::Shop eight_flasks() {
     m::Shop many = tobin();
