@@ -1,7 +1,7 @@
 #include "src/game_ui/notices.hpp"
 
 #include "src/shared/core/session.hpp"
-#include "src/game_ui/chat/mode.hpp"
+#include "src/shared/game_ui/chat_mode.hpp"
 
 namespace game_ui {
 
@@ -20,7 +20,7 @@ void end_play_with_notice(std::string_view title, std::string_view text, engine:
     const auto root = modal::spawn_message_modal(title, text, commands, assets, order);
     commands.entity(root).insert(Marker{});
     commands.insert_resource(core::session::SessionEnding{});
-    commands.trigger(chat::ExitChatMode{});
+    commands.trigger(chat::events::ExitChatMode{});
     if (focus->is_set()) focus.edit().entity = engine::Entity::null();
 }
 

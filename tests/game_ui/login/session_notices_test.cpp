@@ -1,7 +1,7 @@
 // The notices that end play: which event, in which state and with which
 // notice already open, shows what, and what dismissing each one does.
 #include "src/shared/core/session.hpp"
-#include "src/game_ui/chat/mode.hpp"
+#include "src/shared/game_ui/chat_mode.hpp"
 #include "src/game_ui/notices.hpp"
 #include "tests/game_ui/login/login_app.hpp"
 
@@ -22,7 +22,6 @@ enum class Notice { None, Death, Disconnected, Outdated };
 struct NoticeApp : LoginApp {
     explicit NoticeApp(GameState state) {
         app.add_observer([ends = ends](engine::Trigger<EndGameSession> t) { ends->push_back(t->reason); });
-        app.add_observer([chat = chat_exits](engine::Trigger<game_ui::chat::ExitChatMode>) { ++*chat; });
         if (state == GameState::LoadingAssets) return;
         open_character_list({{7, "Ann", 12, "Knight"}});
         if (state == GameState::LoginScreen) return;
@@ -40,7 +39,7 @@ struct NoticeApp : LoginApp {
     }
     std::size_t notices() { return count<DeathModal>() + count<DisconnectedModal>() + count<ClientOutdatedModal>(); }
     std::shared_ptr<std::vector<SessionEndReason>> ends = std::make_shared<std::vector<SessionEndReason>>();
-    std::shared_ptr<int> chat_exits = std::make_shared<int>(0);
+    bool chat_mode() { return world().resource<game_ui::chat::state::ChatMode>()->typing; }
 };
 
 const char* name(Event e) {
@@ -99,7 +98,8 @@ TEST(SessionNotices, ByStateEventAndOpenNotice) {
         const std::size_t before = a.notices();
         const std::size_t deaths = a.count<DeathModal>(), lost = a.count<DisconnectedModal>(),
                           outdated = a.count<ClientOutdatedModal>();
-        const int chat_before = *a.chat_exits;
+        // The player was typing in the chat when it happened.
+        a.world().resource_mut<game_ui::chat::state::ChatMode>()->edit().typing = true;
         a.world().resource_mut<engine::ui::InputFocus>()->edit().entity = a.world().spawn(engine::ui::TextInputField{});
 
         a.raise(c.event);
@@ -108,7 +108,8 @@ TEST(SessionNotices, ByStateEventAndOpenNotice) {
         EXPECT_EQ(a.count<DisconnectedModal>(), lost + (c.shown == Notice::Disconnected));
         EXPECT_EQ(a.count<ClientOutdatedModal>(), outdated + (c.shown == Notice::Outdated));
         EXPECT_EQ(a.world().has_resource<core::session::SessionEnding>(), c.ending);
-        EXPECT_EQ(*a.chat_exits - chat_before, c.ending ? 1 : 0);
+        // A notice that ends play ends chat mode, as does a session ended at once.
+        EXPECT_EQ(a.chat_mode(), !c.ending && !c.ended);
         // A notice that ends play clears the focus so that Enter presses its Ok;
         // the outdated notice leaves it alone. (Back on the login form, its
         // error dialog clears it: see session_test.)
