@@ -1,5 +1,6 @@
 #include "src/player/movement.hpp"
 
+#include "src/logging/target.hpp"
 #include "src/shared/items/changed_tile_queue.hpp"
 #include "src/shared/network/send_message.hpp"
 #include "src/map/minimap.hpp"
@@ -15,6 +16,8 @@
 namespace player::movement {
 
 namespace {
+
+auto logger() { return logging::target<"player::movement">(); }
 
 engine::Seconds milliseconds(std::uint32_t ms) { return std::chrono::milliseconds(ms); }
 
@@ -175,7 +178,11 @@ void store_walk_strips(const std::vector<network::messages::FloorTiles>& groups,
     for (const network::messages::FloorTiles& group : groups) {
         // A floor the client keeps no table for is dropped (record_tile
         // would refuse each of its tiles), not taken for a catalogue fault.
-        if (!map::position::has_valid_floor({0, 0, group.floor})) continue;
+        if (!map::position::has_valid_floor({0, 0, group.floor})) {
+            logger()->warn("walk answer's strip of floor {} around {} lies on no floor the client keeps; dropped",
+                           group.floor, map::position::tile_form(player));
+            continue;
+        }
         const std::vector<Position> strip = strip_positions(player, group.floor, direction);
         const std::size_t pairs = std::min(strip.size(), group.tiles.size());
         for (std::size_t i = 0; i < pairs; ++i) {

@@ -5,6 +5,7 @@
 #include "src/map/minimap.hpp"
 #include "src/player/movement.hpp"
 #include "src/player/steps.hpp"
+#include "tests/support/log_capture.hpp"
 #include "tests/support/map_world.hpp"
 
 #include <gtest/gtest.h>
@@ -283,7 +284,8 @@ TEST(WalkAnswers, TheStripsOfAConfirmedStepAreStoredUntilAnUnknownItem) {
     std::vector<network::messages::TileItems> twenty(20, test_support::wire_tile({{kGrass, 0}}));
     const std::vector<FloorTiles> groups{
         {7, twenty},
-        {16, twenty},  // no such floor: dropped, the rest still handled
+        {16, twenty},   // no such floor: dropped with a warning, the rest still handled
+        {255, twenty},  // likewise
         {6, {test_support::wire_tile({{kGrass, 0}}), test_support::wire_tile({{999, 0}}),
              test_support::wire_tile({{kGrass, 0}})}},
         {5, {test_support::wire_tile({{kGrass, 0}})}},
@@ -291,10 +293,22 @@ TEST(WalkAnswers, TheStripsOfAConfirmedStepAreStoredUntilAnUnknownItem) {
     const Position player{100, 99, 7};
     engine::CommandQueue queue;
     engine::Commands commands(app.world(), queue);
+    const test_support::LogCapture log;
     store_walk_strips(groups, player, WalkDirection::North, app.res<map::storage::Map>(),
                       app.read<core::items::ItemConfigs>(), app.res<map::minimap::MinimapData>(),
                       app.res<items::instancing::ChangedTileQueue>(), commands);
     app.world().apply(queue);
+
+    std::vector<std::string> warnings;
+    for (const std::string& line : log.lines())
+        if (line.starts_with("warning ")) warnings.push_back(line);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "warning velmoran_client::player::movement: walk answer's strip of floor 16 around "
+                            "Tile(100, 99, 7) lies on no floor the client keeps; dropped",
+                            "warning velmoran_client::player::movement: walk answer's strip of floor 255 around "
+                            "Tile(100, 99, 7) lies on no floor the client keeps; dropped",
+                        }))
+        << "one warning per dropped group";
 
     const auto& changed = app.read<items::instancing::ChangedTileQueue>().positions;
     ASSERT_EQ(changed.size(), 18u + 1u) << "18 of floor 7, the first of floor 6";
