@@ -7,12 +7,14 @@
 // is yellow the picture takes the head colour, red the body, green the legs
 // and blue the feet, multiplied in; elsewhere it keeps its own colours.
 //
-// The mesh is a quad centred on the creature whose texture coordinates run
-// over one cell, top-left (0, 0); the cell size is the sheet's size divided
-// by its grid. The box (x, y, width, height in the cell's pixels from its
-// top-left corner) keeps only the pixels inside it; the shift moves the
-// picture shift.x pixels left and shift.y pixels up. A hovered creature is
-// lightened. A record of zeros draws nothing.
+// The mesh is a 32 x 32 quad whose centre lies at (+16, -16) from the
+// creature's origin: it runs from the origin 32 units right and 32 down, so
+// that a creature covers its tile as the items lying there do. Its texture
+// coordinates run over one cell, top-left (0, 0); the cell size is the
+// sheet's size divided by its grid. The box (x, y, width, height in the
+// cell's pixels from its top-left corner) keeps only the pixels inside it;
+// the shift moves the picture shift.x pixels left and shift.y pixels up. A
+// hovered creature is lightened. A record of zeros draws nothing.
 
 // 64 bytes per record, the layout of AgentInstance.
 struct AgentRecord {
