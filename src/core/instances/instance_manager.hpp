@@ -72,12 +72,11 @@ public:
     // call is ignored with an error line.
     void free(std::uint32_t slot) {
         if (slot >= records_.size()) {
-            logging::target<"core::instances">()->error("instance slot {} freed but never allocated (table holds {})",
-                                                        slot, records_.size());
+            logger()->error("instance slot {} freed but never allocated (table holds {})", slot, records_.size());
             return;
         }
         if (is_free_[slot]) {
-            logging::target<"core::instances">()->error("instance slot {} freed twice", slot);
+            logger()->error("instance slot {} freed twice", slot);
             return;
         }
         is_free_[slot] = true;
@@ -101,6 +100,8 @@ public:
     }
 
 private:
+    static auto logger() { return logging::target<"core::instances">(); }
+
     std::vector<std::uint32_t> free_slots_;
     std::vector<T> records_;
     std::vector<bool> is_free_;
